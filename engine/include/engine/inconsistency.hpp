@@ -1,0 +1,57 @@
+// The fit data of a solved component and its spanning tree with the cycles its chords close.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/digraph.hpp"
+#include "engine/graph.hpp"
+#include "my/graph.hpp"
+
+namespace engine {
+
+// Arc flows (after arcs of negative flow were turned round) and fitted flows of one
+// component, both in the component's arc order.
+struct OrdinalInconsistency {
+    std::vector<double> flows;
+    std::vector<double> projections;
+
+    // True when some pair of arcs i < j has a fitted-flow difference that contradicts the
+    // flow difference (opposite sign, or not zero where the flow difference is zero or not a
+    // number), both differences rounded to 10 decimals.
+    bool has_semantic_preference_violation() const;
+};
+
+// The spanning tree of one solved component. Node handle k is the sub-graph's k-th node and
+// edge handle r its r-th arc (edges run from tail to head and carry the flow).
+struct SpanningTree {
+    using Container = DiGraph<std::size_t, double>;
+    using Handle = Container::Handle;
+
+    Container graph;
+    my::TreeParents parents;              // by node handle; the root (handle 0) has none
+    std::vector<std::size_t> node_idxs;   // global node index by node handle
+    std::vector<Handle> tree_edges;       // ascending handles
+    std::vector<std::size_t> tree_idxs;   // arc index of each tree edge, same order
+    std::vector<Handle> chord_edges;      // edges not in the tree, in handle order
+    std::vector<std::size_t> chords_idxs; // arc index of each chord, same order
+    std::vector<std::size_t> edge_arcs;   // arc index by edge handle
+    // Flow sum around the cycle each chord closes, same order as chords_idxs.
+    std::vector<double> chord_inconsistency;
+
+    // The cycle closed by the chord at position `chord` of chord_edges, as global node
+    // indices: the chord's tail, then the tree path from its head back to its tail. Built on
+    // request: in a deep tree the cycles of all chords together can be very long.
+    std::vector<std::size_t> cycle(std::size_t chord) const;
+};
+
+// Builds the spanning tree of a component's sub-graph (two or more nodes, every arc inside
+// it) by a depth-first search from the first node; the chord fields stay empty.
+SpanningTree set_spanning_tree(const Graph& sub);
+
+// Fills the chord fields of `tree`: every edge outside the tree, in handle order, with the
+// flow sum around its cycle.
+void set_inconsistency(SpanningTree& tree);
+
+}  // namespace engine

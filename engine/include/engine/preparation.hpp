@@ -1,0 +1,21 @@
+// Brings a graph's arcs into the form the solver expects.
+#pragma once
+
+#include "engine/common_args.hpp"
+#include "engine/graph.hpp"
+#include "my/structs.hpp"
+
+namespace engine {
+
+// In this order: flows replaced by their logarithm to the base (log_input), arcs oriented
+// and parallel arcs merged (aggregate_arcs, always), flows scaled so that the largest
+// absolute flow equals arcs_norm (when set; a graph without arcs is left unchanged).
+void prepare_graph_for_solver(Graph& graph, const GraphCosmetics& cosmetics);
+
+// Turns every arc whose head index is below its tail round (flow negated), then merges the
+// arcs joining the same two nodes: Sum and Average give one arc per pair, numbered afresh in
+// order of first appearance, carrying the absolute sum (or mean) and pointing the way that
+// makes it so; None keeps every arc.
+void aggregate_arcs(Graph& graph, my::Aggregation aggregation);
+
+}  // namespace engine

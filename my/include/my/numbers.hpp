@@ -1,0 +1,48 @@
+// Number text: how every report, file and message of the system reads and writes reals.
+//
+// One module so that no writer formats a real by hand: rounding half away from zero,
+// the plain number text (shortest round-trip decimal, never an exponent), fixed decimals,
+// the debug forms of reals and texts used in messages, padding by characters, and the
+// real-number syntax of every reader.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace my {
+
+// x rounded to `decimals` decimals: multiplied by 10^decimals, rounded half away from zero,
+// divided again. A negative value that rounds to zero stays negative zero.
+double round_to(double x, int decimals);
+
+// The shortest decimal text that reads back as the same 64-bit real, without exponent:
+// 2 → "2", 0.1 → "0.1", 1e21 → "1000000000000000000000", -0.0 → "-0";
+// special values "NaN", "inf", "-inf".
+std::string plain_number(double x);
+
+// x with exactly `decimals` decimals (ties to even on the binary value, as printf does);
+// special values "NaN", "inf", "-inf".
+std::string fixed(double x, int decimals);
+
+// The debug form of a real: shortest round-trip text that always shows it is a real:
+// 4 → "4.0", 0.1 → "0.1", 0.00001 → "1e-5", 1e16 → "1e16", -0.0 → "-0.0";
+// exponent form when the magnitude is below 1e-4 (but not zero) or at least 1e16.
+std::string debug_real(double x);
+
+// The debug form of a text: in double quotes, with \" \\ \n \r \t \0 escaped and other
+// control characters written as \u{hex}.
+std::string debug_text(std::string_view text);
+
+// `text` right-aligned in `width` characters (Unicode code points); never cut.
+std::string pad_left(std::string_view text, std::size_t width);
+
+// Reads a real in the system's syntax: an optional sign, then digits with an optional
+// decimal point and fraction (at least one digit) and an optional exponent (e or E, an
+// optional sign, at least one digit), or "inf", "infinity", "nan" in any case. No white
+// space anywhere. Values beyond the range of a 64-bit real become infinity or zero.
+// Returns nothing when the text does not follow the syntax.
+std::optional<double> parse_real(std::string_view text);
+
+}  // namespace my

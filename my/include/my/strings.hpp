@@ -1,0 +1,54 @@
+// Text helpers shared by the readers and reports: the sectioned text syntax, trimming,
+// lower-casing and the signed two-decimal column form.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+namespace my {
+
+// The sections of a text in the sectioned text syntax, in the order they first appear in
+// the file. A later section of the same name replaces the content of the earlier one and
+// keeps its place. A content holds one statement per line, trimmed as a whole.
+class Sections {
+public:
+    // The content of the section named exactly `name`, or nullptr.
+    const std::string* find(std::string_view name) const;
+    // Stores `content` under `name`, replacing an earlier section of that name.
+    void store(std::string name, std::string content);
+
+    const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
+    bool empty() const { return entries_.empty(); }
+
+private:
+    std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+// Cuts `text` into sections: headers in square brackets, statements ended by ";", comments
+// from "#" to the end of the line. Fails on the first faulty line with
+// "Data section should be comma separated: {}" or
+// "[Warning] semicolon is missing at line: '{}' ".
+tl::expected<Sections, std::string> parse_sections(std::string_view text);
+
+// `text` without Unicode white space at either end.
+std::string_view trim(std::string_view text);
+
+// `text` with every character in `removed` taken out.
+std::string remove_chars(std::string_view text, std::string_view removed);
+
+// `text` split at every `separator`; empty pieces are kept ("" gives one empty piece).
+std::vector<std::string_view> split(std::string_view text, char separator);
+
+// `text` lower-cased character by character (ASCII, Latin, Greek, Cyrillic and Armenian
+// letters; other characters unchanged).
+std::string to_lower(std::string_view text);
+
+// x with 2 decimals, preceded by a blank when x is not negative (zero of either sign and
+// +inf included), so signed columns line up: 1.5 → " 1.50", -1.5 → "-1.50", NaN → "NaN".
+std::string fmt_signed(double x);
+
+}  // namespace my

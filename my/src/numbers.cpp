@@ -1,0 +1,177 @@
+#include "my/numbers.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace my {
+
+namespace {
+
+std::optional<std::string> special_text(double x) {
+    if (std::isnan(x)) return std::string("NaN");
+    if (std::isinf(x)) return std::string(x > 0 ? "inf" : "-inf");
+    return std::nullopt;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != b[i]) return false;
+    }
+    return true;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal exponent of the leading significant digit of a syntactically valid decimal
+// number (without sign); used to tell an overflow from an underflow.
+long long leading_exponent(std::string_view s) {
+    std::size_t i = 0;
+    long long int_digits = 0;
+    long long first_nonzero = -1;
+    long long position = 0;
+    for (; i < s.size() && (is_digit(s[i]) || s[i] == '.'); ++i) {
+        if (s[i] == '.') continue;
+        if (first_nonzero < 0 && s[i] != '0') first_nonzero = position;
+        ++position;
+    }
+    for (std::size_t k = 0; k < s.size() && is_digit(s[k]); ++k) ++int_digits;
+    long long exponent = 0;
+    if (i < s.size()) {  // e or E
+        ++i;
+        bool negative = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+        for (; i < s.size(); ++i) {
+            if (exponent < 1'000'000'000) exponent = exponent * 10 + (s[i] - '0');
+        }
+        if (negative) exponent = -exponent;
+    }
+    if (first_nonzero < 0) return std::numeric_limits<long long>::min();
+    return int_digits - 1 - first_nonzero + exponent;
+}
+
+bool is_decimal_syntax(std::string_view s) {
+    std::size_t i = 0;
+    std::size_t digits = 0;
+    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t exponent_digits = 0;
+        while (i < s.size() && is_digit(s[i])) ++i, ++exponent_digits;
+        if (exponent_digits == 0) return false;
+    }
+    return i == s.size();
+}
+
+}  // namespace
+
+double round_to(double x, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(x * scale) / scale;
+}
+
+std::string plain_number(double x) {
+    if (auto special = special_text(x)) return *special;
+    std::array<char, 400> buffer{};
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
+                                std::chars_format::fixed);
+    return std::string(buffer.data(), result.ptr);
+}
+
+std::string fixed(double x, int decimals) {
+    if (auto special = special_text(x)) return *special;
+    return fmt::format("{:.{}f}", x, decimals);
+}
+
+std::string debug_real(double x) {
+    if (auto special = special_text(x)) return *special;
+    const double magnitude = std::fabs(x);
+    std::array<char, 400> buffer{};
+    if (magnitude != 0.0 && (magnitude < 1e-4 || magnitude >= 1e16)) {
+        auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
+                                    std::chars_format::scientific);
+        // to_chars writes "1e-05" and "1.5e+16"; the debug form has "1e-5" and "1.5e16".
+        std::string text(buffer.data(), result.ptr);
+        const auto e = text.find('e');
+        std::string mantissa = text.substr(0, e);
+        std::string exponent = text.substr(e + 1);
+        bool negative = exponent[0] == '-';
+        std::size_t start = (exponent[0] == '-' || exponent[0] == '+') ? 1 : 0;
+        while (start + 1 < exponent.size() && exponent[start] == '0') ++start;
+        return mantissa + "e" + (negative ? "-" : "") + exponent.substr(start);
+    }
+    std::string text = plain_number(x);
+    if (text.find('.') == std::string::npos) text += ".0";
+    return text;
+}
+
+std::string debug_text(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string pad_left(std::string_view text, std::size_t width) {
+    std::size_t characters = 0;
+    for (char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    }
+    if (characters >= width) return std::string(text);
+    return std::string(width - characters, ' ') + std::string(text);
+}
+
+std::optional<double> parse_real(std::string_view text) {
+    bool negative = false;
+    std::string_view body = text;
+    if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+        negative = body[0] == '-';
+        body.remove_prefix(1);
+    }
+    const double sign = negative ? -1.0 : 1.0;
+    if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {
+        return sign * std::numeric_limits<double>::infinity();
+    }
+    if (equals_ignoring_case(body, "nan")) {
+        return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
+    }
+    if (!is_decimal_syntax(body)) return std::nullopt;
+    double value = 0.0;
+    auto result = std::from_chars(body.data(), body.data() + body.size(), value,
+                                  std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        value = leading_exponent(body) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (result.ec != std::errc() || result.ptr != body.data() + body.size()) {
+        return std::nullopt;
+    }
+    return sign * value;
+}
+
+}  // namespace my
