@@ -2,7 +2,11 @@
 // one report writer serves the terminal, a file, the windows and the Markdown file alike.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include <tl/expected.hpp>
 
 namespace my {
 
@@ -10,9 +14,63 @@ namespace my {
 // unit and adds exactly one line break after it (where it adds line breaks at all).
 // emit reports no failure to the caller.
 class OutputSink {
-public:
+  public:
     virtual ~OutputSink() = default;
     virtual void emit(std::string line) = 0;
 };
+
+// Writes each line and a line break to a file it owns, straight to the operating system
+// (no buffer in the program), so everything emitted is in the file even if the process ends
+// abruptly afterwards.
+//
+// emit never fails towards its caller, as every sink; a failed write (a full disk) is
+// remembered instead, the next emit tries again, and status() or close() tells the caller
+// that the file is shorter than the report.
+class FileSink final : public OutputSink {
+  public:
+    // Creates the file, or truncates an existing one, with permission bits 0666 reduced by
+    // the file-creation mask. Folders are not created. Fails with "Cannot create file: "
+    // followed by the system's description.
+    static tl::expected<FileSink, std::string> create(const std::string& path);
+
+    FileSink(FileSink&& other) noexcept;
+    FileSink& operator=(FileSink&& other) noexcept;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+    ~FileSink() override;
+
+    // Writes the line, then one line break; when the line itself cannot be written its line
+    // break is not written either.
+    void emit(std::string line) override;
+
+    // Nothing while every write succeeded; otherwise the system's description of the first
+    // failed write.
+    tl::expected<void, std::string> status() const;
+
+    // Closes the file; returns status(), or the system's description when closing fails.
+    // The sink writes nothing after it.
+    tl::expected<void, std::string> close();
+
+  private:
+    explicit FileSink(int fd) : fd_(fd) {}
+
+    int fd_ = -1;
+    std::optional<std::string> first_error_;
+};
+
+// Prints each line and a line break on standard output, flushed at once so the lines keep
+// their place among what child processes print on the same stream. Failures are ignored.
+class StdoutSink final : public OutputSink {
+  public:
+    void emit(std::string line) override;
+};
+
+// The system's description of an error number, as the file writers report it:
+// "No space left on device (os error 28)".
+std::string os_error_text(int error_number);
+
+// Writes all of `data` to the open file descriptor `fd`, resuming after partial writes and
+// interrupted calls. Fails with os_error_text of the failed write.
+tl::expected<void, std::string> write_all(int fd, std::string_view data);
 
 }  // namespace my

@@ -1,0 +1,122 @@
+#include "my/output.hpp"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "output_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(OutputTest, FileSinkWritesEachLineWithOneBreak) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {{"a"}, "a\n"}, {{"\nfirst\nsecond"}, "\nfirst\nsecond\n"},
+        {{""}, "\n"},   {{"one", "", "two"}, "one\n\ntwo\n"},
+        {{}, ""},
+    };
+    const std::string file = path("out.txt");
+    std::ofstream(file) << "old contents that must go\n";
+    for (const auto& c : cases) {
+        auto sink = my::FileSink::create(file);
+        ASSERT_TRUE(sink) << sink.error();
+        std::string so_far;
+        for (const auto& line : c.lines) {
+            sink->emit(line);
+            // No buffer in the program: each line is in the file as soon as emit returns.
+            so_far += line + "\n";
+            EXPECT_EQ(read(file), so_far);
+        }
+        EXPECT_TRUE(sink->status());
+        EXPECT_EQ(read(file), c.file);
+    }
+}
+
+TEST_F(OutputTest, FileSinkIsClosedOnDestructionAndTruncatedByTheNextOne) {
+    const std::string file = path("out.txt");
+    {
+        auto sink = my::FileSink::create(file);
+        ASSERT_TRUE(sink);
+        sink->emit("first run, longer line");
+    }
+    auto moved = my::FileSink::create(file);
+    ASSERT_TRUE(moved);
+    my::FileSink sink = std::move(*moved);
+    sink.emit("b");
+    EXPECT_EQ(read(file), "b\n");
+    EXPECT_TRUE(sink.close());
+    sink.emit("after close");
+    EXPECT_EQ(read(file), "b\n");
+}
+
+TEST_F(OutputTest, FileSinkCreationFailsWithTheSystemDescription) {
+    auto sink = my::FileSink::create(path("missing/out.txt"));
+    ASSERT_FALSE(sink);
+    EXPECT_EQ(sink.error(), "Cannot create file: No such file or directory (os error 2)");
+}
+
+TEST_F(OutputTest, FileSinkNewFileTakesTheCreationMask) {
+    const mode_t previous = umask(027);
+    auto sink = my::FileSink::create(path("masked.txt"));
+    umask(previous);
+    ASSERT_TRUE(sink);
+    struct stat info {};
+    ASSERT_EQ(stat(path("masked.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(OutputTest, FileSinkRemembersTheFirstFailedWrite) {
+    auto sink = my::FileSink::create("/dev/full");
+    ASSERT_TRUE(sink) << sink.error();
+    EXPECT_TRUE(sink->status());
+    sink->emit("line");
+    sink->emit("another line");
+    const std::string full = "No space left on device (os error 28)";
+    ASSERT_FALSE(sink->status());
+    EXPECT_EQ(sink->status().error(), full);
+    auto closed = sink->close();
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(closed.error(), full);
+}
+
+TEST(StdoutSinkTest, PrintsEachLineWithOneBreak) {
+    testing::internal::CaptureStdout();
+    my::StdoutSink sink;
+    sink.emit("\n  heading\n  -------");
+    sink.emit("");
+    sink.emit("row");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n  heading\n  -------\n\nrow\n");
+}
+
+}  // namespace
