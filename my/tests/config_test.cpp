@@ -1,0 +1,97 @@
+#include "my/config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfigTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "config_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        old_cwd_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(old_cwd_);
+        fs::remove_all(dir_);
+    }
+    static void write(const std::string& name, const std::string& text) {
+        std::ofstream(name, std::ios::binary) << text;
+    }
+    fs::path dir_;
+    fs::path old_cwd_;
+};
+
+bool operator==(const my::PathsConfig& a, const my::PathsConfig& b) {
+    return a.input_file == b.input_file && a.data_input_dir == b.data_input_dir &&
+           a.data_output_dir == b.data_output_dir && a.rlib_dir == b.rlib_dir &&
+           a.plot_script == b.plot_script;
+}
+
+TEST_F(ConfigTest, ReadsKeysAndKeepsDefaultsOfMissingOnes) {
+    struct Case {
+        const char* text;
+        my::PathsConfig expected;
+    };
+    const std::vector<Case> cases = {
+        {"", {"", "data", "./plot_output", "Rlib", "plot.R"}},
+        {"[other]\nplot_script = x.R\n", {"", "data", "./plot_output", "Rlib", "plot.R"}},
+        {"; comment\n[paths]\nplot_script = /opt/r/draw.R\nunknown = 1\n[extra]\nkey = v\n",
+         {"", "data", "./plot_output", "Rlib", "/opt/r/draw.R"}},
+        {"[paths]\ninput_file = in.dat\ndata_input_dir = din\ndata_output_dir = dout\n"
+         "rlib_dir = lib\nplot_script = draw.R ; inline comment\n",
+         {"in.dat", "din", "dout", "lib", "draw.R"}},
+        {"[paths]\nrlib_dir =\n", {"", "data", "./plot_output", "", "plot.R"}},
+    };
+    for (const Case& c : cases) {
+        write("flow.config", c.text);
+        const auto config = my::AppConfig::load("flow.config");
+        ASSERT_TRUE(config.has_value()) << c.text;
+        EXPECT_TRUE(config->paths == c.expected) << c.text;
+    }
+}
+
+TEST_F(ConfigTest, ReportsMissingUnreadableAndFaultyFiles) {
+    fs::create_directory("folder.config");
+    write("bad.config", "[paths]\nplot_script = a.R\nthis line is no key\n");
+    write("open.config", "[paths\n");
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"flow.config", "cannot open file flow.config"},
+        {"folder.config", "cannot open file folder.config"},
+        {"bad.config", "parse error at line 3 of bad.config"},
+        {"open.config", "parse error at line 1 of open.config"},
+    };
+    for (const Case& c : cases) {
+        const auto config = my::AppConfig::load(c.name);
+        ASSERT_FALSE(config.has_value()) << c.name;
+        EXPECT_EQ(config.error(), c.message);
+    }
+}
+
+TEST_F(ConfigTest, ResolvesRelativePathsAgainstTheWorkingDirectory) {
+    const std::string cwd = fs::current_path().string();
+    my::AppConfig config;
+    config.paths = {"in.dat", "data", "./plot_output", "", "/opt/r/draw.R"};
+    config.resolve_paths();
+    const my::PathsConfig expected{"in.dat", cwd + "/data", cwd + "/./plot_output", cwd + "/",
+                                   "/opt/r/draw.R"};
+    EXPECT_TRUE(config.paths == expected);
+}
+
+}  // namespace
