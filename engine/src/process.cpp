@@ -1,0 +1,148 @@
+#include "engine/process.hpp"
+
+#include <array>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+// A file descriptor closed when it goes out of scope.
+class Fd {
+  public:
+    Fd() = default;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+struct Pipe {
+    Fd read;
+    Fd write;
+};
+
+tl::expected<void, std::error_code> open_pipe(Pipe& pipe) {
+    std::array<int, 2> fds{};
+    if (::pipe2(fds.data(), O_CLOEXEC) != 0) return tl::unexpected(last_error());
+    pipe.read.reset(fds[0]);
+    pipe.write.reset(fds[1]);
+    return {};
+}
+
+class FileActions {
+  public:
+    FileActions() { posix_spawn_file_actions_init(&actions_); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_{};
+};
+
+tl::expected<pid_t, std::error_code> spawn(const std::string& program,
+                                           const std::vector<std::string>& args,
+                                           FileActions& actions) {
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc =
+        ::posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+    if (rc != 0) return tl::unexpected(std::error_code(rc, std::system_category()));
+    return pid;
+}
+
+ExitStatus wait_for(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ExitStatus result;
+    if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+}
+
+// Reads both pipes until each reaches its end. A read error ends that stream early rather
+// than losing the child's exit status.
+void drain(Fd& out_fd, std::string& out, Fd& err_fd, std::string& err) {
+    std::array<char, 65536> buffer{};
+    std::array<pollfd, 2> fds{pollfd{out_fd.get(), POLLIN, 0}, pollfd{err_fd.get(), POLLIN, 0}};
+    std::array<std::string*, 2> sinks{&out, &err};
+    int open_count = 2;
+    while (open_count > 0) {
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
+            if (n > 0) {
+                sinks[i]->append(buffer.data(), static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                fds[i].fd = -1;
+                --open_count;
+            }
+        }
+    }
+    out_fd.reset();
+    err_fd.reset();
+}
+
+}  // namespace
+
+tl::expected<CapturedRun, std::error_code> run_captured(const std::string& program,
+                                                        const std::vector<std::string>& args) {
+    Pipe out;
+    Pipe err;
+    if (auto r = open_pipe(out); !r) return tl::unexpected(r.error());
+    if (auto r = open_pipe(err); !r) return tl::unexpected(r.error());
+    FileActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(actions.get(), out.write.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(actions.get(), err.write.get(), STDERR_FILENO);
+    const auto pid = spawn(program, args, actions);
+    if (!pid) return tl::unexpected(pid.error());
+    // Our copies of the write ends must go, or the reads below would never see the end.
+    out.write.reset();
+    err.write.reset();
+    CapturedRun run;
+    drain(out.read, run.out, err.read, run.err);
+    run.status = wait_for(*pid);
+    return run;
+}
+
+tl::expected<ExitStatus, std::error_code> run_silent(const std::string& program,
+                                                     const std::vector<std::string>& args) {
+    FileActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto pid = spawn(program, args, actions);
+    if (!pid) return tl::unexpected(pid.error());
+    return wait_for(*pid);
+}
+
+}  // namespace engine
