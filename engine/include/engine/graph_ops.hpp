@@ -1,0 +1,44 @@
+// Graph operations of the table analysis: one joined graph is built out of many per-criterion
+// (or per-subject) graphs that share one node list. An empty graph gets a lineage tag, every
+// source graph is copied, scaled (by a flow norm, then by a weight) and its arcs appended;
+// the joined graph is then named from its lineage, solved by the engine, and its node values
+// read back by node name.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/graph.hpp"
+
+namespace engine {
+
+// Starts the lineage as the one entry `tag`, dropping any lineage held before.
+// Precondition: `tag` is empty or ends with ':'.
+void set_first_lineage_in_join(Graph& graph, std::string_view tag);
+
+// Appends the arcs of `other` (indices shifted past the arcs already held) and records its
+// name in the lineage. When `graph` has no nodes yet it becomes a copy of `other`, keeping
+// its own lineage. A graph without arcs (or, into an empty graph, without nodes) changes
+// nothing, not even the lineage. Node lists are not compared.
+void join_arcs(Graph& graph, const Graph& other);
+
+// When the lineage starts with a tag (empty or ending with ':'), the name becomes the tag, a
+// blank and the remaining entries joined by '+', and the tag leaves the lineage. A non-empty
+// `name` then replaces the name.
+void set_name_from_lineage(Graph& graph, std::string_view name);
+
+// Scales every flow so that the largest absolute flow (not-a-number flows skipped) equals
+// `norm`, and returns the factor; all flows zero: nothing changes and the result is 0.
+// Precondition: the graph has at least one arc.
+double normalize_by_arcs_norm(Graph& graph, double norm);
+
+// Multiplies every flow by `factor`.
+void multiply_arcs_by(Graph& graph, double factor);
+
+// Node name to weight, potential or log weight; of two nodes of one name the later wins.
+std::map<std::string, double> get_nodes_weights(const Graph& graph);
+std::map<std::string, double> get_nodes_potentials(const Graph& graph);
+std::map<std::string, double> get_nodes_log_weights(const Graph& graph);
+
+}  // namespace engine

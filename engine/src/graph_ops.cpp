@@ -1,0 +1,87 @@
+#include "engine/graph_ops.hpp"
+
+#include <cassert>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+bool is_tag(std::string_view entry) { return entry.empty() || entry.back() == ':'; }
+
+std::map<std::string, double> node_values(const Graph& graph, double Node::*field) {
+    std::map<std::string, double> values;
+    for (const auto& node : graph.nodes) values.insert_or_assign(node.name, node.*field);
+    return values;
+}
+
+}  // namespace
+
+void set_first_lineage_in_join(Graph& graph, std::string_view tag) {
+    assert(is_tag(tag) && "a lineage tag is empty or ends with ':'");
+    graph.lineage = std::vector<std::string>{std::string(tag)};
+}
+
+void join_arcs(Graph& graph, const Graph& other) {
+    if (graph.nodes.empty()) {
+        if (other.nodes.empty()) return;
+        auto lineage = std::move(graph.lineage);
+        graph = other;
+        graph.lineage = std::move(lineage);
+    } else {
+        if (other.arcs.empty()) return;
+        const std::size_t shift = graph.arcs.size();
+        graph.arcs.reserve(shift + other.arcs.size());
+        for (Arc arc : other.arcs) {
+            arc.idx += shift;
+            graph.arcs.push_back(arc);
+        }
+    }
+    if (graph.lineage) graph.lineage->push_back(other.name);
+}
+
+void set_name_from_lineage(Graph& graph, std::string_view name) {
+    auto& lineage = graph.lineage;
+    if (lineage && !lineage->empty() && is_tag(lineage->front())) {
+        std::string joined = lineage->front() + " ";
+        for (std::size_t i = 1; i < lineage->size(); ++i) {
+            if (i > 1) joined += '+';
+            joined += (*lineage)[i];
+        }
+        graph.name = std::move(joined);
+        lineage->erase(lineage->begin());
+    }
+    if (!name.empty()) graph.name = std::string(name);
+}
+
+double normalize_by_arcs_norm(Graph& graph, double norm) {
+    assert(!graph.arcs.empty() && "a flow norm needs at least one arc");
+    double largest = std::nan("");
+    for (const auto& arc : graph.arcs) {
+        const double magnitude = std::fabs(arc.flow);
+        if (std::isnan(magnitude)) continue;
+        if (std::isnan(largest) || magnitude > largest) largest = magnitude;
+    }
+    if (largest == 0.0) return 0.0;
+    const double factor = norm / largest;
+    for (auto& arc : graph.arcs) arc.flow *= factor;
+    return factor;
+}
+
+void multiply_arcs_by(Graph& graph, double factor) {
+    for (auto& arc : graph.arcs) arc.flow *= factor;
+}
+
+std::map<std::string, double> get_nodes_weights(const Graph& graph) {
+    return node_values(graph, &Node::weight);
+}
+
+std::map<std::string, double> get_nodes_potentials(const Graph& graph) {
+    return node_values(graph, &Node::potential);
+}
+
+std::map<std::string, double> get_nodes_log_weights(const Graph& graph) {
+    return node_values(graph, &Node::log_weight);
+}
+
+}  // namespace engine
