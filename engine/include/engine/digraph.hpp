@@ -14,7 +14,7 @@ namespace engine {
 
 template <typename NodePayload, typename EdgePayload>
 class DiGraph {
-public:
+  public:
     using Handle = std::uint32_t;
     static constexpr Handle kNone = std::numeric_limits<Handle>::max();
 
@@ -68,7 +68,7 @@ public:
         for (Handle e = first_in_[n]; e != kNone; e = next_in_[e]) visit(e);
     }
 
-private:
+  private:
     std::vector<NodePayload> node_payloads_;
     std::vector<Handle> first_out_;
     std::vector<Handle> first_in_;

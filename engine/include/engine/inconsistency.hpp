@@ -30,15 +30,18 @@ struct SpanningTree {
     using Handle = Container::Handle;
 
     Container graph;
-    my::TreeParents parents;              // by node handle; the root (handle 0) has none
-    std::vector<std::size_t> node_idxs;   // global node index by node handle
-    std::vector<Handle> tree_edges;       // ascending handles
-    std::vector<std::size_t> tree_idxs;   // arc index of each tree edge, same order
-    std::vector<Handle> chord_edges;      // edges not in the tree, in handle order
-    std::vector<std::size_t> chords_idxs; // arc index of each chord, same order
-    std::vector<std::size_t> edge_arcs;   // arc index by edge handle
+    my::TreeParents parents;               // by node handle; the root (handle 0) has none
+    std::vector<std::size_t> node_idxs;    // global node index by node handle
+    std::vector<Handle> tree_edges;        // ascending handles
+    std::vector<std::size_t> tree_idxs;    // arc index of each tree edge, same order
+    std::vector<Handle> chord_edges;       // edges not in the tree, in handle order
+    std::vector<std::size_t> chords_idxs;  // arc index of each chord, same order
+    std::vector<std::size_t> edge_arcs;    // arc index by edge handle
     // Flow sum around the cycle each chord closes, same order as chords_idxs.
     std::vector<double> chord_inconsistency;
+    // Signed flow sum along the tree path from the root to each node, by handle (edges +
+    // when walked in their direction); the path sum from a to b is root_sums[b] − root_sums[a].
+    std::vector<double> root_sums;
 
     // The cycle closed by the chord at position `chord` of chord_edges, as global node
     // indices: the chord's tail, then the tree path from its head back to its tail. Built on

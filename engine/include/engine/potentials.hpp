@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <tl/expected.hpp>
@@ -35,11 +36,11 @@ tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Grap
 // (p − lo)(x2 − x1)/(hi − lo) + x1, lo and hi being the extreme potentials of the graph
 // (isolated nodes included); without a range p is unchanged.
 class PotentialStretch {
-public:
+  public:
     PotentialStretch(const Graph& graph, const GraphCosmeticsArgs& options);
     double operator()(double potential) const;
 
-private:
+  private:
     double lo_ = 0.0;
     double hi_ = 0.0;
     std::optional<Range> xrange_;

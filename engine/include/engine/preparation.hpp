@@ -1,6 +1,8 @@
 // Brings a graph's arcs into the form the solver expects.
 #pragma once
 
+#include <optional>
+
 #include "engine/common_args.hpp"
 #include "engine/graph.hpp"
 #include "my/structs.hpp"
@@ -17,5 +19,10 @@ void prepare_graph_for_solver(Graph& graph, const GraphCosmetics& cosmetics);
 // order of first appearance, carrying the absolute sum (or mean) and pointing the way that
 // makes it so; None keeps every arc.
 void aggregate_arcs(Graph& graph, my::Aggregation aggregation);
+
+// Scales every flow so that the largest absolute flow (flows that are not numbers skipped)
+// becomes `norm`, and returns the factor applied; 0 when every flow is 0 (nothing changes).
+// A graph without arcs has no factor: nothing changes and nothing is returned.
+std::optional<double> normalize_by_arcs_norm(Graph& graph, double norm);
 
 }  // namespace engine

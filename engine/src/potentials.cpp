@@ -1,0 +1,193 @@
+#include "engine/potentials.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "engine/components.hpp"
+#include "engine/solver.hpp"
+#include "my/numbers.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+void turn_negative_arcs(Graph& graph) {
+    for (Arc& arc : graph.arcs) {
+        if (arc.flow < 0) {
+            std::swap(arc.head, arc.tail);
+            arc.flow = -arc.flow;
+        }
+    }
+}
+
+// The sub-graphs of all components of two or more nodes, cut out in one pass over the arcs:
+// nodes in ascending position, arcs in graph order keeping their index.
+std::vector<std::pair<std::size_t, Graph>> split_components(const Graph& graph) {
+    std::vector<std::size_t> slot(graph.components.size(), SIZE_MAX);
+    std::vector<std::pair<std::size_t, Graph>> subs;
+    for (std::size_t c = 0; c < graph.components.size(); ++c) {
+        if (graph.components[c].size() < 2) continue;
+        slot[c] = subs.size();
+        Graph sub;
+        sub.name = fmt::format("Comp_{} of '{}'", c + 1, graph.name);
+        sub.nodes.reserve(graph.components[c].size());
+        for (std::size_t v : graph.components[c]) sub.nodes.push_back(graph.nodes[v]);
+        subs.emplace_back(c, std::move(sub));
+    }
+    const std::vector<std::size_t> component_of = node_idx_to_component(graph);
+    for (const Arc& arc : graph.arcs) {
+        const std::size_t c = component_of[arc.head];
+        if (slot[c] != SIZE_MAX) subs[slot[c]].second.arcs.push_back(arc);
+    }
+    return subs;
+}
+
+// Column of each node idx of a sub-graph; sub-graphs list their nodes in ascending idx, so
+// a binary search serves without a map of the whole graph's size.
+class Columns {
+  public:
+    explicit Columns(const Graph& sub) {
+        idxs_.reserve(sub.nodes.size());
+        for (const Node& node : sub.nodes) idxs_.push_back(node.idx);
+        sorted_ = std::is_sorted(idxs_.begin(), idxs_.end());
+        if (!sorted_) {
+            for (std::size_t k = 0; k < idxs_.size(); ++k) map_.emplace(idxs_[k], k);
+        }
+    }
+    std::optional<std::uint32_t> find(std::size_t idx) const {
+        if (!sorted_) {
+            auto it = map_.find(idx);
+            if (it == map_.end()) return std::nullopt;
+            return static_cast<std::uint32_t>(it->second);
+        }
+        auto it = std::lower_bound(idxs_.begin(), idxs_.end(), idx);
+        if (it == idxs_.end() || *it != idx) return std::nullopt;
+        return static_cast<std::uint32_t>(it - idxs_.begin());
+    }
+
+  private:
+    std::vector<std::size_t> idxs_;
+    bool sorted_ = true;
+    std::unordered_map<std::size_t, std::size_t> map_;
+};
+
+// Degrees between observed and fitted flows, to 2 decimals; not a number when either is all
+// zeros.
+double fit_angle(const std::vector<double>& b, const std::vector<double>& f) {
+    double dot = 0.0, bb = 0.0, ff = 0.0;
+    for (std::size_t r = 0; r < b.size(); ++r) {
+        dot += b[r] * f[r];
+        bb += b[r] * b[r];
+        ff += f[r] * f[r];
+    }
+    double cosine = dot / (std::sqrt(bb) * std::sqrt(ff));
+    if (cosine > 1.0) cosine = 1.0;
+    return std::round(std::acos(cosine) * kDegreesPerRadian * 100.0) / 100.0;
+}
+
+void set_weights(Graph& sub, double base) {
+    double total = 0.0;
+    for (Node& node : sub.nodes) {
+        node.weight = std::pow(base, node.potential);
+        total += node.weight;
+    }
+    for (Node& node : sub.nodes) node.weight /= total;
+
+    // Shifting by the largest potential keeps the powers finite, so log weights stay finite
+    // where the weights themselves overflow.
+    double largest = -std::numeric_limits<double>::infinity();
+    for (const Node& node : sub.nodes) {
+        if (!std::isnan(node.potential) && node.potential > largest) largest = node.potential;
+    }
+    const double log_base = std::log(base);
+    double shifted_total = 0.0;
+    for (Node& node : sub.nodes) {
+        node.log_weight = log_base * (node.potential - largest);
+        shifted_total += std::pow(base, node.potential - largest);
+    }
+    const double log_total = std::log(shifted_total);
+    for (Node& node : sub.nodes) node.log_weight -= log_total;
+}
+
+}  // namespace
+
+tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Graph& full,
+                                                                const GraphCosmetics& cosmetics) {
+    const Columns columns(sub);
+    std::vector<LocalArc> local;
+    local.reserve(sub.arcs.size());
+    OrdinalInconsistency fit;
+    fit.flows.reserve(sub.arcs.size());
+    for (const Arc& arc : sub.arcs) {
+        const auto head = columns.find(arc.head);
+        if (!head) return tl::unexpected(std::string("Getting comp head idx"));
+        const auto tail = columns.find(arc.tail);
+        if (!tail) return tl::unexpected(std::string("Getting comp tail idx"));
+        local.push_back(LocalArc{*head, *tail, arc.flow});
+        fit.flows.push_back(arc.flow);
+    }
+
+    const std::vector<double> x = solve_component(sub.nodes.size(), local);
+    fit.projections.reserve(local.size());
+    for (const LocalArc& arc : local) fit.projections.push_back(x[arc.head] - x[arc.tail]);
+    sub.inc_angles[0] = fit_angle(fit.flows, fit.projections);
+
+    for (std::size_t k = 0; k < sub.nodes.size(); ++k) sub.nodes[k].potential = x[k];
+    set_weights(sub, cosmetics.base);
+
+    // Values go back by the node's global index: names may repeat in a graph.
+    for (const Node& node : sub.nodes) {
+        if (node.idx >= full.nodes.size() || full.nodes[node.idx].idx != node.idx) {
+            return tl::unexpected(fmt::format("Can't find node by idx (mut): '{}'", node.idx));
+        }
+        Node& target = full.nodes[node.idx];
+        target.potential = node.potential;
+        target.weight = node.weight;
+        target.log_weight = node.log_weight;
+    }
+    return fit;
+}
+
+tl::expected<Solution, std::string> solve_by_components(Graph& graph,
+                                                        const GraphCosmetics& cosmetics) {
+    turn_negative_arcs(graph);
+    Solution solution;
+    for (auto& [c, sub] : split_components(graph)) {
+        auto fit = solve_potential(sub, graph, cosmetics);
+        if (!fit) return tl::unexpected(fit.error());
+        solution.fits.emplace(c, std::move(*fit));
+        graph.inc_angles[c] = sub.inc_angles.at(0);
+        SpanningTree tree = set_spanning_tree(sub);
+        set_inconsistency(tree);
+        solution.trees.emplace(c, std::move(tree));
+    }
+    return solution;
+}
+
+PotentialStretch::PotentialStretch(const Graph& graph, const GraphCosmeticsArgs& options)
+    : xrange_(options.xrange) {
+    if (graph.nodes.empty()) return;
+    lo_ = hi_ = graph.nodes.front().potential;
+    for (const Node& node : graph.nodes) {
+        lo_ = std::min(lo_, node.potential);
+        hi_ = std::max(hi_, node.potential);
+    }
+}
+
+double PotentialStretch::operator()(double potential) const {
+    if (!xrange_) return potential;
+    const auto [x1, x2] = *xrange_;
+    return ((potential - lo_) * (x2 - x1)) / (hi_ - lo_) + x1;
+}
+
+double stretch_potential(const Graph& graph, const Node& node, const GraphCosmeticsArgs& options) {
+    return PotentialStretch(graph, options)(node.potential);
+}
+
+}  // namespace engine
