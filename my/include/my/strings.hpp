@@ -2,8 +2,11 @@
 // lower-casing and the signed two-decimal column form.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,7 +18,7 @@ namespace my {
 // the file. A later section of the same name replaces the content of the earlier one and
 // keeps its place. A content holds one statement per line, trimmed as a whole.
 class Sections {
-public:
+  public:
     // The content of the section named exactly `name`, or nullptr.
     const std::string* find(std::string_view name) const;
     // Stores `content` under `name`, replacing an earlier section of that name.
@@ -24,8 +27,17 @@ public:
     const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
     bool empty() const { return entries_.empty(); }
 
-private:
+  private:
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+
     std::vector<std::pair<std::string, std::string>> entries_;
+    // Position in entries_ by name, so a file of many sections is still read in linear time.
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> positions_;
 };
 
 // Cuts `text` into sections: headers in square brackets, statements ended by ";", comments
@@ -46,6 +58,13 @@ std::vector<std::string_view> split(std::string_view text, char separator);
 // `text` lower-cased character by character (ASCII, Latin, Greek, Cyrillic and Armenian
 // letters; other characters unchanged).
 std::string to_lower(std::string_view text);
+
+// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::string_view text);
+
+// `text` with every maximal ill-formed UTF-8 subsequence replaced by U+FFFD, so that paths
+// from the operating system can be shown in messages.
+std::string utf8_lossy(std::string_view text);
 
 // x with 2 decimals, preceded by a blank when x is not negative (zero of either sign and
 // +inf included), so signed columns line up: 1.5 → " 1.50", -1.5 → "-1.50", NaN → "NaN".

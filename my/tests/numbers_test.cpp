@@ -1,0 +1,181 @@
+#include "my/numbers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct TextCase {
+    double value;
+    std::string text;
+};
+
+TEST(NumbersTest, PlainNumberIsShortestRoundTripWithoutExponent) {
+    const TextCase cases[] = {
+        {2.0, "2"},
+        {0.1, "0.1"},
+        {1.5, "1.5"},
+        {-3.25, "-3.25"},
+        {123456.789, "123456.789"},
+        {1e21, "1000000000000000000000"},
+        {1e-7, "0.0000001"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {kNaN, "NaN"},
+        {kInf, "inf"},
+        {-kInf, "-inf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(my::plain_number(c.value), c.text) << c.text;
+}
+
+TEST(NumbersTest, RoundToRoundsHalfAwayFromZeroAfterScaling) {
+    struct Case {
+        double value;
+        int decimals;
+        double expected;
+    };
+    const Case cases[] = {
+        {2.5, 0, 3.0},
+        {-2.5, 0, -3.0},
+        {0.125, 2, 0.13},
+        {-0.125, 2, -0.13},
+        {1.23456, 4, 1.2346},
+        // 1.005 × 100 is 100.49999999999999 in binary, so it rounds down.
+        {1.005, 2, 1.0},
+        {10.02499, 2, 10.02},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(my::round_to(c.value, c.decimals), c.expected) << c.value;
+    }
+}
+
+TEST(NumbersTest, RoundToKeepsTheSignOfANegativeValueRoundedToZero) {
+    const double rounded = my::round_to(-0.00004, 4);
+    EXPECT_EQ(rounded, 0.0);
+    EXPECT_TRUE(std::signbit(rounded));
+    EXPECT_EQ(my::plain_number(rounded), "-0");
+    EXPECT_EQ(my::fixed(rounded, 4), "-0.0000");
+}
+
+TEST(NumbersTest, FixedRoundsTheBinaryValueTiesToEven) {
+    struct Case {
+        double value;
+        int decimals;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0.25, 1, "0.2"},   {0.75, 1, "0.8"},
+        {0.35, 1, "0.3"},   {2.5, 0, "2"},
+        {1.5, 2, "1.50"},   {-1.005, 2, "-1.00"},
+        {-0.0, 2, "-0.00"}, {1e21, 1, "1000000000000000000000.0"},
+        {kNaN, 2, "NaN"},   {kInf, 2, "inf"},
+        {-kInf, 2, "-inf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(my::fixed(c.value, c.decimals), c.text) << c.text;
+}
+
+TEST(NumbersTest, DebugRealAlwaysShowsARealAndSwitchesToExponentAtTheEnds) {
+    const TextCase cases[] = {
+        {4.0, "4.0"},
+        {0.1, "0.1"},
+        {-2.5, "-2.5"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-5"},
+        {-2.5e-7, "-2.5e-7"},
+        {1e15, "1000000000000000.0"},
+        {1e16, "1e16"},
+        {1.5e16, "1.5e16"},
+        {1e300, "1e300"},
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {kNaN, "NaN"},
+        {kInf, "inf"},
+        {-kInf, "-inf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(my::debug_real(c.value), c.text) << c.text;
+}
+
+TEST(NumbersTest, DebugTextQuotesAndEscapes) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", R"("")"},
+        {"abc", R"("abc")"},
+        {"a\"b", R"("a\"b")"},
+        {"a\\b", R"("a\\b")"},
+        {"l1\nl2\r\t", R"("l1\nl2\r\t")"},
+        {std::string("a\0b", 3), R"("a\0b")"},
+        {"\x01\x1f\x7f", R"("\u{1}\u{1f}\u{7f}")"},
+        {"é'ü", R"("é'ü")"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(my::debug_text(c.input), c.expected) << c.expected;
+}
+
+TEST(NumbersTest, PadLeftCountsCharactersAndNeverCuts) {
+    EXPECT_EQ(my::pad_left("ab", 4), "  ab");
+    EXPECT_EQ(my::pad_left("é", 3), "  é");
+    EXPECT_EQ(my::pad_left("abcdef", 3), "abcdef");
+    EXPECT_EQ(my::pad_left("", 2), "  ");
+}
+
+TEST(NumbersTest, ParseRealAcceptsTheSystemSyntax) {
+    struct Case {
+        std::string text;
+        double value;
+    };
+    const Case cases[] = {
+        {"0", 0.0},
+        {"12", 12.0},
+        {"00012", 12.0},
+        {"5.", 5.0},
+        {".5", 0.5},
+        {"+1", 1.0},
+        {"-2.5e3", -2500.0},
+        {"1E+2", 100.0},
+        {"1e-2", 0.01},
+        {"0.1", 0.1},
+        {"4.9e-324", std::numeric_limits<double>::denorm_min()},
+        {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+        {"1e400", kInf},
+        {"-1e400", -kInf},
+        {"1e-400", 0.0},
+        {"0e999999", 0.0},
+        {"inf", kInf},
+        {"-Infinity", -kInf},
+        {"INFINITY", kInf},
+        {"+iNf", kInf},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = my::parse_real(c.text);
+        ASSERT_TRUE(parsed.has_value()) << c.text;
+        EXPECT_EQ(*parsed, c.value) << c.text;
+    }
+    for (const std::string nan : {"nan", "NaN", "-NAN", "+nan"}) {
+        const auto parsed = my::parse_real(nan);
+        ASSERT_TRUE(parsed.has_value()) << nan;
+        EXPECT_TRUE(std::isnan(*parsed)) << nan;
+    }
+    const auto negative_zero = my::parse_real("-0");
+    ASSERT_TRUE(negative_zero.has_value());
+    EXPECT_TRUE(std::signbit(*negative_zero));
+}
+
+TEST(NumbersTest, ParseRealRejectsEverythingElse) {
+    const std::string rejected[] = {
+        "",          "1e",   " 1",  "1 ",    "+",    "-",    ".",     "e5",   "1e+",
+        "1e5.5",     "0x10", "1,5", "1.2.3", "++1",  "+-1",  "infin", "nanx", "in",
+        "infinityy", "1f",   "１",  "1_000", "1e 5", "-.e1", "\t1",
+    };
+    for (const auto& text : rejected) EXPECT_FALSE(my::parse_real(text).has_value()) << text;
+}
+
+}  // namespace
