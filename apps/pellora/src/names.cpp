@@ -1,0 +1,69 @@
+#include "pellora/names.hpp"
+
+#include <algorithm>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "pellora/config.hpp"
+#include "pellora/files.hpp"
+#include "pellora/utf8.hpp"
+
+namespace pellora {
+namespace {
+
+// Seeded with 256 bits from the operating system: a single 32-bit seed would reach only a
+// tiny share of the orders of a few dozen triplets.
+std::mt19937_64& seeded_generator() {
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(),
+                           device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    return generator;
+}
+
+}  // namespace
+
+std::vector<std::string> tokenise_names(std::string_view text) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find_first_of(",\n", start);
+        const auto name = trim_white_space(text.substr(start, end - start));
+        if (!name.empty()) names.emplace_back(name);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return names;
+}
+
+tl::expected<std::vector<std::string>, std::string> read_names(
+    const std::filesystem::path& base_dir, const std::string& names_file) {
+    const auto path = resolve_path(base_dir, names_file);
+    const auto fail = [&](const std::string& why) {
+        return tl::unexpected(fmt::format("Cannot read names file '{}': {}", path.string(), why));
+    };
+    const auto text = read_file(path);
+    if (!text) return fail(text.error());
+    if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
+    auto names = tokenise_names(*text);
+    if (names.size() < 3) {
+        return tl::unexpected(fmt::format("Need at least 3 names in '{}'.", names_file));
+    }
+    return names;
+}
+
+std::vector<Triplet> shuffled_triplets(std::size_t count) {
+    std::vector<Triplet> triplets;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = i + 1; j < count; ++j) {
+            for (std::size_t k = j + 1; k < count; ++k) triplets.push_back({i, j, k});
+        }
+    }
+    std::shuffle(triplets.begin(), triplets.end(), seeded_generator());
+    return triplets;
+}
+
+}  // namespace pellora

@@ -1,0 +1,244 @@
+#include "pellora/app.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace pellora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An App over four names whose triplets come in the built order, laid out in a fixed area.
+App make_app(const fs::path& base_dir = ::testing::TempDir()) {
+    App app(PathsConfig{}, {"Anna", "Bob", "Cara", "Dan"}, base_dir);
+    app.triplets = {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}};
+    app.area = {0, 0, 500, 600};
+    return app;
+}
+
+Point mix(const Triangle& t, float la, float lb, float lc) {
+    return {la * t.a.x + lb * t.b.x + lc * t.c.x, la * t.a.y + lb * t.b.y + lc * t.c.y};
+}
+
+TEST(App, StartingValues) {
+    App app(PathsConfig{}, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, "/base");
+    EXPECT_EQ(app.triplets.size(), 120u);
+    EXPECT_EQ(app.current, 0u);
+    EXPECT_TRUE(app.entries.empty());
+    EXPECT_EQ(app.status, "");
+    EXPECT_FALSE(app.pick_point());
+    EXPECT_EQ(app.window_w, 500);
+    EXPECT_EQ(app.window_h, 1100);
+    EXPECT_EQ(app.tri_margin, 50);
+    EXPECT_EQ(app.tri_shift, 50);
+    EXPECT_EQ(app.entries_height, 200);
+    EXPECT_EQ(app.results_height, 400);
+    EXPECT_TRUE(app.sort_output);
+    EXPECT_FALSE(app.show_graph);
+    EXPECT_FALSE(app.draw_graph);
+    EXPECT_EQ(app.vertex_radii, (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ(app.progress_text(), "Triplet 1/120  |  Saved: 0");
+    EXPECT_EQ(app.saved_entries_title(), "Saved entries (0)");
+    EXPECT_EQ(app.saved_entries_text(), "\n");
+    EXPECT_EQ(app.results_view().kind, ResultsView::Kind::nothing);
+    EXPECT_FALSE(app.solver_running());
+}
+
+TEST(App, PickTextsAndLabels) {
+    App app = make_app();
+    const Triangle t = app.triangle();
+    EXPECT_EQ(app.next_label(), "Next  (skip) ");
+    EXPECT_FALSE(app.pick_text());
+
+    struct Step {
+        std::string what;
+        void (*act)(App&, const Triangle&);
+        std::string text;
+        bool inside;
+    };
+    const Step steps[] = {
+        {"hover inside",
+         [](App& a, const Triangle& t) { a.pointer_at(mix(t, 0.5f, 0.25f, 0.25f)); },
+         "Anna:Bob:Cara = 2:1:1", true},
+        {"hover outside",
+         [](App& a, const Triangle&) {
+             a.pointer_at(Point{2, 2});
+         },
+         "outside triangle", false},
+        {"click inside", [](App& a, const Triangle& t) { a.click(t.a); },
+         "🔒 Anna:Bob:Cara = 1000:0:0", true},
+        {"move away while locked",
+         [](App& a, const Triangle&) {
+             a.pointer_at(Point{2, 2});
+         },
+         "🔒 Anna:Bob:Cara = 1000:0:0", true},
+        {"click outside",
+         [](App& a, const Triangle&) {
+             a.click(Point{2, 2});
+         },
+         "outside triangle — double-click to unlock, Next will skip", false},
+        {"double click inside",
+         [](App& a, const Triangle& t) {
+             a.click(t.centre);
+             a.double_click();
+         },
+         "Anna:Bob:Cara = 1:1:1", true},
+    };
+    for (const auto& step : steps) {
+        step.act(app, t);
+        const auto text = app.pick_text();
+        ASSERT_TRUE(text) << step.what;
+        EXPECT_EQ(text->text, step.text) << step.what;
+        EXPECT_EQ(text->inside, step.inside) << step.what;
+        EXPECT_EQ(app.next_label(), "Next (save)") << step.what;
+    }
+    EXPECT_FALSE(app.locked);
+}
+
+TEST(App, NextSavesOnlyPicksInsideTheTriangle) {
+    App app = make_app();
+    app.click(mix(app.triangle(), 0.5f, 0.25f, 0.25f));
+    app.vertex_radii = {3, 3, 3};
+    app.next();
+    EXPECT_EQ(app.entries, (std::vector<SavedEntry>{{0, 1, 2, 2, 1, 1}}));
+    EXPECT_EQ(app.current, 1u);
+    EXPECT_FALSE(app.pick_point());
+    EXPECT_EQ(app.vertex_radii, (std::array<float, 3>{0, 0, 0}));
+
+    app.click(Point{2, 2});
+    app.next();
+    app.next();
+    EXPECT_EQ(app.entries.size(), 1u);
+    EXPECT_EQ(app.status, "");
+    app.pointer_at(app.triangle().c);
+    app.next();
+    EXPECT_EQ(app.entries.back(), (SavedEntry{1, 2, 3, 0, 0, 1000}));
+    EXPECT_FALSE(app.judging());
+    EXPECT_EQ(app.status, "All triplets done. Press Run to save & solve.");
+    EXPECT_EQ(app.progress_text(), "Triplet 4/4  |  Saved: 2");
+    EXPECT_EQ(app.saved_entries_title(), "Saved entries (2)");
+    EXPECT_EQ(app.saved_entries_text(), "Anna:Bob:Cara = 2:1:1 ;\nBob:Cara:Dan = 0:0:1000 ;\n");
+}
+
+TEST(App, DegenerateTriangleSavesNoWeight) {
+    App app = make_app();
+    app.area = {0, 0, 500, 300};
+    app.tri_margin = 150;
+    app.click(Point{10, 10});
+    EXPECT_EQ(app.pick_text()->text, "🔒 Anna:Bob:Cara = 0:0:0");
+    app.next();
+    EXPECT_EQ(app.entries, (std::vector<SavedEntry>{{0, 1, 2, 0, 0, 0}}));
+}
+
+TEST(App, SkipAllSavesNothing) {
+    App app = make_app();
+    app.click(app.triangle().centre);
+    app.skip_all();
+    EXPECT_FALSE(app.judging());
+    EXPECT_TRUE(app.entries.empty());
+    EXPECT_EQ(app.progress_text(), "Triplet 4/4  |  Saved: 0");
+}
+
+TEST(App, HalosEaseTowardsThePickPoint) {
+    App app = make_app();
+    app.step_halos();
+    EXPECT_EQ(app.vertex_radii, (std::array<float, 3>{1.5f, 1.5f, 1.5f}));
+    app.click(app.triangle().a);
+    EXPECT_FALSE(app.halos_settled());
+    for (int frame = 0; frame < 60; ++frame) app.step_halos();
+    EXPECT_TRUE(app.halos_settled());
+    EXPECT_NEAR(app.vertex_radii[0], 40, 0.01);
+    EXPECT_NEAR(app.vertex_radii[1], 6, 0.01);
+    EXPECT_NEAR(app.vertex_radii[2], 6, 0.01);
+}
+
+TEST(App, RestartStartsOverAndKeepsTheOptions) {
+    App app = make_app();
+    app.click(app.triangle().centre);
+    app.next();
+    app.skip_all();
+    app.tri_margin = 70;
+    app.show_graph = true;
+    app.status = "Solver finished.";
+    {
+        const std::lock_guard lock(app.solver_result->mutex);
+        app.solver_result->result.stdout_text = "ranks";
+        app.solver_result->result.done = true;
+    }
+    app.click(Point{1, 1});
+    app.vertex_radii = {9, 9, 9};
+
+    app.restart();
+    EXPECT_TRUE(app.entries.empty());
+    EXPECT_EQ(app.current, 0u);
+    EXPECT_EQ(app.triplets.size(), 4u);
+    EXPECT_FALSE(app.pick_point());
+    EXPECT_EQ(app.vertex_radii, (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ(app.status, "");
+    EXPECT_EQ(app.results_view().kind, ResultsView::Kind::nothing);
+    EXPECT_EQ(app.progress_text(), "Triplet 1/4  |  Saved: 0");
+    EXPECT_EQ(app.tri_margin, 70);
+    EXPECT_TRUE(app.show_graph);
+}
+
+TEST(App, RunReportsAWriteErrorAndStartsNothing) {
+    App app = make_app();
+    app.paths.input_file = "no/such/folder/picks.cho";
+    app.run();
+    EXPECT_EQ(app.status, "Write error: No such file or directory");
+    EXPECT_FALSE(app.solver_running());
+    EXPECT_EQ(app.results_view().kind, ResultsView::Kind::nothing);
+}
+
+TEST(App, NoRunWhileASolverIsRunning) {
+    const auto base = fs::path(::testing::TempDir()) / "pellora_app_busy";
+    fs::remove_all(base);
+    fs::create_directories(base);
+    App app = make_app(base);
+    app.paths.input_file = "picks.cho";
+    app.skip_all();
+    app.status = "kept";
+    app.solver_result->running = true;
+
+    app.run();
+    app.run_now();
+    EXPECT_EQ(app.status, "kept");
+    EXPECT_FALSE(fs::exists(base / "picks.cho"));
+}
+
+TEST(App, StatusTurnsOnceWhenTheRunHasFinished) {
+    App app = make_app();
+    struct Case {
+        std::string status;
+        std::optional<std::string> error;
+        bool done;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"Wrote 0 entries to 'x'. Running solver…", std::nullopt, false,
+         "Wrote 0 entries to 'x'. Running solver…"},
+        {"Wrote 0 entries to 'x'. Running solver…", std::nullopt, true, "Solver finished."},
+        {"Wrote 0 entries to 'x'. Running solver…", "Failed to spawn 'r': gone", true,
+         "Solver error: Failed to spawn 'r': gone"},
+        {"", std::nullopt, true, ""},
+    };
+    for (const auto& c : cases) {
+        app.status = c.status;
+        {
+            const std::lock_guard lock(app.solver_result->mutex);
+            app.solver_result->result.error = c.error;
+            app.solver_result->result.done = c.done;
+        }
+        app.update();
+        EXPECT_EQ(app.status, c.after);
+        EXPECT_EQ(
+            app.results_view().kind,
+            c.done ? ResultsView::Kind::finished
+                   : (c.status.empty() ? ResultsView::Kind::nothing : ResultsView::Kind::running));
+    }
+}
+
+}  // namespace
+}  // namespace pellora

@@ -1,0 +1,87 @@
+#include "pellora/names.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pellora {
+namespace {
+
+TEST(TokeniseNames, SplitsAtCommasAndLineFeeds) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"Anna, Bob\n  Cara,,\n", {"Anna", "Bob", "Cara"}},
+        {"Anna\r\nBob\r\nCara\r\n", {"Anna", "Bob", "Cara"}},
+        {"x,x,y", {"x", "x", "y"}},
+        {"Mary Ann\t,\tJo", {"Mary Ann", "Jo"}},
+        {" , \n,", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tokenise_names(c.text), c.names) << c.text;
+}
+
+TEST(ReadNames, ReadsTheResolvedFile) {
+    const auto names = read_names(TEST_DATA_DIR, "names_crlf.txt");
+    ASSERT_TRUE(names) << names.error();
+    EXPECT_EQ(*names, (std::vector<std::string>{"Anna", "Bob", "Cara", "Dan"}));
+}
+
+TEST(ReadNames, Failures) {
+    const std::filesystem::path data = TEST_DATA_DIR;
+    const std::string data_dir = std::filesystem::canonical(data).string();
+    struct Case {
+        std::string names_file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"names_two.txt", "Need at least 3 names in 'names_two.txt'."},
+        {"missing/gui_names.txt", "Cannot read names file '" +
+                                      (data / "missing/gui_names.txt").string() +
+                                      "': No such file or directory"},
+        {".", "Cannot read names file '" + data_dir + "': Is a directory"},
+        {"names_not_utf8.txt", "Cannot read names file '" + data_dir +
+                                   "/names_not_utf8.txt': stream did not contain valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        const auto names = read_names(data, c.names_file);
+        ASSERT_FALSE(names) << c.names_file;
+        EXPECT_EQ(names.error(), c.message);
+    }
+}
+
+TEST(ShuffledTriplets, EveryTripletOnceInIncreasingOrder) {
+    struct Case {
+        std::size_t names;
+        std::size_t triplets;
+    };
+    const Case cases[] = {{0, 0}, {2, 0}, {3, 1}, {4, 4}, {10, 120}};
+    for (const auto& c : cases) {
+        const auto triplets = shuffled_triplets(c.names);
+        ASSERT_EQ(triplets.size(), c.triplets) << c.names;
+        const std::set<Triplet> distinct(triplets.begin(), triplets.end());
+        EXPECT_EQ(distinct.size(), c.triplets);
+        for (const auto& t : triplets) {
+            EXPECT_LT(t[0], t[1]);
+            EXPECT_LT(t[1], t[2]);
+            EXPECT_LT(t[2], c.names);
+        }
+    }
+    EXPECT_EQ(shuffled_triplets(3), (std::vector<Triplet>{{0, 1, 2}}));
+}
+
+TEST(ShuffledTriplets, EveryPositionIsReached) {
+    // Over many shuffles of 4 triplets each triplet shows up first at least once; a shuffle
+    // that kept the built order would fail this.
+    std::set<Triplet> first;
+    for (int round = 0; round < 200; ++round) first.insert(shuffled_triplets(4).front());
+    EXPECT_EQ(first.size(), 4u);
+}
+
+}  // namespace
+}  // namespace pellora
