@@ -54,20 +54,6 @@ void set_name_from_lineage(Graph& graph, std::string_view name) {
     if (!name.empty()) graph.name = std::string(name);
 }
 
-double normalize_by_arcs_norm(Graph& graph, double norm) {
-    assert(!graph.arcs.empty() && "a flow norm needs at least one arc");
-    double largest = std::nan("");
-    for (const auto& arc : graph.arcs) {
-        const double magnitude = std::fabs(arc.flow);
-        if (std::isnan(magnitude)) continue;
-        if (std::isnan(largest) || magnitude > largest) largest = magnitude;
-    }
-    if (largest == 0.0) return 0.0;
-    const double factor = norm / largest;
-    for (auto& arc : graph.arcs) arc.flow *= factor;
-    return factor;
-}
-
 void multiply_arcs_by(Graph& graph, double factor) {
     for (auto& arc : graph.arcs) arc.flow *= factor;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/graph.hpp"
+#include "engine/preparation.hpp"
 
 namespace engine {
 
@@ -28,10 +29,8 @@ void join_arcs(Graph& graph, const Graph& other);
 // `name` then replaces the name.
 void set_name_from_lineage(Graph& graph, std::string_view name);
 
-// Scales every flow so that the largest absolute flow (not-a-number flows skipped) equals
-// `norm`, and returns the factor; all flows zero: nothing changes and the result is 0.
-// Precondition: the graph has at least one arc.
-double normalize_by_arcs_norm(Graph& graph, double norm);
+// normalize_by_arcs_norm (scaling to a flow norm) is shared with the solver's preparation:
+// engine/preparation.hpp.
 
 // Multiplies every flow by `factor`.
 void multiply_arcs_by(Graph& graph, double factor);

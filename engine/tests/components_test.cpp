@@ -1,0 +1,50 @@
+#include "engine/components.hpp"
+
+#include <gtest/gtest.h>
+
+#include "graph_builders.hpp"
+
+namespace engine {
+namespace {
+
+using testing::make_graph;
+
+TEST(ConnectedComponents, OrderMembershipAndActive) {
+    Graph graph = make_graph({"A", "B", "C", "D", "E"}, {{0, 1, 1.0}, {4, 3, 2.0}});
+    set_connected_components(graph);
+    EXPECT_EQ(graph.components, (std::vector<Component>{{0, 1}, {2}, {3, 4}}));
+    EXPECT_EQ(graph.active, (std::vector<std::size_t>{0, 1, 3, 4}));
+    EXPECT_EQ(node_idx_to_component(graph), (std::vector<std::size_t>{0, 0, 1, 2, 2}));
+}
+
+TEST(ConnectedComponents, ReachesThroughArcsInEitherDirection) {
+    Graph graph = make_graph({"A", "B", "C", "D"}, {{3, 1, 1.0}, {3, 0, 1.0}, {2, 1, 1.0}});
+    set_connected_components(graph);
+    EXPECT_EQ(graph.components, (std::vector<Component>{{0, 1, 2, 3}}));
+}
+
+TEST(ConnectedComponents, GraphWithoutArcsHasOnlySingleNodes) {
+    Graph graph = make_graph({"A", "B", "C"}, {});
+    set_connected_components(graph);
+    EXPECT_EQ(graph.components, (std::vector<Component>{{0}, {1}, {2}}));
+    EXPECT_TRUE(graph.active.empty());
+}
+
+TEST(RestrictToComponent, KeepsNodeIdxAndArcIndex) {
+    Graph graph = make_graph({"A", "B", "C", "D", "E"}, {{0, 1, 1.0}, {3, 4, 2.0}});
+    set_connected_components(graph);
+    const Graph sub = restrict_to_component(graph, graph.components[2]);
+    EXPECT_EQ(sub.name, "P");
+    ASSERT_EQ(sub.nodes.size(), 2u);
+    EXPECT_EQ(sub.nodes[0].name, "D");
+    EXPECT_EQ(sub.nodes[0].idx, 3u);
+    EXPECT_EQ(sub.nodes[1].idx, 4u);
+    ASSERT_EQ(sub.arcs.size(), 1u);
+    EXPECT_EQ(sub.arcs[0].idx, 1u);
+    EXPECT_EQ(sub.arcs[0].head, 4u);
+    EXPECT_TRUE(sub.components.empty());
+    EXPECT_TRUE(sub.active.empty());
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,144 @@
+#include "engine/potentials.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/components.hpp"
+#include "engine/preparation.hpp"
+#include "graph_builders.hpp"
+#include "my/numbers.hpp"
+
+namespace engine {
+namespace {
+
+using testing::make_graph;
+
+Solution solve(Graph& graph, double base = 1.5) {
+    GraphCosmetics cosmetics;
+    cosmetics.base = base;
+    prepare_graph_for_solver(graph, cosmetics);
+    set_connected_components(graph);
+    auto solution = solve_by_components(graph, cosmetics);
+    EXPECT_TRUE(solution.has_value());
+    return std::move(*solution);
+}
+
+TEST(SolveByComponents, TwoNodes) {
+    Graph graph = make_graph({"A", "B"}, {{0, 1, 3.0}});
+    const Solution solution = solve(graph);
+    EXPECT_NEAR(graph.nodes[0].potential, -1.5, 1e-12);
+    EXPECT_NEAR(graph.nodes[1].potential, 1.5, 1e-12);
+    EXPECT_EQ(my::round_to(graph.nodes[0].weight, 4), 0.2286);
+    EXPECT_EQ(my::round_to(graph.nodes[1].weight, 4), 0.7714);
+    EXPECT_EQ(my::round_to(graph.nodes[0].log_weight, 4), -1.4759);
+    EXPECT_EQ(my::round_to(graph.nodes[1].log_weight, 4), -0.2595);
+    EXPECT_EQ(graph.inc_angles, (std::map<std::size_t, double>{{0, 0.0}}));
+    ASSERT_EQ(solution.fits.count(0), 1u);
+    EXPECT_EQ(solution.fits.at(0).flows, (std::vector<double>{3.0}));
+    EXPECT_NEAR(solution.fits.at(0).projections[0], 3.0, 1e-12);
+}
+
+TEST(SolveByComponents, ThreeNodeCycle) {
+    Graph graph = make_graph({"A", "B", "C"}, {{0, 1, 1.0}, {1, 2, 1.0}, {0, 2, 3.0}});
+    const Solution solution = solve(graph);
+    EXPECT_NEAR(graph.nodes[0].potential, -4.0 / 3, 1e-12);
+    EXPECT_NEAR(graph.nodes[1].potential, 0.0, 1e-12);
+    EXPECT_NEAR(graph.nodes[2].potential, 4.0 / 3, 1e-12);
+    const auto& projections = solution.fits.at(0).projections;
+    EXPECT_NEAR(projections[0], 4.0 / 3, 1e-12);
+    EXPECT_NEAR(projections[1], 4.0 / 3, 1e-12);
+    EXPECT_NEAR(projections[2], 8.0 / 3, 1e-12);
+    EXPECT_EQ(graph.inc_angles.at(0), 10.02);
+}
+
+TEST(SolveByComponents, AllZeroFlowsGiveEqualWeightsAndNoAngle) {
+    Graph graph = make_graph({"A", "B", "C"}, {{0, 1, 0.0}, {1, 2, 0.0}});
+    solve(graph);
+    for (const Node& node : graph.nodes) {
+        EXPECT_EQ(node.potential, 0.0);
+        EXPECT_NEAR(node.weight, 1.0 / 3, 1e-15);
+    }
+    EXPECT_TRUE(std::isnan(graph.inc_angles.at(0)));
+}
+
+TEST(SolveByComponents, TurnsNegativeArcsRound) {
+    Graph graph = make_graph({"A", "B"}, {{0, 1, -2.0}});
+    solve(graph);
+    ASSERT_EQ(graph.arcs.size(), 1u);
+    EXPECT_EQ(graph.arcs[0].head, 0u);
+    EXPECT_EQ(graph.arcs[0].tail, 1u);
+    EXPECT_EQ(graph.arcs[0].flow, 2.0);
+    EXPECT_NEAR(graph.nodes[0].potential, 1.0, 1e-12);
+}
+
+TEST(SolveByComponents, KeysFollowComponentNumbers) {
+    Graph graph = make_graph({"A", "B", "C", "D", "E"}, {{0, 1, 1.0}, {3, 4, 2.0}});
+    const Solution solution = solve(graph);
+    EXPECT_EQ(solution.trees.size(), 2u);
+    EXPECT_EQ(solution.trees.count(0), 1u);
+    EXPECT_EQ(solution.trees.count(2), 1u);
+    EXPECT_EQ(solution.fits.count(2), 1u);
+    EXPECT_EQ(graph.inc_angles.size(), 2u);
+    EXPECT_EQ(graph.nodes[2].potential, 0.0);
+    EXPECT_EQ(graph.nodes[2].weight, 0.0);
+}
+
+TEST(SolveByComponents, RepeatedNamesGetTheirOwnValues) {
+    // Arcs name the later of two nodes called A; the earlier stays isolated and unsolved.
+    Graph graph = make_graph({"A", "B", "A"}, {{1, 2, 2.0}});
+    solve(graph);
+    EXPECT_EQ(graph.nodes[0].potential, 0.0);
+    EXPECT_EQ(graph.nodes[0].weight, 0.0);
+    EXPECT_NEAR(graph.nodes[1].potential, -1.0, 1e-12);
+    EXPECT_NEAR(graph.nodes[2].potential, 1.0, 1e-12);
+    EXPECT_NEAR(graph.nodes[2].weight + graph.nodes[1].weight, 1.0, 1e-15);
+}
+
+TEST(SolveByComponents, OverflowingWeightsKeepFiniteLogWeights) {
+    Graph graph = make_graph({"A", "B"}, {{0, 1, 4000.0}});
+    solve(graph, 2.0);
+    EXPECT_TRUE(std::isnan(graph.nodes[1].weight));
+    EXPECT_NEAR(graph.nodes[1].log_weight, 0.0, 1e-12);
+    EXPECT_NEAR(graph.nodes[0].log_weight, -4000.0 * std::log(2.0), 1e-9);
+}
+
+TEST(SolveByComponents, NotANumberFlowGivesNotANumberPotentials) {
+    Graph graph = make_graph({"A", "B", "C"}, {{0, 1, std::nan("")}, {1, 2, 1.0}});
+    solve(graph);
+    for (const Node& node : graph.nodes) EXPECT_TRUE(std::isnan(node.potential));
+}
+
+TEST(SolvePotential, ReportsArcOutsideTheSubGraph) {
+    Graph full = make_graph({"A", "B", "C"}, {{0, 1, 1.0}, {1, 2, 1.0}});
+    Graph sub = full;
+    sub.nodes.pop_back();
+    EXPECT_EQ(solve_potential(sub, full, GraphCosmetics{}).error(), "Getting comp head idx");
+    sub.arcs = {Arc{0, 1, 2, 1.0}};
+    EXPECT_EQ(solve_potential(sub, full, GraphCosmetics{}).error(), "Getting comp tail idx");
+}
+
+TEST(StretchPotential, MapsOntoRange) {
+    Graph graph = make_graph({"A", "B", "C"}, {{0, 1, 1.0}, {1, 2, 1.0}, {0, 2, 3.0}});
+    solve(graph);
+    GraphCosmeticsArgs options;
+    options.xrange = Range{0.0, 10.0};
+    EXPECT_NEAR(stretch_potential(graph, graph.nodes[0], options), 0.0, 1e-12);
+    EXPECT_NEAR(stretch_potential(graph, graph.nodes[1], options), 5.0, 1e-12);
+    EXPECT_NEAR(stretch_potential(graph, graph.nodes[2], options), 10.0, 1e-12);
+    EXPECT_EQ(stretch_potential(graph, graph.nodes[2], GraphCosmeticsArgs{}),
+              graph.nodes[2].potential);
+}
+
+TEST(StretchPotential, IsolatedNodesCountAndEqualPotentialsGiveNotANumber) {
+    Graph graph = make_graph({"A", "B", "C", "D"}, {{0, 1, 1.0}, {1, 2, 1.0}, {0, 2, 3.0}});
+    solve(graph);
+    GraphCosmeticsArgs options;
+    options.xrange = Range{0.0, 10.0};
+    EXPECT_NEAR(stretch_potential(graph, graph.nodes[1], options), 5.0, 1e-12);
+    Graph flat = make_graph({"A", "B"}, {});
+    EXPECT_TRUE(std::isnan(stretch_potential(flat, flat.nodes[0], options)));
+}
+
+}  // namespace
+}  // namespace engine
