@@ -1,0 +1,38 @@
+// Where a run's files go and the graph data file the plot script reads.
+//
+// For an input file P with stem S (the file name without its last extension), the output
+// folder is S + "_output" beside P, the results file S + ".results" and the graph data file
+// S + ".graph_data.txt" in that folder.
+#pragma once
+
+#include <string>
+
+#include <tl/expected.hpp>
+
+#include "engine/graph.hpp"
+#include "engine/potentials.hpp"
+
+namespace engine {
+
+// Creates the output folder of `input_path`, with every missing parent (0777 reduced by the
+// file-creation mask); an existing folder is reused. Returns its path, or the system's
+// description of the failure.
+tl::expected<std::string, std::string> create_output_folder(const std::string& input_path);
+
+// The results file's path in `folder`; creates nothing.
+std::string create_output_file(const std::string& folder, const std::string& input_path);
+
+// The graph data file's path in `folder`; creates nothing.
+std::string create_graph_input_file(const std::string& folder, const std::string& input_path);
+
+// Writes the graph data file of a solved graph (components set, solution from
+// solve_by_components) to `path`, created or truncated (0666 reduced by the file-creation
+// mask): eleven "key = value" lines giving the project name, the active nodes with their
+// component numbers (from 0), potentials and weights, every arc's head and tail (from 1) and
+// flow, and per tree in ascending component number its tree arcs, chords (from 1) and cycle
+// sums. Fails with the system's description when the file cannot be created, written or
+// closed; nothing after a failed write is written.
+tl::expected<void, std::string> load_graph_input_data(const Graph& graph, const std::string& path,
+                                                      const Solution& solution);
+
+}  // namespace engine

@@ -1,0 +1,171 @@
+#include "engine/io.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/components.hpp"
+#include "my/numbers.hpp"
+#include "my/output.hpp"
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string stem_of(const std::string& input_path) { return fs::path(input_path).stem().string(); }
+
+// A bare file name has the empty parent, so its folder lands in the working directory; only
+// a path without any file part (the root, or nothing at all) falls back to ".".
+fs::path parent_of(const std::string& input_path) {
+    const fs::path path(input_path);
+    if (!path.has_relative_path()) return ".";
+    return path.parent_path();
+}
+
+// Collects the file's text in an 8 KiB buffer and writes it out whenever the buffer fills.
+// The first failed write is kept and everything after it is dropped.
+class BufferedFile {
+  public:
+    static constexpr std::size_t kCapacity = 8 * 1024;
+
+    explicit BufferedFile(int fd) : fd_(fd) { buffer_.reserve(kCapacity); }
+    BufferedFile(const BufferedFile&) = delete;
+    BufferedFile& operator=(const BufferedFile&) = delete;
+    ~BufferedFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    void write(std::string_view text) {
+        while (error_.empty() && !text.empty()) {
+            const std::size_t taken = std::min(text.size(), kCapacity - buffer_.size());
+            buffer_.append(text.substr(0, taken));
+            text.remove_prefix(taken);
+            if (buffer_.size() == kCapacity) flush();
+        }
+    }
+
+    // Writes what is left and closes the file; the first failure of any write or of the
+    // close, since a short graph data file must not pass as written.
+    tl::expected<void, std::string> finish() {
+        flush();
+        const int closed = ::close(std::exchange(fd_, -1));
+        if (closed != 0 && error_.empty()) error_ = my::os_error_text(errno);
+        if (!error_.empty()) return tl::unexpected(error_);
+        return {};
+    }
+
+  private:
+    void flush() {
+        if (error_.empty()) {
+            if (auto written = my::write_all(fd_, buffer_); !written) error_ = written.error();
+        }
+        buffer_.clear();
+    }
+
+    int fd_;
+    std::string buffer_;
+    std::string error_;
+};
+
+// Writes "key = [e1, e2, ...]" and a line break, each element through `format`; an empty
+// list is "[]".
+template <typename Range, typename Format>
+void write_list(BufferedFile& file, std::string_view key, const Range& values, Format format) {
+    file.write(key);
+    file.write(" = [");
+    bool first = true;
+    for (const auto& value : values) {
+        if (!first) file.write(", ");
+        first = false;
+        file.write(format(value));
+    }
+    file.write("]\n");
+}
+
+std::string whole_number(std::size_t value) { return std::to_string(value); }
+
+std::string one_based(std::size_t value) { return std::to_string(value + 1); }
+
+std::string real(double value, int decimals) {
+    return my::debug_real(my::round_to(value, decimals));
+}
+
+}  // namespace
+
+tl::expected<std::string, std::string> create_output_folder(const std::string& input_path) {
+    const fs::path folder = parent_of(input_path) / (stem_of(input_path) + "_output");
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) return tl::unexpected(my::os_error_text(error.value()));
+    return folder.string();
+}
+
+std::string create_output_file(const std::string& folder, const std::string& input_path) {
+    return (fs::path(folder) / (stem_of(input_path) + ".results")).string();
+}
+
+std::string create_graph_input_file(const std::string& folder, const std::string& input_path) {
+    return (fs::path(folder) / (stem_of(input_path) + ".graph_data.txt")).string();
+}
+
+tl::expected<void, std::string> load_graph_input_data(const Graph& graph, const std::string& path,
+                                                      const Solution& solution) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return tl::unexpected(my::os_error_text(errno));
+    BufferedFile file(fd);
+
+    std::vector<const Node*> active;
+    active.reserve(graph.active.size());
+    for (const std::size_t position : graph.active) active.push_back(&graph.nodes[position]);
+
+    file.write("project_name = " + graph.name + "\n");
+    file.write("nodes = ");
+    for (std::size_t i = 0; i < active.size(); ++i) {
+        if (i > 0) file.write(",");
+        file.write(active[i]->name);
+    }
+    file.write("\n");
+
+    const std::vector<std::size_t> component_of = node_idx_to_component(graph);
+    std::vector<std::size_t> components;
+    components.reserve(graph.active.size());
+    for (const std::size_t position : graph.active) {
+        if (position < component_of.size()) components.push_back(component_of[position]);
+    }
+    write_list(file, "component", components, whole_number);
+    write_list(file, "potential", active,
+               [](const Node* node) { return real(node->potential, 1); });
+    write_list(file, "weights", active, [](const Node* node) { return real(node->weight, 4); });
+
+    write_list(file, "idxin", graph.arcs, [](const Arc& arc) { return one_based(arc.head); });
+    write_list(file, "idxout", graph.arcs, [](const Arc& arc) { return one_based(arc.tail); });
+    write_list(file, "flowvalues", graph.arcs, [](const Arc& arc) { return real(arc.flow, 1); });
+
+    // One tree after the other in ascending component number, the same order on all three
+    // lines so that chords and their cycle sums line up.
+    std::vector<std::size_t> tree_arcs;
+    std::vector<std::size_t> chords;
+    std::vector<double> cycle_sums;
+    for (const auto& [number, tree] : solution.trees) {
+        tree_arcs.insert(tree_arcs.end(), tree.tree_idxs.begin(), tree.tree_idxs.end());
+        chords.insert(chords.end(), tree.chords_idxs.begin(), tree.chords_idxs.end());
+        cycle_sums.insert(cycle_sums.end(), tree.chord_inconsistency.begin(),
+                          tree.chord_inconsistency.end());
+    }
+    write_list(file, "tree_idxs", tree_arcs, one_based);
+    write_list(file, "chords_idxs", chords, one_based);
+    write_list(file, "cycle_inconsistency", cycle_sums, [](double sum) { return real(sum, 1); });
+    return file.finish();
+}
+
+}  // namespace engine
