@@ -1,0 +1,26 @@
+#include "engine/common_args.hpp"
+
+#include "my/numbers.hpp"
+#include "my/strings.hpp"
+
+namespace engine {
+
+tl::expected<Range, std::string> parse_pair(std::string_view text) {
+    const std::string_view whole = my::trim(text);
+    const std::size_t first_comma = whole.find(',');
+    const auto first = my::parse_real(whole.substr(0, first_comma));
+    if (!first) return tl::make_unexpected(std::string("Invalid first number"));
+    if (first_comma == std::string_view::npos) {
+        return tl::make_unexpected(std::string("Missing second value"));
+    }
+    const std::string_view rest = whole.substr(first_comma + 1);
+    const std::size_t second_comma = rest.find(',');
+    const auto second = my::parse_real(rest.substr(0, second_comma));
+    if (!second) return tl::make_unexpected(std::string("Invalid second number"));
+    if (second_comma != std::string_view::npos) {
+        return tl::make_unexpected(std::string("Too many values"));
+    }
+    return Range{*first, *second};
+}
+
+}  // namespace engine
