@@ -1,0 +1,113 @@
+#include "engine/r_check.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/process.hpp"
+#include "my/output.hpp"
+#include "my/strings.hpp"
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kDataSuffix = ".graph_data";
+
+bool runs_successfully(const std::vector<std::string>& args) {
+    const auto run = run_captured("Rscript", args);
+    return run && run->status.success();
+}
+
+// The data file's stem without its ".graph_data" ending: the stem of the flow file.
+std::string drawing_stem(const fs::path& data_file) {
+    std::string stem = data_file.stem().string();
+    if (stem.size() > 10 && stem.ends_with(kDataSuffix)) {
+        stem.erase(stem.size() - kDataSuffix.size());
+    }
+    return stem;
+}
+
+std::string svg_path(const fs::path& data_file, const std::string& data_output_dir) {
+    const std::string stem = drawing_stem(data_file);
+    return (fs::path(data_output_dir) / (stem + "_output") / (stem + ".svg")).string();
+}
+
+}  // namespace
+
+bool check_r_for_graph(std::ostream& err) {
+    if (!runs_successfully({"--version"})) {
+        err << "[Warning] R is not installed or not found on PATH.\n"
+               "  Graph visualization requires R: https://www.r-project.org/\n"
+               "  Skipping graph generation. Analysis results are unaffected.\n";
+        return false;
+    }
+    if (!runs_successfully({"-e",
+                            "library(igraph); library(dplyr); library(readr); "
+                            "library(stringr); library(RColorBrewer)"})) {
+        err << "[Warning] R is installed but required libraries are missing.\n"
+               "  Install them by running:\n"
+               "  Rscript -e \"install.packages(c('dplyr', 'igraph', 'readr', 'stringr', "
+               "'RColorBrewer'), repos='https://cloud.r-project.org')\"\n"
+               "  Skipping graph generation. Analysis results are unaffected.\n";
+        return false;
+    }
+    return true;
+}
+
+tl::expected<void, std::string> write_svg(const std::string& data_file, const FlowArgs& args,
+                                          const my::AppConfig& config, std::ostream& out,
+                                          std::ostream& err) {
+    if ((args.draw_graph || args.show_graph) && check_r_for_graph(err)) {
+        return write_svg_using_igraph(data_file, config, out);
+    }
+    return {};
+}
+
+tl::expected<void, std::string> write_svg_using_igraph(const std::string& data_file,
+                                                       const my::AppConfig& config,
+                                                       std::ostream& out) {
+    const fs::path data(data_file);
+    const fs::path folder_name = data.parent_path().filename();
+    if (folder_name.empty()) {
+        return tl::make_unexpected(std::string("Can't extract parent dir name"));
+    }
+    if (data.stem().empty()) return tl::make_unexpected(std::string("Can't get stem "));
+    const my::PathsConfig& paths = config.paths;
+    const std::vector<std::string> args = {
+        paths.plot_script,
+        drawing_stem(data),
+        (fs::path(paths.data_input_dir) / folder_name).string(),
+        (fs::path(paths.data_output_dir) / folder_name).string(),
+        paths.rlib_dir,
+    };
+    const auto run = run_captured("Rscript", args);
+    if (!run) {
+        return tl::make_unexpected(
+            "\n [Warning] Failed to execute graph drawing. May be 'plot.R' is not "
+            "executable.\n\n" +
+            my::os_error_text(run.error().value()));
+    }
+    out << " stdout:\n" << my::utf8_lossy(run->out) << "\n";
+    if (!run->err.empty()) out << " stderr: " << my::utf8_lossy(run->err) << "\n";
+    out.flush();
+    return {};
+}
+
+tl::expected<void, std::string> open_in_default_app(const std::string& data_file,
+                                                    const std::string& data_output_dir) {
+    const std::string svg = svg_path(data_file, data_output_dir);
+    std::error_code ec;
+    const fs::file_status found = fs::status(svg, ec);
+    if (ec || !fs::exists(found)) return tl::make_unexpected("File not found: " + svg);
+    const auto status = run_silent("xdg-open", {svg});
+    if (!status) return tl::make_unexpected(my::os_error_text(status.error().value()));
+    if (!status->success()) {
+        return tl::make_unexpected("Failed to open file: " + svg +
+                                   ". Make sure xdg-open is installed.");
+    }
+    return {};
+}
+
+}  // namespace engine

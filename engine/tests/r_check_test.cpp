@@ -1,0 +1,190 @@
+#include "engine/r_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRWarning =
+    "[Warning] R is not installed or not found on PATH.\n"
+    "  Graph visualization requires R: https://www.r-project.org/\n"
+    "  Skipping graph generation. Analysis results are unaffected.\n";
+
+constexpr const char* kPackageWarning =
+    "[Warning] R is installed but required libraries are missing.\n"
+    "  Install them by running:\n"
+    "  Rscript -e \"install.packages(c('dplyr', 'igraph', 'readr', 'stringr', 'RColorBrewer'), "
+    "repos='https://cloud.r-project.org')\"\n"
+    "  Skipping graph generation. Analysis results are unaffected.\n";
+
+// Each test gets a folder whose bin/ is the whole search path, holding the stand-in programs
+// the test writes; so which outside programs exist and what they do is decided here.
+class RCheckTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "r_check_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        fs::create_directory(dir_ / "bin");
+        old_path_ = std::getenv("PATH");
+        setenv("PATH", (dir_ / "bin").c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", old_path_.c_str(), 1);
+        fs::remove_all(dir_);
+    }
+    void program(const std::string& name, const std::string& body) {
+        const fs::path path = dir_ / "bin" / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body;
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    // An Rscript that passes the R check (the library test ends with `library_status`) and
+    // runs a "plot script" made of `body`.
+    void rscript(const std::string& body, int library_status = 0) {
+        program("Rscript", "case \"$1\" in\n--version) exit 0;;\n-e) exit " +
+                               std::to_string(library_status) + ";;\nesac\n" + body);
+    }
+    static my::AppConfig config() {
+        my::AppConfig c;
+        c.paths = {"", "/d/in", "/d/out", "/d/Rlib", "/d/plot.R"};
+        return c;
+    }
+
+    fs::path dir_;
+    std::string old_path_;
+};
+
+TEST_F(RCheckTest, WarnsWhenROrItsPackagesAreMissing) {
+    struct Case {
+        const char* rscript;  // nullptr: no Rscript at all
+        bool usable;
+        const char* warning;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, false, kRWarning},
+        {"exit 1\n", false, kRWarning},
+        {"kill -KILL $$\n", false, kRWarning},
+        {"[ \"$1\" = --version ] && exit 0\nexit 1\n", false, kPackageWarning},
+        {"[ \"$1\" = -e ] && [ \"$2\" = \"library(igraph); library(dplyr); library(readr); "
+         "library(stringr); library(RColorBrewer)\" ] && exit 0\n"
+         "[ \"$1\" = --version ] && echo R && exit 0\nexit 1\n",
+         true, ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir_ / "bin" / "Rscript");
+        if (c.rscript != nullptr) program("Rscript", c.rscript);
+        std::ostringstream err;
+        EXPECT_EQ(engine::check_r_for_graph(err), c.usable) << c.rscript;
+        EXPECT_EQ(err.str(), c.warning) << c.rscript;
+    }
+}
+
+TEST_F(RCheckTest, RunsThePlotScriptWithItsFoldersAndPrintsWhatItPrinted) {
+    struct Case {
+        const char* data_file;
+        const char* script;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"/w/data/run_output/run.graph_data.txt",
+         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done\nprintf 'careful' >&2\nexit 3\n",
+         " stdout:\n/d/plot.R\nrun\n/d/in/run_output\n/d/out/run_output\n/d/Rlib\n\n"
+         " stderr: careful\n"},
+        {"o/a.graph_data.txt", "printf '%s' \"$2\"\n", " stdout:\na\n"},
+        {"o/.graph_data.txt", "printf '%s' \"$2\"\n", " stdout:\n\n"},
+        {"o/b.txt", "printf '%s|%s' \"$2\" \"$3\"\n", " stdout:\nb|/d/in/o\n"},
+        {"o/c.graph_data.txt", "", " stdout:\n\n"},
+        {"o/d.graph_data.txt", "printf 'caf\\351\\n'\n", " stdout:\ncaf\xEF\xBF\xBD\n\n"},
+    };
+    for (const Case& c : cases) {
+        rscript(c.script);
+        std::ostringstream out;
+        const auto drawn = engine::write_svg_using_igraph(c.data_file, config(), out);
+        ASSERT_TRUE(drawn.has_value()) << drawn.error();
+        EXPECT_EQ(out.str(), c.out) << c.data_file;
+    }
+}
+
+TEST_F(RCheckTest, DrawingFailsOnUnusablePathsAndWhenRscriptCannotStart) {
+    struct Case {
+        const char* data_file;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"run.graph_data.txt", "Can't extract parent dir name"},
+        {"/run.graph_data.txt", "Can't extract parent dir name"},
+        {"w/out/", "Can't get stem "},
+        {"w/run_output/run.graph_data.txt",
+         "\n [Warning] Failed to execute graph drawing. May be 'plot.R' is not executable.\n\n"
+         "No such file or directory (os error 2)"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        const auto drawn = engine::write_svg_using_igraph(c.data_file, config(), out);
+        ASSERT_FALSE(drawn.has_value()) << c.data_file;
+        EXPECT_EQ(drawn.error(), c.message);
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST_F(RCheckTest, WriteSvgDrawsOnlyWhenAskedAndWhenRIsThere) {
+    struct Case {
+        bool draw;
+        bool show;
+        bool with_r;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {false, false, true, "", ""},
+        {true, false, true, " stdout:\nrun\n", ""},
+        {false, true, true, " stdout:\nrun\n", ""},
+        {true, true, false, "", kRWarning},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir_ / "bin" / "Rscript");
+        if (c.with_r) rscript("printf '%s' \"$2\"\n");
+        engine::FlowArgs args;
+        args.draw_graph = c.draw;
+        args.show_graph = c.show;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_TRUE(engine::write_svg("w/run_output/run.graph_data.txt", args, config(), out, err));
+        EXPECT_EQ(out.str(), c.out);
+        EXPECT_EQ(err.str(), c.err);
+    }
+}
+
+TEST_F(RCheckTest, OpensTheDrawingWhereTheScriptLeftIt) {
+    const fs::path out_dir = dir_ / "out";
+    fs::create_directories(out_dir / "run_output");
+    std::ofstream(out_dir / "run_output" / "run.svg") << "<svg/>";
+    const std::string svg = (out_dir / "run_output" / "run.svg").string();
+    const std::string data = "w/run_output/run.graph_data.txt";
+    program("xdg-open", "[ \"$1\" = \"" + svg + "\" ] && exit 0\nexit 9\n");
+    EXPECT_TRUE(engine::open_in_default_app(data, out_dir.string()));
+
+    program("xdg-open", "exit 1\n");
+    EXPECT_EQ(engine::open_in_default_app(data, out_dir.string()).error(),
+              "Failed to open file: " + svg + ". Make sure xdg-open is installed.");
+    EXPECT_EQ(engine::open_in_default_app("w/x_output/x.graph_data.txt", out_dir.string()).error(),
+              "File not found: " + (out_dir / "x_output" / "x.svg").string());
+    EXPECT_EQ(engine::open_in_default_app("w/y_output/y.dat", out_dir.string()).error(),
+              "File not found: " + (out_dir / "y_output" / "y.svg").string());
+
+    fs::remove(dir_ / "bin" / "xdg-open");
+    EXPECT_EQ(engine::open_in_default_app(data, out_dir.string()).error(),
+              "No such file or directory (os error 2)");
+}
+
+}  // namespace
