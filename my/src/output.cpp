@@ -80,4 +80,6 @@ void StdoutSink::emit(std::string line) {
     std::fflush(stdout);
 }
 
+void VecSink::emit(std::string line) { lines.push_back(std::move(line)); }
+
 }  // namespace my

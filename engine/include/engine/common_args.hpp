@@ -1,5 +1,6 @@
 // The options of one solve and its reports, in the solver's form (GraphCosmetics) and in the
-// form a user gives them (GraphCosmeticsArgs), and the pair syntax of the x range.
+// form a user gives them (GraphCosmeticsArgs), the text form of the solver options, and the
+// pair syntax of the x range.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include <tl/expected.hpp>
 
+#include "my/output.hpp"
 #include "my/structs.hpp"
 
 namespace engine {
@@ -26,6 +28,12 @@ struct GraphCosmetics {
     bool sort_output = false;
     bool reverse_sort_output = false;
     my::Aggregation aggregation = my::Aggregation::None;
+
+    // Writes the options a run used, one emitted text each: a line break and " base: " with
+    // the base in plain number text; " arcs_norm: " and " xrange: (lo, hi)" when set, in the
+    // debug form of reals (4 → 4.0); " aggregation: " and its name; " log_input: true" when
+    // on. The sort flags are not written.
+    static void display(const GraphCosmetics& cosmetics, my::OutputSink& sink);
 };
 
 struct GraphCosmeticsArgs {

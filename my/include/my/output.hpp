@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <tl/expected.hpp>
 
@@ -63,6 +64,15 @@ class FileSink final : public OutputSink {
 class StdoutSink final : public OutputSink {
   public:
     void emit(std::string line) override;
+};
+
+// Keeps the lines in memory, for a window that lists them: each emitted text becomes one
+// entry of `lines` as it is, with no line break added (a text with line breaks stays one).
+class VecSink final : public OutputSink {
+  public:
+    void emit(std::string line) override;
+
+    std::vector<std::string> lines;
 };
 
 // The system's description of an error number, as the file writers report it:

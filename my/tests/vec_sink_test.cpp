@@ -1,0 +1,20 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "my/output.hpp"
+
+namespace {
+
+TEST(VecSink, KeepsEveryTextAsOneEntryUnchanged) {
+    my::VecSink sink;
+    sink.emit("a");
+    sink.emit("\nfirst\nsecond");
+    sink.emit("");
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"a", "\nfirst\nsecond", ""}));
+}
+
+TEST(VecSink, StartsEmpty) { EXPECT_TRUE(my::VecSink{}.lines.empty()); }
+
+}  // namespace
