@@ -1,0 +1,25 @@
+// One run of the command-line program varnel: configuration, command line, flow file,
+// option merge, solve, reports, and on request the results file, the graph data file, the
+// drawing through R and the viewer, then the argument summary.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnel {
+
+// Runs varnel with `args` (the arguments after the program name) in the working directory,
+// which must hold "flow.config". Reports, the drawing's output and the summary go to `out`;
+// warnings and failure lines to `err`. Returns the exit status: 0 on success (also for help
+// and version), 1 on a reported error, 2 on bad arguments.
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The debug form of a system error given as "<message> (os error <n>)":
+// Os { code: <n>, kind: <Kind>, message: "<message>" }, the kind named after the error
+// number (NotFound, PermissionDenied, StorageFull, ...; Other when it has no name here).
+// A text of another shape is shown in its quoted debug form.
+std::string system_error_debug(std::string_view description);
+
+}  // namespace varnel
