@@ -1,0 +1,60 @@
+#include "pellora/gui/style.hpp"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyleFactory>
+
+namespace pellora {
+
+QFont pixel_font(int pixels, bool monospace) {
+    QFont font = monospace ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QFont text_style(TextStyle style) {
+    switch (style) {
+        case TextStyle::small:
+            return pixel_font(11, false);
+        case TextStyle::monospace:
+            return pixel_font(15, true);
+        case TextStyle::heading:
+            return pixel_font(22, false);
+        case TextStyle::body:
+        case TextStyle::button:
+            break;
+    }
+    return pixel_font(15, false);
+}
+
+void apply_style(QApplication& application) {
+    application.setStyle(QStyleFactory::create("Fusion"));
+    const QColor panel(13, 31, 31);
+    const QColor text(210, 210, 210);
+    const QColor muted(120, 120, 120);
+    QPalette palette;
+    palette.setColor(QPalette::Window, panel);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, QColor(10, 10, 10));
+    palette.setColor(QPalette::AlternateBase, QColor(27, 27, 27));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(60, 60, 60));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, QColor(255, 255, 255));
+    palette.setColor(QPalette::Highlight, QColor(0, 92, 128));
+    palette.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    palette.setColor(QPalette::ToolTipBase, panel);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, muted);
+    palette.setColor(QPalette::Light, QColor(80, 80, 80));
+    palette.setColor(QPalette::Mid, QColor(45, 45, 45));
+    palette.setColor(QPalette::Dark, QColor(20, 20, 20));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, muted);
+    }
+    application.setPalette(palette);
+    application.setFont(text_style(TextStyle::body));
+}
+
+}  // namespace pellora

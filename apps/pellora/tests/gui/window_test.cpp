@@ -1,0 +1,155 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "pellora/app.hpp"
+#include "pellora/config.hpp"
+#include "pellora/gui/drag_field.hpp"
+#include "pellora/gui/main_window.hpp"
+#include "pellora/gui/style.hpp"
+#include "pellora/gui/triangle_view.hpp"
+
+namespace pellora {
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir base_;
+    std::unique_ptr<MainWindow> window_;
+
+    App& app() { return window_->app(); }
+    template <typename T>
+    T* child(const QString& name = {}) {
+        auto* found = window_->findChild<T*>(name);
+        if (!found) qFatal("no child %s", qPrintable(name));
+        return found;
+    }
+    QLabel* labelNamed(const QString& accessible_name) {
+        for (auto* label : window_->findChildren<QLabel*>()) {
+            if (label->accessibleName() == accessible_name) return label;
+        }
+        qFatal("no label %s", qPrintable(accessible_name));
+    }
+    DragField* field(const QString& accessible_name) {
+        for (auto* field : window_->findChildren<DragField*>()) {
+            if (field->accessibleName() == accessible_name) return field;
+        }
+        qFatal("no field %s", qPrintable(accessible_name));
+    }
+    QString entriesTitle() {
+        for (auto* header : window_->findChildren<QToolButton*>()) {
+            if (header->text().startsWith("Saved entries")) return header->text();
+        }
+        return {};
+    }
+    // The view's point at the given barycentric mix of the current triangle, in pixels.
+    QPoint pointAt(float la, float lb, float lc) {
+        const Triangle t = app().triangle();
+        return QPoint(qRound(la * t.a.x + lb * t.b.x + lc * t.c.x),
+                      qRound(la * t.a.y + lb * t.b.y + lc * t.c.y));
+    }
+
+  private slots:
+    void initTestCase() { apply_style(*qApp); }
+
+    void init() {
+        App app(PathsConfig{"picks.cho", "names.txt"}, {"Anna", "Bob", "Cara", "Dan"},
+                base_.path().toStdString());
+        app.triplets = {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}};
+        window_ = std::make_unique<MainWindow>(std::move(app));
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void cleanup() { window_.reset(); }
+
+    void clickLocksAPickAndNextSavesIt() {
+        auto* view = child<TriangleView>();
+        auto* next = child<QPushButton>("next");
+        QCOMPARE(next->text(), QString("Next  (skip) "));
+        QCOMPARE(labelNamed("Progress")->text(), QString("Triplet 1/4  |  Saved: 0"));
+
+        const QPoint pick = pointAt(0.5f, 0.25f, 0.25f);
+        QTest::mouseClick(view, Qt::LeftButton, {}, pick);
+        QCOMPARE(app().locked, (Point{float(pick.x()), float(pick.y())}));
+        const auto weights = reduced_weights(barycentric(app().triangle(), *app().locked));
+        QCOMPARE(
+            view->accessibleDescription(),
+            QString("🔒 Anna:Bob:Cara = %1:%2:%3").arg(weights[0]).arg(weights[1]).arg(weights[2]));
+        QCOMPARE(next->text(), QString("Next (save)"));
+
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(app().entries.size(), std::size_t(1));
+        QCOMPARE(app().entries[0], (SavedEntry{0, 1, 2, weights[0], weights[1], weights[2]}));
+        QCOMPARE(labelNamed("Progress")->text(), QString("Triplet 2/4  |  Saved: 1"));
+        QCOMPARE(entriesTitle(), QString("Saved entries (1)"));
+        QCOMPARE(next->text(), QString("Next  (skip) "));
+        QCOMPARE(view->accessibleDescription(), QString());
+    }
+
+    void doubleClickUnlocks() {
+        auto* view = child<TriangleView>();
+        QTest::mouseDClick(view, Qt::LeftButton, {}, pointAt(0.2f, 0.4f, 0.4f));
+        QVERIFY(!app().locked);
+        QVERIFY(!view->accessibleDescription().startsWith("🔒"));
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(view->accessibleDescription(),
+                 QString("outside triangle — double-click to unlock, Next will skip"));
+        QTest::mouseClick(child<QPushButton>("next"), Qt::LeftButton);
+        QVERIFY(app().entries.empty());
+    }
+
+    void skipAllReachesTheDoneStateAndRestartClearsIt() {
+        QTest::mouseClick(child<TriangleView>(), Qt::LeftButton, {}, pointAt(0.3f, 0.3f, 0.4f));
+        QTest::mouseClick(child<QPushButton>("next"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
+        QVERIFY(child<QPushButton>("run")->isVisible());
+        QVERIFY(!child<TriangleView>()->isVisible());
+        QCOMPARE(labelNamed("Progress")->text(), QString("Triplet 4/4  |  Saved: 1"));
+
+        QTest::mouseClick(child<QPushButton>("restart"), Qt::LeftButton);
+        QVERIFY(!child<QPushButton>("run")->isVisible());
+        QVERIFY(child<TriangleView>()->isVisible());
+        QCOMPARE(labelNamed("Progress")->text(), QString("Triplet 1/4  |  Saved: 0"));
+        QCOMPARE(entriesTitle(), QString("Saved entries (0)"));
+        QVERIFY(app().entries.empty());
+    }
+
+    void runWithoutSolverShowsTheSpawnError() {
+        QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("run"), Qt::LeftButton);
+        const QString error = "Failed to spawn '" +
+                              QString::fromStdString(solver_program(executable_path())) +
+                              "': No such file or directory";
+        QTRY_COMPARE(labelNamed("Status")->text(), "Solver error: " + error);
+        QCOMPARE(labelNamed("Solver start error")->text(), error);
+        QVERIFY(labelNamed("Solver start error")->isVisible());
+        QVERIFY(child<QPushButton>("run")->isEnabled());
+    }
+
+    void fieldsHoldTheirRangeAndSizeTheWindow() {
+        auto* width = field("Window W:")->findChild<QLineEdit*>();
+        width->selectAll();
+        QTest::keyClicks(width, "5000");
+        QTest::keyClick(width, Qt::Key_Return);
+        QCOMPARE(app().window_w, 1920.0f);
+        QCOMPARE(window_->width(), 1920);
+
+        auto* margin = field("Tri margin:")->findChild<QLineEdit*>();
+        const QPoint start = margin->rect().center();
+        QTest::mousePress(margin, Qt::LeftButton, {}, start);
+        QTest::mouseMove(margin, start + QPoint(25, 0));
+        QTest::mouseRelease(margin, Qt::LeftButton, {}, start + QPoint(25, 0));
+        QCOMPARE(app().tri_margin, 75.0f);
+    }
+};
+
+}  // namespace pellora
+
+QTEST_MAIN(pellora::WindowTest)
+#include "window_test.moc"
