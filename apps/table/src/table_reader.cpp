@@ -1,0 +1,709 @@
+#include "table/table_reader.hpp"
+
+#include <csv.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "engine/common_args.hpp"
+#include "engine/file_checks.hpp"
+#include "my/numbers.hpp"
+#include "my/table.hpp"
+
+namespace table {
+
+namespace {
+
+using Record = std::vector<std::string>;
+
+tl::expected<void, std::string> fail(std::string message) {
+    return tl::unexpected(std::move(message));
+}
+
+// --- builder helpers -------------------------------------------------------------------
+
+template <typename Entity>
+tl::expected<void, std::string> add_entity(tsl::ordered_map<std::string, Entity>& entities,
+                                           std::uint64_t& next_index, Entity entity,
+                                           std::string_view kind) {
+    if (entities.contains(entity.name)) {
+        return fail(fmt::format("Duplicate {}: '{}'", kind, entity.name));
+    }
+    entity.index = next_index++;
+    std::string key = entity.name;
+    entities.emplace(std::move(key), std::move(entity));
+    return {};
+}
+
+template <typename Entity>
+Entity* entity_at(tsl::ordered_map<std::string, Entity>& entities, std::size_t index) {
+    if (index >= entities.size()) return nullptr;
+    return &entities.nth(index).value();
+}
+
+template <typename Entity>
+tl::expected<std::set<std::string>, std::string> checked_names(
+    const std::vector<std::string>& names, const tsl::ordered_map<std::string, Entity>& entities,
+    std::string_view kind) {
+    std::set<std::string> set(names.begin(), names.end());
+    for (const auto& name : set) {
+        if (!entities.contains(name)) {
+            return tl::unexpected(fmt::format("[PARSE ERROR] Problem parsing {} '{}'", kind, name));
+        }
+    }
+    return set;
+}
+
+std::string set_form(const std::set<std::string>& names) {
+    std::string text = "{";
+    bool first = true;
+    for (const auto& name : names) {
+        if (!first) text += ", ";
+        first = false;
+        text += my::debug_text(name);
+    }
+    return text + "}";
+}
+
+// --- number fields ---------------------------------------------------------------------
+
+// A value field: "*" and any text that is not a real are missing values.
+Value read_value(std::string_view field) {
+    if (field == "*") return std::nullopt;
+    return my::parse_real(field);
+}
+
+// A value or flow-norm field whose fault is reported on standard error.
+Value read_reported(std::string_view field) {
+    if (field == "*") return std::nullopt;
+    auto value = my::parse_real(field);
+    if (!value) fmt::print(stderr, "[Error] while reading input: {}\n", my::real_fault(field));
+    return value;
+}
+
+// --- CSV records -----------------------------------------------------------------------
+
+struct CsvCollector {
+    std::vector<Record> records;
+    Record current;
+};
+
+void csv_field(void* data, std::size_t size, void* collector) {
+    static_cast<CsvCollector*>(collector)->current.emplace_back(static_cast<const char*>(data),
+                                                                size);
+}
+
+void csv_record(int, void* collector) {
+    auto* c = static_cast<CsvCollector*>(collector);
+    c->records.push_back(std::move(c->current));
+    c->current.clear();
+}
+
+// Blanks are ordinary characters to the parser, so a line of blanks is a record of its own
+// (the bad-row check lists it); fields are trimmed by the callers.
+int no_space(unsigned char) { return 0; }
+
+// Every record of `text`, fields untrimmed; empty lines yield none. Fails on a quoting
+// fault, naming the record where it occurred.
+tl::expected<std::vector<Record>, std::string> csv_records(std::string_view text, char delimiter) {
+    csv_parser parser;
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
+        return tl::unexpected(std::string("Could not start the CSV reader"));
+    }
+    csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
+    csv_set_space_func(&parser, no_space);
+    CsvCollector collector;
+    const bool parsed = csv_parse(&parser, text.data(), text.size(), csv_field, csv_record,
+                                  &collector) == text.size() &&
+                        csv_fini(&parser, csv_field, csv_record, &collector) == 0;
+    std::string error = parsed ? "" : csv_strerror(csv_error(&parser));
+    csv_free(&parser);
+    if (!parsed) {
+        return tl::unexpected(fmt::format("Record {}: {}", collector.records.size() + 1, error));
+    }
+    return std::move(collector.records);
+}
+
+bool all_blank(const Record& record) {
+    for (const auto& field : record) {
+        if (!my::trim(field).empty()) return false;
+    }
+    return true;
+}
+
+bool record_is_utf8(const Record& record) {
+    for (const auto& field : record) {
+        if (!my::is_valid_utf8(field)) return false;
+    }
+    return true;
+}
+
+// The first record that is not valid UTF-8 or whose length differs from the first record's.
+tl::expected<void, std::string> check_records(const std::vector<Record>& records) {
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        if (!record_is_utf8(records[r])) {
+            return fail(fmt::format("Record {} is not valid UTF-8", r + 1));
+        }
+        if (records[r].size() != records.front().size()) {
+            return fail(fmt::format("Record {} has {} fields, but the first record has {}", r + 1,
+                                    records[r].size(), records.front().size()));
+        }
+    }
+    return {};
+}
+
+std::vector<Record> trimmed(std::vector<Record> records) {
+    for (auto& record : records) {
+        for (auto& field : record) field = std::string(my::trim(field));
+    }
+    return records;
+}
+
+std::string os_error_text(int error) {
+    return fmt::format("{} (os error {})", std::system_category().message(error), error);
+}
+
+tl::expected<std::string, std::string> read_whole_file(const std::string& path) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return tl::unexpected(os_error_text(errno == 0 ? ENOENT : errno));
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) return tl::unexpected(os_error_text(errno == 0 ? EIO : errno));
+    return std::move(content).str();
+}
+
+// --- table text file -------------------------------------------------------------------
+
+struct Statement {
+    std::string key;
+    std::string value;
+};
+
+// Each line "key = value", split at its first '=' and cleaned; lines without '=' are skipped.
+std::vector<Statement> statements_of(std::string_view content) {
+    std::vector<Statement> statements;
+    for (std::string_view line : my::split(content, '\n')) {
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        statements.push_back(
+            {my::clean_string(line.substr(0, equals)), my::clean_string(line.substr(equals + 1))});
+    }
+    return statements;
+}
+
+std::vector<std::string> pieces(std::string_view value) {
+    std::vector<std::string> names;
+    for (std::string_view piece : my::split(value, ',')) names.emplace_back(piece);
+    return names;
+}
+
+tl::expected<void, std::string> read_objects(std::string_view content, TableBuilder& builder) {
+    for (const auto& [key, value] : statements_of(content)) {
+        if (key == "subjects") {
+            for (auto& name : pieces(value)) {
+                if (auto added = builder.add_subject(Subject{.name = std::move(name)}); !added) {
+                    return added;
+                }
+            }
+        } else if (key == "criteria") {
+            for (auto& name : pieces(value)) {
+                if (auto added = builder.add_criterion(Criterion{.name = std::move(name)});
+                    !added) {
+                    return added;
+                }
+            }
+        } else if (key.find("weight") != std::string::npos ||
+                   key.find("norm") != std::string::npos) {
+            return fail(fmt::format(
+                "Unknown subject/criteria name: '{}'. May be you should uncomment [option] "
+                "line in input data",
+                key));
+        } else {
+            fmt::print("\n[Err] unknown object name: '{}'\n", key);
+        }
+    }
+    return {};
+}
+
+tl::expected<std::vector<double>, std::string> read_weights(std::string_view value,
+                                                            std::string_view message) {
+    std::vector<double> weights;
+    for (std::string_view piece : my::split(value, ',')) {
+        auto weight = my::parse_real(piece);
+        if (!weight) return tl::unexpected(std::string(message));
+        weights.push_back(*weight);
+    }
+    return weights;
+}
+
+template <typename Entity>
+tl::expected<void, std::string> read_flow_norms(std::string_view value,
+                                                tsl::ordered_map<std::string, Entity>& entities,
+                                                std::string_view missing_message,
+                                                FlowNormMap& norms) {
+    std::size_t k = 0;
+    for (std::string_view piece : my::split(value, ',')) {
+        Value norm = read_reported(piece);
+        Entity* entity = entity_at(entities, k);
+        if (entity == nullptr) return fail(fmt::format(fmt::runtime(missing_message), k));
+        norms.insert_or_assign(entity->name, norm);
+        ++k;
+    }
+    return {};
+}
+
+constexpr std::string_view kMissingSubject =
+    "[BUILD ERROR] Can't find subject with index {}. May be subjects are not loaded.";
+constexpr std::string_view kMissingCriterion =
+    "[BUILD ERROR] Can't find criterion with index {}. May be criteria are not loaded.";
+
+tl::expected<void, std::string> read_option(std::string_view content, TableBuilder& builder,
+                                            TableFlowNorm& flow_norm, engine::TableArgs& args) {
+    FlowNormMap subject_norms;
+    FlowNormMap criterion_norms;
+    for (const auto& [key, value] : statements_of(content)) {
+        if (key == "base") {
+            auto base = my::parse_real(value);
+            if (!base) return fail("Invalid base");
+            args.cosmetics.base = *base;
+        } else if (key == "xrange") {
+            auto range = engine::parse_pair(value);
+            if (!range) return fail("Invalid xrange");
+            args.cosmetics.xrange = *range;
+        } else if (key == "subjects_weights") {
+            auto weights = read_weights(value, "Expecting subj. weights");
+            if (!weights) return fail(std::move(weights.error()));
+            for (std::size_t k = 0; k < weights->size(); ++k) {
+                Subject* subject = entity_at(builder.subjects, k);
+                if (subject == nullptr) {
+                    return fail(
+                        fmt::format("[BUILD ERROR] Can't find (mut) subject with index {}", k));
+                }
+                subject->weight = (*weights)[k];
+            }
+        } else if (key == "criteria_weights") {
+            auto weights = read_weights(value, "Expecting crit. weights");
+            if (!weights) return fail(std::move(weights.error()));
+            for (std::size_t k = 0; k < weights->size(); ++k) {
+                Criterion* criterion = entity_at(builder.criteria, k);
+                if (criterion == nullptr) return fail(fmt::format(kMissingCriterion, k));
+                criterion->weight = (*weights)[k];
+            }
+        } else if (key == "subjects_flow_norm") {
+            auto read = read_flow_norms(value, builder.subjects, kMissingSubject, subject_norms);
+            if (!read) return read;
+            flow_norm.subjects = subject_norms;
+        } else if (key == "criteria_flow_norm") {
+            auto read =
+                read_flow_norms(value, builder.criteria, kMissingCriterion, criterion_norms);
+            if (!read) return read;
+            flow_norm.criteria = criterion_norms;
+        } else {
+            return fail(fmt::format("Unknown optional data: '{}'", key));
+        }
+    }
+    return {};
+}
+
+tl::expected<void, std::string> read_exclude(std::string_view content, TableBuilder& builder,
+                                             const engine::TableArgs& args) {
+    for (const auto& [key, value] : statements_of(content)) {
+        if (key == "subjects") {
+            auto names = checked_names(pieces(value), builder.subjects, "subject");
+            if (!names) return fail(std::move(names.error()));
+            builder.excluded_subjects = std::move(*names);
+        } else if (key == "criteria") {
+            auto names = checked_names(pieces(value), builder.criteria, "criterion");
+            if (!names) return fail(std::move(names.error()));
+            builder.excluded_criteria = std::move(*names);
+        } else if (key == "cells") {
+            auto pairs = engine::split_arg_to_pairs(value);
+            if (!pairs) return fail(fmt::format("Expecting excluded cells: {}", pairs.error()));
+            std::set<CellName> cells(pairs->begin(), pairs->end());
+            if (auto tested = builder.test_cells(cells); !tested) return tested;
+            builder.excluded_cells = std::move(cells);
+        } else {
+            return fail("Unknown excluded category");
+        }
+    }
+    if (args.self_duality) {
+        auto& subjects = builder.excluded_subjects;
+        auto& criteria = builder.excluded_criteria;
+        if (!criteria.empty() && subjects.empty()) {
+            subjects = criteria;
+        } else if (!subjects.empty() && criteria.empty()) {
+            criteria = subjects;
+        } else if (!subjects.empty() && subjects != criteria) {
+            fmt::print(stderr, "\n[Error] subjects = {}; criteria = {}\n", set_form(subjects),
+                       set_form(criteria));
+            return fail(
+                "Excluded subjects and excluded criteria must be equal. You may use one of them "
+                "for self-duality");
+        }
+    }
+    return {};
+}
+
+tl::expected<void, std::string> read_data(std::string_view content, TableBuilder& builder) {
+    auto records = csv_records(content, ',');
+    if (!records) return fail(fmt::format("[data] {}", records.error()));
+    if (records->empty()) return fail("No records in [data] section");
+    if (auto checked = check_records(*records); !checked) {
+        return fail(fmt::format("[data] {}", checked.error()));
+    }
+    const auto rows = trimmed(std::move(*records));
+    std::map<std::string, Values> subject_rows;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Subject* subject = entity_at(builder.subjects, r);
+        if (subject == nullptr) {
+            return fail(
+                fmt::format("{} called from 'load_table_data()'", fmt::format(kMissingSubject, r)));
+        }
+        Values values;
+        for (const auto& field : rows[r]) values.push_back(read_reported(field));
+        subject_rows.insert_or_assign(subject->name, std::move(values));
+    }
+    std::map<std::string, Values> criterion_columns;
+    const auto columns = my::transpose(rows);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Criterion* criterion = entity_at(builder.criteria, c);
+        if (criterion == nullptr) return fail(fmt::format(kMissingCriterion, c));
+        Values values;
+        for (const auto& field : columns[c]) values.push_back(read_value(field));
+        criterion_columns.insert_or_assign(criterion->name, std::move(values));
+    }
+    builder.subject_rows = std::move(subject_rows);
+    builder.criterion_columns = std::move(criterion_columns);
+    return {};
+}
+
+// --- table CSV file --------------------------------------------------------------------
+
+// Position of the first entry named `name` after position 0.
+std::optional<std::size_t> special_position(const Record& names, std::string_view name) {
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        if (names[i] == name) return i;
+    }
+    return std::nullopt;
+}
+
+tl::expected<double, std::string> csv_weight(const std::string& owner, const Record& line,
+                                             std::size_t position) {
+    const std::string& field = line[position];
+    if (field.empty()) {
+        const auto message = fmt::format(
+            "[Input Error] Empty cell.\n Weight for '{}' must be "
+            "present.\n {}",
+            owner, my::debug_list(line));
+        fmt::print("\n {}\n\n", message);
+        return tl::unexpected(message);
+    }
+    auto weight = my::parse_real(field);
+    if (!weight) {
+        fmt::print(stderr, "[Error] while reading input: {}\n", my::real_fault(field));
+        return tl::unexpected(fmt::format("Weight of '{}' is not a number: '{}'", owner, field));
+    }
+    return *weight;
+}
+
+// The values of a line without its name entry and the special entries.
+Values csv_values(const Record& line, std::optional<std::size_t> weight,
+                  std::optional<std::size_t> flownorm) {
+    Values values;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (i == weight || i == flownorm) continue;
+        values.push_back(read_value(line[i]));
+    }
+    return values;
+}
+
+std::string empty_name(std::string_view kind) {
+    auto message =
+        fmt::format("[INPUT ERROR] Empty {} name. May be empty cell in csv file is present.", kind);
+    fmt::print("\n {}\n\n", message);
+    return message;
+}
+
+// The extension as the dispatch sees it: the part of the last path component after its last
+// '.', none for a component that only starts with '.'; a final '/' does not end the name.
+std::optional<std::string> extension_of(std::string_view file) {
+    while (file.size() > 1 && file.back() == '/') file.remove_suffix(1);
+    const std::string name = std::filesystem::path(std::string(file)).filename().string();
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || name == "..") return std::nullopt;
+    return name.substr(dot + 1);
+}
+
+}  // namespace
+
+// --- TableBuilder ------------------------------------------------------------------------
+
+tl::expected<void, std::string> TableBuilder::add_subject(Subject subject) {
+    return add_entity(subjects, next_subject_index, std::move(subject), "subject");
+}
+
+tl::expected<void, std::string> TableBuilder::add_criterion(Criterion criterion) {
+    return add_entity(criteria, next_criterion_index, std::move(criterion), "criterion");
+}
+
+tl::expected<void, std::string> TableBuilder::test_cells(const std::set<CellName>& cells) const {
+    for (const auto& [subject, criterion] : cells) {
+        if (!subjects.contains(subject)) {
+            return fail(
+                fmt::format("[PARSE ERROR] Problem parsing subject: '{}' in cell", subject));
+        }
+        if (!criteria.contains(criterion)) {
+            return fail(
+                fmt::format("[PARSE ERROR] Problem parsing criterion: '{}' in cell", criterion));
+        }
+    }
+    return {};
+}
+
+tl::expected<void, std::string> TableBuilder::parse_excluded_args(const engine::TableArgs& args) {
+    if (args.self_duality) {
+        if (args.excluded_criteria && args.excluded_subjects) {
+            if (*args.excluded_criteria != *args.excluded_subjects) {
+                fmt::print(stderr, "\n[Error] subjects = {}; criteria = {}\n",
+                           my::debug_list(*args.excluded_subjects),
+                           my::debug_list(*args.excluded_criteria));
+                return fail(
+                    "Excluded subjects and excluded criteria must be equal. For self-duality you "
+                    "may use one of them");
+            }
+        } else if (args.excluded_criteria) {
+            excluded_subjects = {args.excluded_criteria->begin(), args.excluded_criteria->end()};
+        } else if (args.excluded_subjects) {
+            excluded_criteria = {args.excluded_subjects->begin(), args.excluded_subjects->end()};
+        }
+    }
+    if (args.excluded_criteria) {
+        auto names = checked_names(*args.excluded_criteria, criteria, "criterion");
+        if (!names) return fail(std::move(names.error()));
+        excluded_criteria = std::move(*names);
+    }
+    if (args.excluded_subjects) {
+        auto names = checked_names(*args.excluded_subjects, subjects, "subject");
+        if (!names) return fail(std::move(names.error()));
+        excluded_subjects = std::move(*names);
+    }
+    if (args.excluded_cells) {
+        const auto pairs = engine::split_string_vector_to_vector_of_pairs(*args.excluded_cells);
+        std::set<CellName> cells(pairs.begin(), pairs.end());
+        if (auto tested = test_cells(cells); !tested) return tested;
+        excluded_cells = std::move(cells);
+    }
+    return {};
+}
+
+tl::expected<TableData, std::string> TableBuilder::build_table_data() && {
+    TableExclusions exclusions;
+    const auto subject_index =
+        [&](const std::string& name) -> tl::expected<std::size_t, std::string> {
+        if (auto it = subjects.find(name); it != subjects.end()) return it->second.index;
+        return tl::unexpected(fmt::format("[BUILD ERROR] Subject '{}' not found", name));
+    };
+    const auto criterion_index =
+        [&](const std::string& name) -> tl::expected<std::size_t, std::string> {
+        if (auto it = criteria.find(name); it != criteria.end()) return it->second.index;
+        return tl::unexpected(fmt::format("[BUILD ERROR] Criterion '{}' not found", name));
+    };
+    for (const auto& name : excluded_subjects) {
+        auto index = subject_index(name);
+        if (!index) return tl::unexpected(std::move(index.error()));
+        exclusions.subjects.insert(*index);
+    }
+    for (const auto& name : excluded_criteria) {
+        auto index = criterion_index(name);
+        if (!index) return tl::unexpected(std::move(index.error()));
+        exclusions.criteria.insert(*index);
+    }
+    for (const auto& [subject, criterion] : excluded_cells) {
+        auto s = subject_index(subject);
+        if (!s) return tl::unexpected(std::move(s.error()));
+        auto c = criterion_index(criterion);
+        if (!c) return tl::unexpected(std::move(c.error()));
+        exclusions.cells.emplace(*s, *c);
+    }
+    TableData data;
+    data.name = std::move(name);
+    for (auto& [key, subject] : subjects) data.subjects.push_back(subject);
+    for (auto& [key, criterion] : criteria) data.criteria.push_back(criterion);
+    data.subject_rows = std::move(subject_rows);
+    data.criterion_columns = std::move(criterion_columns);
+    data.criteria_graphs = std::move(criteria_graphs);
+    data.subjects_graphs = std::move(subjects_graphs);
+    data.exclusions = std::move(exclusions);
+    data.subjects_number = data.subjects.size();
+    data.criteria_number = data.criteria.size();
+    return data;
+}
+
+// --- table text file -----------------------------------------------------------------------
+
+tl::expected<my::Sections, std::string> read_txt_data(const std::string& path) {
+    if (auto present = engine::check_file_presence(path); !present) {
+        return tl::unexpected(std::move(present.error()));
+    }
+    auto text = read_whole_file(path);
+    if (!text || !my::is_valid_utf8(*text)) {
+        return tl::unexpected(fmt::format("Could not read file: '{}'", path));
+    }
+    return my::parse_sections(*text);
+}
+
+tl::expected<TableFile, std::string> txt_load_table_builder(const my::Sections& sections,
+                                                            engine::TableArgs& args) {
+    TableFile file;
+    if (const std::string* objects = sections.find("objects")) {
+        if (auto read = read_objects(*objects, file.builder); !read) {
+            return tl::unexpected(std::move(read.error()));
+        }
+    }
+    for (const auto& [section, content] : sections.entries()) {
+        const std::string name = my::clean_string(section);
+        tl::expected<void, std::string> read;
+        if (name == "data") {
+            read = read_data(content, file.builder);
+        } else if (name == "option") {
+            read = read_option(content, file.builder, file.flow_norm, args);
+        } else if (name == "project") {
+            const auto equals = content.find('=');
+            if (equals != std::string::npos) {
+                file.builder.name =
+                    std::string(my::trim(std::string_view(content).substr(equals + 1)));
+            }
+        } else if (name == "exclude") {
+            read = read_exclude(content, file.builder, args);
+        }
+        if (!read) return tl::unexpected(std::move(read.error()));
+    }
+    return file;
+}
+
+// --- table CSV file ------------------------------------------------------------------------
+
+tl::expected<void, std::string> check_bad_rows(const std::string& path) {
+    auto text = read_whole_file(path);
+    if (!text) return fail(std::move(text.error()));
+    auto records = csv_records(*text, ';');
+    if (!records) return fail(std::move(records.error()));
+    std::vector<std::size_t> blank;
+    for (std::size_t r = 0; r < records->size(); ++r) {
+        if (all_blank((*records)[r])) blank.push_back(r + 1);
+    }
+    if (blank.empty()) return {};
+    return fail(fmt::format("Rows with only separators: [{}]", fmt::join(blank, ", ")));
+}
+
+tl::expected<std::vector<std::vector<std::string>>, std::string> read_csv_file(
+    const std::string& path) {
+    if (auto checked = check_bad_rows(path); !checked) {
+        fmt::print(stderr, "\n[Error] reading csv file '{}'\n[Caused by] {}\n\n", path,
+                   checked.error());
+        return tl::unexpected(std::move(checked.error()));
+    }
+    if (auto present = engine::check_file_presence(path); !present) {
+        return tl::unexpected(std::move(present.error()));
+    }
+    auto text = read_whole_file(path);
+    if (!text) return tl::unexpected(std::move(text.error()));
+    auto records = csv_records(*text, ';');
+    if (!records) return tl::unexpected(std::move(records.error()));
+    if (auto checked = check_records(*records); !checked) {
+        return tl::unexpected(std::move(checked.error()));
+    }
+    return trimmed(std::move(*records));
+}
+
+tl::expected<TableFile, std::string> csv_load_table_builder(
+    const std::vector<std::vector<std::string>>& rows) {
+    if (rows.empty()) return tl::unexpected(std::string("No records in csv file"));
+    if (auto checked = check_records(rows); !checked) {
+        return tl::unexpected(std::move(checked.error()));
+    }
+    TableFile file;
+    FlowNormMap subject_norms;
+    FlowNormMap criterion_norms;
+    const Record& header = rows.front();
+    file.builder.name = header.empty() ? std::string() : header.front();
+    const auto weight_column = special_position(header, "weight");
+    const auto flownorm_column = special_position(header, "flownorm");
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const Record& row = rows[r];
+        if (row.empty()) continue;
+        const std::string& name = row.front();
+        if (name.empty()) return tl::unexpected(empty_name("subject"));
+        if (name == "weight" || name == "flownorm") continue;
+        Subject subject{.name = name};
+        if (weight_column) {
+            auto weight = csv_weight(name, row, *weight_column);
+            if (!weight) return tl::unexpected(std::move(weight.error()));
+            subject.weight = *weight;
+        }
+        if (auto added = file.builder.add_subject(std::move(subject)); !added) {
+            return tl::unexpected(std::move(added.error()));
+        }
+        if (flownorm_column)
+            subject_norms.insert_or_assign(name, read_reported(row[*flownorm_column]));
+        file.builder.subject_rows.insert_or_assign(name,
+                                                   csv_values(row, weight_column, flownorm_column));
+    }
+    const auto columns = my::transpose(rows);
+    const Record& row_names = columns.front();
+    const auto weight_row = special_position(row_names, "weight");
+    const auto flownorm_row = special_position(row_names, "flownorm");
+    for (std::size_t c = 1; c < columns.size(); ++c) {
+        const Record& column = columns[c];
+        const std::string& name = column.front();
+        if (name.empty()) return tl::unexpected(empty_name("criterion"));
+        if (name == "weight" || name == "flownorm") continue;
+        Criterion criterion{.name = name};
+        if (weight_row) {
+            auto weight = csv_weight(name, column, *weight_row);
+            if (!weight) return tl::unexpected(std::move(weight.error()));
+            criterion.weight = *weight;
+        }
+        if (auto added = file.builder.add_criterion(std::move(criterion)); !added) {
+            return tl::unexpected(std::move(added.error()));
+        }
+        if (flownorm_row) {
+            criterion_norms.insert_or_assign(name, read_reported(column[*flownorm_row]));
+        }
+        file.builder.criterion_columns.insert_or_assign(
+            name, csv_values(column, weight_row, flownorm_row));
+    }
+    file.flow_norm.subjects = std::move(subject_norms);
+    file.flow_norm.criteria = std::move(criterion_norms);
+    return file;
+}
+
+// --- dispatch ------------------------------------------------------------------------------
+
+tl::expected<TableFile, std::string> read_table_data(engine::TableArgs& args) {
+    const auto extension = extension_of(args.file);
+    if (!extension) return TableFile{};
+    if (*extension == "txt") {
+        auto sections = read_txt_data(args.file);
+        if (!sections) return tl::unexpected(std::move(sections.error()));
+        return txt_load_table_builder(*sections, args);
+    }
+    if (*extension == "csv") {
+        auto rows = read_csv_file(args.file);
+        if (!rows) return tl::unexpected(std::move(rows.error()));
+        return csv_load_table_builder(*rows);
+    }
+    if (auto present = engine::check_file_presence(args.file); !present) {
+        return tl::unexpected(std::move(present.error()));
+    }
+    return TableFile{};
+}
+
+}  // namespace table
