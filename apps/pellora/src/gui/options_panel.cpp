@@ -45,7 +45,8 @@ OptionsPanel::OptionsPanel(App& app, QWidget* parent)
         auto* box = new QCheckBox(label, this);
         box->setAccessibleName(label);
         box->setChecked(app.*flag);
-        connect(box, &QCheckBox::toggled, this, [&app, flag](bool on) { app.*flag = on; });
+        connect(box, &QCheckBox::toggled, this,
+                [&app, member = flag](bool on) { app.*member = on; });
         flags->addWidget(box);
     }
     flags->addStretch();
