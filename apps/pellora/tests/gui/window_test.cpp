@@ -11,6 +11,7 @@
 #include "pellora/gui/drag_field.hpp"
 #include "pellora/gui/main_window.hpp"
 #include "pellora/gui/style.hpp"
+#include "pellora/gui/text_view.hpp"
 #include "pellora/gui/triangle_view.hpp"
 
 namespace pellora {
@@ -40,6 +41,12 @@ class WindowTest : public QObject {
             if (field->accessibleName() == accessible_name) return field;
         }
         qFatal("no field %s", qPrintable(accessible_name));
+    }
+    TextView* savedEntries() {
+        for (auto* view : window_->findChildren<TextView*>()) {
+            if (view->accessibleName() == "Saved entries") return view;
+        }
+        qFatal("no saved entries view");
     }
     QString entriesTitle() {
         for (auto* header : window_->findChildren<QToolButton*>()) {
@@ -88,6 +95,10 @@ class WindowTest : public QObject {
         QCOMPARE(app().entries[0], (SavedEntry{0, 1, 2, weights[0], weights[1], weights[2]}));
         QCOMPARE(labelNamed("Progress")->text(), QString("Triplet 2/4  |  Saved: 1"));
         QCOMPARE(entriesTitle(), QString("Saved entries (1)"));
+        QCOMPARE(savedEntries()->toPlainText(), QString("Anna:Bob:Cara = %1:%2:%3 ;\n")
+                                                    .arg(weights[0])
+                                                    .arg(weights[1])
+                                                    .arg(weights[2]));
         QCOMPARE(next->text(), QString("Next  (skip) "));
         QCOMPARE(view->accessibleDescription(), QString());
     }
@@ -129,6 +140,17 @@ class WindowTest : public QObject {
         QTRY_COMPARE(labelNamed("Status")->text(), "Solver error: " + error);
         QCOMPARE(labelNamed("Solver start error")->text(), error);
         QVERIFY(labelNamed("Solver start error")->isVisible());
+        QVERIFY(child<QPushButton>("run")->isEnabled());
+    }
+
+    void runButtonsWaitForARunningSolver() {
+        app().solver_result->running = true;
+        window_->refresh();
+        QVERIFY(!child<QPushButton>("run_now")->isEnabled());
+        QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
+        QVERIFY(!child<QPushButton>("run")->isEnabled());
+        app().solver_result->running = false;
+        window_->refresh();
         QVERIFY(child<QPushButton>("run")->isEnabled());
     }
 
