@@ -1,0 +1,441 @@
+#include "varnel/run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "engine/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kConfig =
+    "[paths]\ndata_input_dir = data\ndata_output_dir = plot_output\nplot_script = plot.R\n";
+
+constexpr const char* kTiny =
+    "[project]\nproject_name = Tiny;\n[nodes]\nnodes_names = A, B;\n"
+    "[arcs]\nheads = B;\ntails = A;\nfvalues = 1;\n";
+
+constexpr const char* kTinyReport =
+    "\n"
+    "  -----------------------------------\n"
+    "  Project: Tiny\n"
+    "  -----------------------------------\n"
+    "    idx     node  potential   weights\n"
+    "    ---   ------  ---------   -------\n"
+    "      1        A    -0.5000    0.4000\n"
+    "      2        B     0.5000    0.6000\n"
+    "    inc. 0 (deg)\n";
+
+std::string summary(const std::string& file) {
+    return "\n base: 1.5\n arcs_norm: none\n aggregation: None\n   --file: " + file + "\n\n";
+}
+
+constexpr const char* kRWarning =
+    "[Warning] R is not installed or not found on PATH.\n"
+    "  Graph visualization requires R: https://www.r-project.org/\n"
+    "  Skipping graph generation. Analysis results are unaffected.\n";
+
+std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Each test runs in a fresh working directory holding "flow.config"; bin/ in it holds the
+// stand-in programs a test writes, and is the whole search path unless a test adds more.
+class VarnelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "varnel_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        old_cwd_ = fs::current_path();
+        fs::current_path(dir_);
+        old_path_ = std::getenv("PATH");
+        fs::create_directory("bin");
+        set_path((dir_ / "bin").string());
+        write("flow.config", kConfig);
+    }
+    void TearDown() override {
+        setenv("PATH", old_path_.c_str(), 1);
+        fs::current_path(old_cwd_);
+        fs::remove_all(dir_);
+    }
+    static void set_path(const std::string& path) { setenv("PATH", path.c_str(), 1); }
+    static void program(const std::string& name, const std::string& body) {
+        const fs::path path = fs::path("bin") / name;
+        write(path, "#!/bin/sh\n" + body);
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    static Result varnel(const std::vector<std::string>& args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = varnel::run(args, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    fs::path dir_;
+    fs::path old_cwd_;
+    std::string old_path_;
+};
+
+TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::string arg_help = "\nRun with --help for more information.\n";
+    const std::string zero_message =
+        "Error: \"Can't logarithm arc value which is ZERO. Check input data file or args flag. "
+        "Called from: update_cosmetics\"\n";
+    const std::string zero_flow =
+        "[nodes]\nnodes_names = A, B, C;\n[arcs]\nheads = B, C;\ntails = A, B;\nfvalues = 1, 0;\n";
+    const std::vector<Case> cases = {
+        {"no configuration, even for help",
+         [] { fs::remove("flow.config"); },
+         {"--help"},
+         1,
+         "",
+         "Error: \"Failed to load config: cannot open file flow.config\"\n"},
+        {"faulty configuration",
+         [] { write("flow.config", "[paths\n"); },
+         {"-f", "tiny.dat"},
+         1,
+         "",
+         "Error: \"Failed to load config: parse error at line 1 of flow.config\"\n"},
+        {"version", [] {}, {"-V"}, 0, "0.1.0\n", ""},
+        {"no arguments", [] {}, {}, 2, "", "--file is required" + arg_help},
+        {"bad aggregation",
+         [] {},
+         {"-f", "tiny.dat", "-a", "max"},
+         2,
+         "",
+         "--aggregation: Unknown aggregation: max" + arg_help},
+        {"bad x range",
+         [] {},
+         {"-f", "tiny.dat", "-x", "2, 5"},
+         2,
+         "",
+         "--xrange: Invalid second number" + arg_help},
+        {"missing flow file",
+         [] {},
+         {"-f", "missing.dat"},
+         1,
+         "",
+         "  [Error] Improper input formatting: \"missing.dat\"\n"
+         "  [Caused by] File not found: 'missing.dat'.\n\n"},
+        {"path shown in debug form",
+         [] {},
+         {"-f", "a \"b\"\\c.dat"},
+         1,
+         "",
+         "  [Error] Improper input formatting: \"a \\\"b\\\"\\\\c.dat\"\n"
+         "  [Caused by] File not found: 'a \"b\"\\c.dat'.\n\n"},
+        {"flow file without arcs",
+         [] { write("bad.dat", "[nodes]\nnodes_names = A;\n"); },
+         {"-f", "bad.dat"},
+         1,
+         "",
+         "  [Error] Improper input formatting: \"bad.dat\"\n"
+         "  [Caused by] No arcs found. At least one [arcs] or [arcs-*] section is required.\n\n"},
+        {"flow file missing a semicolon",
+         [] { write("bad.dat", "[nodes]\nnodes_names = A\n"); },
+         {"-f", "bad.dat"},
+         1,
+         "",
+         "  [Error] Improper input formatting: \"bad.dat\"\n"
+         "  [Caused by] [Warning] semicolon is missing at line: 'nodes_names = A' \n\n"},
+        {"zero flow with log input",
+         [&] { write("zero.dat", zero_flow); },
+         {"-f", "zero.dat", "-l"},
+         1,
+         "",
+         zero_message},
+        {"zero flow with log input from the file",
+         [&] { write("zero.dat", zero_flow + "[option]\nlog_input = true;\n"); },
+         {"-f", "zero.dat"},
+         1,
+         "",
+         zero_message},
+        {"potential that is not a number",
+         [] {
+             write("nan.dat",
+                   "[project]\nproject_name = N;\n[nodes]\nnodes_names = A, B;\n"
+                   "[arcs]\nheads = B;\ntails = A;\nfvalues = nan;\n");
+         },
+         {"-f", "nan.dat"},
+         1,
+         "\n  -----------------------------------\n  Project: N\n"
+         "  -----------------------------------\n",
+         "Error: \"Can't operate with NaN values of potential\"\n"},
+        {"output folder blocked by a file",
+         [] { write("tiny_output", ""); },
+         {"-f", "tiny.dat", "--save-results"},
+         1,
+         kTinyReport,
+         "Error: Os { code: 20, kind: NotADirectory, message: \"Not a directory\" }\n"},
+        {"results file cannot be created",
+         [] { fs::create_directories("tiny_output/tiny.results"); },
+         {"-f", "tiny.dat", "--save-results"},
+         1,
+         kTinyReport,
+         "Error: \"Cannot create file: Is a directory (os error 21)\"\n"},
+        {"results file on a full disk",
+         [] {
+             fs::create_directory("tiny_output");
+             fs::create_symlink("/dev/full", "tiny_output/tiny.results");
+         },
+         {"-f", "tiny.dat", "--save-results"},
+         1,
+         kTinyReport,
+         "Error: Os { code: 28, kind: StorageFull, message: \"No space left on device\" }\n"},
+        {"graph data file cannot be created",
+         [] { fs::create_directories("tiny_output/tiny.graph_data.txt"); },
+         {"-f", "tiny.dat", "--draw-graph"},
+         1,
+         kTinyReport,
+         "Error: Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }\n"},
+        {"graph data file on a full disk",
+         [] {
+             fs::create_directory("tiny_output");
+             fs::create_symlink("/dev/full", "tiny_output/tiny.graph_data.txt");
+         },
+         {"-f", "tiny.dat", "--show-graph"},
+         1,
+         kTinyReport,
+         "Error: Os { code: 28, kind: StorageFull, message: \"No space left on device\" }\n"},
+        // This Rscript passes the R check, then is gone when the drawing starts.
+        {"Rscript that cannot be started for the drawing",
+         [] { program("Rscript", "[ \"$1\" = -e ] && /bin/rm \"$0\"\nexit 0\n"); },
+         {"-f", "tiny.dat", "--draw-graph"},
+         1,
+         kTinyReport,
+         "Error: \"\\n [Warning] Failed to execute graph drawing. May be 'plot.R' is not "
+         "executable.\\n\\nNo such file or directory (os error 2)\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("flow.config", kConfig);
+        write("tiny.dat", kTiny);
+        c.setup();
+        const Result result = varnel(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        fs::remove_all("tiny_output");
+    }
+}
+
+constexpr const char* kLeagues =
+    "# Two groups of alternatives and one that was never compared.\n"
+    "[project]\nproject_name = Two leagues;\n"
+    "[nodes]\nnodes_names = A, B, C, Lone, X, Y, Z, W;\n"
+    "[arcs]\nheads = B, C, C;\ntails = A, B, A;\nfvalues = 1, 1, 3;\n"
+    "[arcs-second]\nheads = Y, Z, W, W;\ntails = X, Y, Z, X;\nfvalues = 2, 2, 1, 4;\n";
+
+constexpr const char* kLeaguesReport = R"(
+  -----------------------------------
+  Project: Two leagues
+  -----------------------------------
+
+    List of izolated nodes:
+    ----------------------------
+     idx       node       status
+    ---- ---------- ------------
+       4       Lone     izolated
+
+    Component 1 (ranking)
+    ---------------------------------
+    idx     node  potential   weights
+    ---   ------  ---------   -------
+      3        C     1.3333    0.5204
+      2        B     0.0000    0.3031
+      1        A    -1.3333    0.1765
+    inc. 10.02 (deg)
+
+    Component 3 (ranking)
+    ---------------------------------
+    idx     node  potential   weights
+    ---   ------  ---------   -------
+      8        W     1.8750    0.4388
+      7        Z     1.1250    0.3237
+      6        Y    -0.6250    0.1592
+      5        X    -2.3750    0.0783
+    inc. 5.74 (deg)
+
+  ----------------------------
+    Inconsistency by cycles:
+  ----------------------------
+
+  Component 1
+  ------------
+                  cycle    sum
+  --------------------- ------
+                2-3-1-2     -1
+
+  Component 3
+  ------------
+                  cycle    sum
+  --------------------- ------
+              7-8-5-6-7      1
+
+
+  ----------------------------
+     Ordinal preference:
+  ----------------------------
+
+  Component 1
+  ------------
+       flow  projection   sign
+  ---------  ----------   ----
+       1.00        1.33      +
+       1.00        1.33      +
+       3.00        2.67      +
+
+  Component 3
+  ------------
+       flow  projection   sign
+  ---------  ----------   ----
+       2.00        1.75      +
+       2.00        1.75      +
+       1.00        0.75      +
+       4.00        4.25      +
+
+
+  ------------------------------------
+   Weak semantic preference violation:
+  ------------------------------------
+
+  Component 1
+  ------------
+
+   No weak semantic preference violence detected.
+
+
+  Component 3
+  ------------
+
+   No weak semantic preference violence detected.
+
+)";
+
+TEST_F(VarnelTest, PrintsTheReportsAndTheSummaryAndWritesNothingUnasked) {
+    write("leagues.dat", kLeagues);
+    const Result result = varnel({"-f", "leagues.dat", "--flow-analysis", "-s"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kLeaguesReport + summary("leagues.dat"));
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(fs::exists("leagues_output"));
+}
+
+TEST_F(VarnelTest, SavesTheSameReportsAndSummaryToTheResultsFile) {
+    write("data/leagues.dat", kLeagues);
+    const Result result =
+        varnel({"--file", "data/leagues.dat", "--flow-analysis", "-s", "--save-results"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string expected = kLeaguesReport + summary("data/leagues.dat");
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(read("data/leagues_output/leagues.results"), expected);
+    EXPECT_FALSE(fs::exists("data/leagues_output/leagues.graph_data.txt"));
+}
+
+TEST_F(VarnelTest, WithoutRWritesTheGraphDataAndStillTriesTheViewer) {
+    write("tiny.dat", kTiny);
+    const Result drawn = varnel({"-f", "tiny.dat", "--draw-graph"});
+    EXPECT_EQ(drawn.status, 0);
+    EXPECT_EQ(drawn.out, kTinyReport + summary("tiny.dat"));
+    EXPECT_EQ(drawn.err, kRWarning);
+    EXPECT_EQ(read("tiny_output/tiny.graph_data.txt"),
+              "project_name = Tiny\nnodes = A,B\ncomponent = [0, 0]\npotential = [-0.5, 0.5]\n"
+              "weights = [0.4, 0.6]\nidxin = [2]\nidxout = [1]\nflowvalues = [1.0]\n"
+              "tree_idxs = [1]\nchords_idxs = []\ncycle_inconsistency = []\n");
+
+    const Result shown = varnel({"-f", "tiny.dat", "--show-graph"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, kTinyReport + summary("tiny.dat"));
+    EXPECT_EQ(shown.err, kRWarning + std::string("Error: File not found: ") +
+                             (dir_ / "plot_output/tiny_output/tiny.svg").string() + "\n");
+}
+
+// The real R and the shipped plot script, run by the built program as a user would.
+class DrawingTest : public VarnelTest {
+  protected:
+    void SetUp() override {
+        VarnelTest::SetUp();
+        set_path(old_path_);
+        fs::copy_file(fs::path(EXAMPLES_DIR) / "flow.config", "flow.config",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(EXAMPLES_DIR) / "plot.R", "plot.R");
+        write("data/tiny.dat", kTiny);
+    }
+    std::string svg() const { return (dir_ / "plot_output/tiny_output/tiny.svg").string(); }
+};
+
+TEST_F(DrawingTest, DrawsAValidSvgWhereTheViewerLooks) {
+    const auto run = engine::run_captured(VARNEL_PROGRAM, {"-f", "data/tiny.dat", "--draw-graph"});
+    ASSERT_TRUE(run.has_value());
+    EXPECT_TRUE(run->status.success());
+    EXPECT_EQ(run->out, kTinyReport + std::string(" stdout:\n\n") + summary("data/tiny.dat"));
+    EXPECT_EQ(run->err, "");
+    const std::string picture = read(svg());
+    EXPECT_TRUE(picture.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "))
+        << picture.substr(0, 200);
+    EXPECT_TRUE(picture.ends_with("</svg>\n"));
+}
+
+TEST_F(DrawingTest, AFailingViewerIsOnlyReported) {
+    program("xdg-open", "exit 4\n");
+    set_path((dir_ / "bin").string() + ":" + old_path_);
+    const Result result = varnel({"-f", "data/tiny.dat", "--show-graph"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kTinyReport + std::string(" stdout:\n\n") + summary("data/tiny.dat"));
+    EXPECT_EQ(result.err,
+              "Error: Failed to open file: " + svg() + ". Make sure xdg-open is installed.\n");
+    EXPECT_TRUE(fs::exists(svg()));
+}
+
+TEST(SystemErrorDebugTest, ShowsKindCodeAndMessage) {
+    struct Case {
+        const char* description;
+        const char* debug;
+    };
+    const std::vector<Case> cases = {
+        {"No such file or directory (os error 2)",
+         "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }"},
+        {"Permission denied (os error 13)",
+         "Os { code: 13, kind: PermissionDenied, message: \"Permission denied\" }"},
+        {"Input/output error (os error 5)",
+         "Os { code: 5, kind: Other, message: \"Input/output error\" }"},
+        {"no code here", "\"no code here\""},
+        {"odd (os error x)", "\"odd (os error x)\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(varnel::system_error_debug(c.description), c.debug);
+}
+
+}  // namespace
