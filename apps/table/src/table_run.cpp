@@ -26,6 +26,14 @@ RunResult failed(RunResult result, std::string_view prefix, const std::string& m
 
 }  // namespace
 
+std::map<std::string, std::string> flow_norm_texts(const FlowNormMap& norms) {
+    std::map<std::string, std::string> texts;
+    for (const auto& [name, norm] : norms) {
+        texts.emplace(name, norm ? my::plain_number(*norm) : std::string());
+    }
+    return texts;
+}
+
 engine::GraphCosmetics graph_cosmetics(const engine::GraphCosmeticsArgs& args) {
     engine::GraphCosmetics cosmetics;
     cosmetics.arcs_norm = args.arcs_norm;

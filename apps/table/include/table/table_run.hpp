@@ -57,6 +57,10 @@ struct RunResult {
 
 RunResult run_analysis(const RunRequest& request);
 
+// The texts of the window's per-name flow-norm fields for the flow norms a table file gives:
+// the plain number text of each norm, the empty text for a name without one.
+std::map<std::string, std::string> flow_norm_texts(const FlowNormMap& norms);
+
 // The solver's options from the record's: base 1.5 and aggregation None when absent.
 engine::GraphCosmetics graph_cosmetics(const engine::GraphCosmeticsArgs& args);
 

@@ -1,0 +1,212 @@
+// Whole runs of the table analysis on real table files, as the table window starts them:
+// the report text of every method, the results Markdown file, and the step prefixes of the
+// run's messages.
+#include "table/table_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "table/table_reader.hpp"
+
+namespace table {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = TEST_DATA_DIR;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh folder holding a copy of one table file, so saved results stay out of the sources.
+class Workspace {
+  public:
+    explicit Workspace(const std::string& table_file) {
+        folder_ = fs::temp_directory_path() /
+                  ("table_run_" + std::to_string(::getpid()) + "_" + table_file);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::copy_file(kData / table_file, folder_ / table_file);
+        file_ = (folder_ / table_file).string();
+    }
+    ~Workspace() { fs::remove_all(folder_); }
+    const std::string& file() const { return file_; }
+    const fs::path& folder() const { return folder_; }
+
+  private:
+    fs::path folder_;
+    std::string file_;
+};
+
+// The request the window builds for `mode`, with the per-name flow-norm fields filled from
+// the table file as loading it does.
+RunRequest request_for(const std::string& file, SolverMode mode) {
+    RunRequest request;
+    request.args.file = file;
+    request.mode = mode;
+    request.args.by_criteria = mode == SolverMode::ByCriteria;
+    request.args.by_subjects = mode == SolverMode::BySubjects;
+    request.args.duality_by_criteria = mode == SolverMode::Duality;
+    request.args.self_duality = mode == SolverMode::SelfDuality;
+    engine::TableArgs load_args;
+    load_args.file = file;
+    auto loaded = read_table_data(load_args);
+    EXPECT_TRUE(loaded.has_value());
+    if (loaded && loaded->flow_norm.subjects) {
+        request.subjects_flow_norm_texts = flow_norm_texts(*loaded->flow_norm.subjects);
+    }
+    if (loaded && loaded->flow_norm.criteria) {
+        request.criteria_flow_norm_texts = flow_norm_texts(*loaded->flow_norm.criteria);
+    }
+    return request;
+}
+
+struct RunCase {
+    std::string name;
+    std::string table_file;
+    SolverMode mode;
+    void (*adjust)(RunRequest&);
+    std::string expected_report;
+    std::string expected_markdown;  // empty: no file is written
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class RunTest : public testing::TestWithParam<RunCase> {};
+
+TEST_P(RunTest, GivesTheExpectedReportAndMarkdownFile) {
+    const auto& c = GetParam();
+    Workspace workspace(c.table_file);
+    auto request = request_for(workspace.file(), c.mode);
+    c.adjust(request);
+
+    const auto result = run_analysis(request);
+
+    ASSERT_FALSE(result.error.has_value()) << *result.error;
+    ASSERT_TRUE(result.output.has_value());
+    EXPECT_EQ(result.results_text, read_file(kData / "expected" / c.expected_report));
+    const auto stem = fs::path(c.table_file).stem().string();
+    const auto markdown = workspace.folder() / (stem + "_output") / (stem + ".results.md");
+    if (c.expected_markdown.empty()) {
+        EXPECT_FALSE(fs::exists(markdown));
+        EXPECT_EQ(result.output->saved_path, std::string());
+    } else {
+        ASSERT_EQ(result.output->saved_path, markdown.string());
+        auto expected = read_file(kData / "expected" / c.expected_markdown);
+        // The document ends with its own path, which lies in the temporary workspace.
+        const std::string placeholder = "@PATH@";
+        expected.replace(expected.find(placeholder), placeholder.size(), markdown.string());
+        EXPECT_EQ(read_file(markdown), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, RunTest,
+    testing::Values(
+        RunCase{"TextByCriteriaSaved", "cars.txt", SolverMode::ByCriteria,
+                [](RunRequest& r) { r.args.save_markdown = true; }, "cars_by_criteria.txt",
+                "cars_by_criteria.results.md"},
+        RunCase{"CsvBySubjectsSavedNormalizedSorted", "cars.csv", SolverMode::BySubjects,
+                [](RunRequest& r) {
+                    r.args.save_markdown = true;
+                    r.args.normalization = true;
+                    r.args.cosmetics.sort_output = true;
+                },
+                "cars_csv_by_subjects.txt", "cars_csv_by_subjects.results.md"},
+        RunCase{"TextBySubjectsWindowExclusionsXrange", "cars.txt", SolverMode::BySubjects,
+                [](RunRequest& r) {
+                    r.args.save_markdown = true;
+                    r.args.init_to_ones = true;
+                    r.args.cosmetics.xrange = engine::Range{0.0, 10.0};
+                    r.args.cosmetics.base = 2.0;
+                    r.excluded_subjects = {"fiat"};
+                    r.excluded_cells = {{"audi", "comfort"}};
+                },
+                "cars_by_subjects_excluded.txt", "cars_by_subjects_excluded.results.md"},
+        RunCase{"TextDualityOverallFlowNorm", "cars.txt", SolverMode::Duality,
+                [](RunRequest& r) {
+                    r.args.save_markdown = true;
+                    r.args.flow_norm = 1.0;
+                    r.args.cosmetics.reverse_sort_output = true;
+                },
+                "cars_duality.txt", ""},
+        RunCase{"SelfDuality", "league.txt", SolverMode::SelfDuality,
+                [](RunRequest& r) { r.args.normalization = true; }, "league_self_duality.txt", ""}),
+    [](const testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+struct FailingRun {
+    std::string name;
+    std::string table_text;  // written to "t.txt" in a fresh folder
+    SolverMode mode;
+    void (*adjust)(RunRequest&);
+    std::string message;
+    bool subjects_weighed;
+    bool criteria_weighed;
+};
+
+void PrintTo(const FailingRun& c, std::ostream* os) { *os << c.name; }
+
+class FailingRunTest : public testing::TestWithParam<FailingRun> {};
+
+TEST_P(FailingRunTest, StopsWithTheStepsMessage) {
+    const auto& c = GetParam();
+    const auto folder =
+        fs::temp_directory_path() / ("table_run_fail_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const auto file = (folder / "t.txt").string();
+    std::ofstream(file) << c.table_text;
+    RunRequest request;
+    request.args.file = file;
+    request.mode = c.mode;
+    request.args.by_criteria = c.mode == SolverMode::ByCriteria;
+    request.args.self_duality = c.mode == SolverMode::SelfDuality;
+    c.adjust(request);
+
+    const auto result = run_analysis(request);
+    fs::remove_all(folder);
+
+    EXPECT_EQ(result.error, c.message);
+    EXPECT_EQ(result.results_text, "");
+    EXPECT_FALSE(result.output.has_value());
+    EXPECT_EQ(result.subjects_weighed, c.subjects_weighed);
+    EXPECT_EQ(result.criteria_weighed, c.criteria_weighed);
+}
+
+constexpr const char* kTable =
+    "[objects]\nsubjects = a, b, c;\ncriteria = x, y;\n[data]\n1, 2;\n3, 4;\n5, 6;\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailingRunTest,
+    testing::Values(
+        FailingRun{"Read", "[objects]\nsubjects = a, a;\n", SolverMode::ByCriteria,
+                   [](RunRequest&) {}, "Read error: Duplicate subject: 'a'", false, false},
+        FailingRun{"Exclusion", kTable, SolverMode::ByCriteria,
+                   [](RunRequest& r) { r.excluded_subjects = {"q"}; },
+                   "Exclusion error: [PARSE ERROR] Problem parsing subject 'q'", false, false},
+        FailingRun{"Build", kTable, SolverMode::SelfDuality,
+                   [](RunRequest& r) { r.excluded_criteria = {"x"}; },
+                   "Build error: [BUILD ERROR] Subject 'x' not found", false, false},
+        FailingRun{"CriteriaGraph", "[objects]\nsubjects = a, b;\ncriteria = x;\n",
+                   SolverMode::ByCriteria, [](RunRequest&) {},
+                   "Criteria graph error: Column of criterion 'x' holds 0 values for 2 subjects",
+                   false, false},
+        FailingRun{"OutputInit", kTable, SolverMode::ByCriteria,
+                   [](RunRequest& r) {
+                       r.excluded_cells = {{"a", "y"}, {"b", "y"}};
+                   },
+                   "Output init: Cant construct graph for criterion 'y' from les than two nodes",
+                   false, false},
+        FailingRun{"Analysis", kTable, SolverMode::SelfDuality, [](RunRequest&) {},
+                   "Analysis error: Criteria names and subject names must be the same.", true,
+                   true}),
+    [](const testing::TestParamInfo<FailingRun>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace table
