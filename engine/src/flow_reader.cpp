@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -32,10 +37,13 @@ std::string_view stripped(std::string_view value, std::string& buffer) {
     std::size_t i = 0;
     while (i < value.size() && !is_stripped(value[i])) ++i;
     if (i == value.size()) return value;
-    buffer.assign(value.substr(0, i));
-    for (; i < value.size(); ++i) {
-        if (!is_stripped(value[i])) buffer += value[i];
+    buffer.resize(value.size());
+    char* out = buffer.data();
+    for (const char c : value) {
+        *out = c;
+        out += !is_stripped(c);
     }
+    buffer.resize(static_cast<std::size_t>(out - buffer.data()));
     return buffer;
 }
 
@@ -70,6 +78,58 @@ std::size_t count_pieces(std::string_view text) {
     return count;
 }
 
+// Runs the jobs work(0) ... work(jobs - 1), each on a thread of its own but the first, which
+// runs on the caller's; a job whose thread cannot be started runs on the caller's thread.
+template <typename Work>
+void run_jobs(std::size_t jobs, Work&& work) {
+    std::vector<std::thread> workers;
+    workers.reserve(jobs);
+    std::vector<std::size_t> inline_jobs;
+    for (std::size_t job = 1; job < jobs; ++job) {
+        try {
+            workers.emplace_back([&work, job] { work(job); });
+        } catch (const std::system_error&) {
+            inline_jobs.push_back(job);
+        }
+    }
+    work(0);
+    for (const std::size_t job : inline_jobs) work(job);
+    for (std::thread& worker : workers) worker.join();
+}
+
+// How many threads a job of `bytes` bytes is worth: long lists are shared out, short ones are
+// not worth a thread.
+std::size_t jobs_for(std::size_t bytes) {
+    constexpr std::size_t kBytesPerJob = std::size_t{1} << 20;
+    const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    return std::min(cores, 1 + bytes / kBytesPerJob);
+}
+
+// Cuts a comma-separated list into runs of whole pieces, one per job, and calls
+// work(run, position of its first piece in the list) for each, in parallel, after
+// prepare(number of pieces in the list).
+template <typename Prepare, typename Work>
+void for_each_run(std::string_view list, Prepare&& prepare, Work&& work) {
+    const std::size_t jobs = jobs_for(list.size());
+    std::vector<std::string_view> runs;
+    std::size_t start = 0;
+    for (std::size_t job = 1; job < jobs; ++job) {
+        const std::size_t comma = list.find(',', std::max(start, job * list.size() / jobs));
+        if (comma == std::string_view::npos) break;
+        runs.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    runs.push_back(list.substr(start));
+    std::vector<std::size_t> firsts(runs.size());
+    std::size_t count = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        firsts[r] = count;
+        count += count_pieces(runs[r]);
+    }
+    prepare(count);
+    run_jobs(runs.size(), [&](std::size_t r) { work(runs[r], firsts[r]); });
+}
+
 // Calls `visit(statement)` for every non-empty statement of a section's content (one per
 // line), trimmed; returns the first error `visit` returns.
 template <typename Visit>
@@ -89,44 +149,107 @@ std::optional<std::string> for_each_statement(std::string_view content, Visit&& 
 }
 
 // Node name → index of its last occurrence in the node list. Open addressing with linear
-// probing over the names of the graph's nodes, which must not move while it is in use.
+// probing; a slot keeps up to 16 bytes of its name, so short names are compared without a
+// second trip to memory. Lookups of a list are prefetched a few names ahead: on a large graph
+// nearly every lookup misses the cache, and overlapping the misses is most of the speed.
 class NameIndex {
   public:
+    // `nodes` must stay in place while the index is used.
     void rebuild(const std::vector<Node>& nodes) {
         nodes_ = &nodes;
         std::size_t capacity = 16;
         while (capacity < 2 * nodes.size()) capacity *= 2;
-        slots_.assign(capacity, Slot{0, kUnknown});
+        slots_.assign(capacity, Slot{});
+        mask_ = capacity - 1;
+        std::vector<std::size_t> hashes(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) hashes[i] = hash_of(nodes[i].name);
+        constexpr std::size_t kAhead = 16;
         for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (i + kAhead < nodes.size()) __builtin_prefetch(&slots_[hashes[i + kAhead] & mask_]);
             const std::string_view name = nodes[i].name;
-            const std::size_t hash = std::hash<std::string_view>{}(name);
-            slots_[position(name, hash)] = Slot{hash, i};
+            Slot& slot = slots_[position(name, hashes[i])];
+            slot.hash = hashes[i];
+            slot.node = static_cast<std::uint32_t>(i);
+            slot.length = static_cast<std::uint32_t>(name.size());
+            name.copy(slot.prefix, sizeof slot.prefix);
         }
     }
 
-    std::size_t find(std::string_view name) const {
-        if (slots_.empty()) return kUnknown;
-        return slots_[position(name, std::hash<std::string_view>{}(name))].node;
+    // Calls `found(node index or kUnknown)` for every name of the comma-separated `list`.
+    template <typename Found>
+    void find_all(std::string_view list, Found&& found) const {
+        if (slots_.empty()) {
+            for_each_piece(list, [&](std::string_view) {
+                found(kUnknown);
+                return true;
+            });
+            return;
+        }
+        struct Pending {
+            std::string_view name;
+            std::size_t hash;
+        };
+        constexpr std::size_t kAhead = 16;
+        std::array<Pending, kAhead> pending;
+        std::size_t next = 0;
+        std::size_t queued = 0;
+        for_each_piece(list, [&](std::string_view name) {
+            const std::size_t hash = hash_of(name);
+            __builtin_prefetch(&slots_[hash & mask_]);
+            if (queued == kAhead) {
+                const Pending& oldest = pending[next];
+                found(node_at(position(oldest.name, oldest.hash)));
+            } else {
+                ++queued;
+            }
+            pending[next] = Pending{name, hash};
+            next = (next + 1) % kAhead;
+            return true;
+        });
+        for (std::size_t k = kAhead - queued; k < kAhead; ++k) {
+            const Pending& oldest = pending[(next + k) % kAhead];
+            found(node_at(position(oldest.name, oldest.hash)));
+        }
     }
 
   private:
-    struct Slot {
-        std::size_t hash;
-        std::size_t node;
+    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+
+    struct alignas(32) Slot {
+        std::size_t hash = 0;
+        // A node list of 2^32 names would need hundreds of gigabytes: 32 bits are enough.
+        std::uint32_t node = kEmpty;
+        std::uint32_t length = 0;
+        char prefix[16] = {};
     };
+
+    static std::size_t hash_of(std::string_view name) {
+        return std::hash<std::string_view>{}(name);
+    }
+
+    std::size_t node_at(std::size_t position) const {
+        const std::uint32_t node = slots_[position].node;
+        return node == kEmpty ? kUnknown : node;
+    }
+
+    bool holds(const Slot& slot, std::string_view name, std::size_t hash) const {
+        if (slot.hash != hash || slot.length != name.size()) return false;
+        if (name.size() <= sizeof slot.prefix)
+            return name == std::string_view(slot.prefix, name.size());
+        return (*nodes_)[slot.node].name == name;
+    }
 
     // The slot holding `name`, or the empty slot where it belongs.
     std::size_t position(std::string_view name, std::size_t hash) const {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
-            if (slot.node == kUnknown) return i;
-            if (slot.hash == hash && (*nodes_)[slot.node].name == name) return i;
+            if (slot.node == kEmpty || holds(slot, name, hash)) return i;
         }
     }
 
     const std::vector<Node>* nodes_ = nullptr;
     std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
 };
 
 std::optional<std::string> read_project(std::string_view content, Graph& graph) {
@@ -155,11 +278,17 @@ std::optional<std::string> read_nodes(std::string_view content, Graph& graph, Na
             }
             const std::string_view names = stripped(value, buffer);
             graph.nodes.clear();
-            graph.nodes.reserve(count_pieces(names));
-            for_each_piece(names, [&](std::string_view name) {
-                graph.nodes.push_back(Node{std::string(name), graph.nodes.size(), 0.0, 0.0, 0.0});
-                return true;
-            });
+            for_each_run(
+                names, [&](std::size_t count) { graph.nodes.resize(count); },
+                [&](std::string_view run, std::size_t first) {
+                    Node* node = graph.nodes.data() + first;
+                    for_each_piece(run, [&](std::string_view name) {
+                        node->name.assign(name);
+                        node->idx = static_cast<std::size_t>(node - graph.nodes.data());
+                        ++node;
+                        return true;
+                    });
+                });
             index.rebuild(graph.nodes);
             return std::nullopt;
         });
@@ -174,17 +303,36 @@ struct NameList {
 
     void assign(std::string_view value, const NameIndex& index) {
         text = stripped(value, buffer);
-        nodes.clear();
-        nodes.reserve(count_pieces(text));
-        for_each_piece(text, [&](std::string_view name) {
-            nodes.push_back(index.find(name));
-            return true;
-        });
+        for_each_run(
+            text, [&](std::size_t count) { nodes.assign(count, kUnknown); },
+            [&](std::string_view run, std::size_t first) {
+                std::size_t* out = nodes.data() + first;
+                index.find_all(run, [&out](std::size_t node) { *out++ = node; });
+            });
     }
 };
 
-std::optional<std::string> read_arc_section(const std::string& section, std::string_view content,
-                                            const NameIndex& index, std::vector<Arc>& arcs) {
+// The position of the first arc in [begin, end) that cannot be built, or `end`.
+std::size_t first_faulty(const NameList& heads, const NameList& tails, std::size_t begin,
+                         std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::size_t head = heads.nodes[i];
+        const std::size_t tail = tails.nodes[i];
+        if (head == kUnknown || tail == kUnknown || head == tail) return i;
+    }
+    return end;
+}
+
+// The arcs of one section, checked: known, different head and tail nodes.
+struct ArcRows {
+    std::vector<std::size_t> heads;
+    std::vector<std::size_t> tails;
+    std::vector<double> flows;
+};
+
+tl::expected<ArcRows, std::string> read_arc_section(const std::string& section,
+                                                    std::string_view content,
+                                                    const NameIndex& index) {
     NameList heads;
     NameList tails;
     std::vector<double> flows;
@@ -200,49 +348,55 @@ std::optional<std::string> read_arc_section(const std::string& section, std::str
                 tails.assign(value, index);
             } else if (key == "fvalues") {
                 const std::string_view text = stripped(value, buffer);
-                flows.clear();
-                flows.reserve(count_pieces(text));
-                bool valid = true;
-                for_each_piece(text, [&](std::string_view piece) {
-                    const auto flow = my::parse_real(piece);
-                    if (flow) flows.push_back(*flow);
-                    valid = flow.has_value();
-                    return valid;
-                });
+                std::atomic<bool> valid = true;
+                for_each_run(
+                    text, [&](std::size_t count) { flows.assign(count, 0.0); },
+                    [&](std::string_view run, std::size_t first) {
+                        double* out = flows.data() + first;
+                        for_each_piece(run, [&](std::string_view piece) {
+                            const auto flow = my::parse_real(piece);
+                            if (!flow) valid = false;
+                            *out++ = flow.value_or(0.0);
+                            return flow.has_value();
+                        });
+                    });
                 if (!valid) return fmt::format("Failed parsing fvalues in [{}]", section);
             } else {
                 return fmt::format("Unknown key '{}' in section [{}]", key, section);
             }
             return std::nullopt;
         });
-    if (error) return error;
+    if (error) return Error(std::move(*error));
 
     const std::size_t count = flows.size();
     if (heads.nodes.size() != count || tails.nodes.size() != count) {
-        return fmt::format("heads/tails/fvalues length mismatch in [{}]", section);
+        return Error(fmt::format("heads/tails/fvalues length mismatch in [{}]", section));
     }
-    // Grow geometrically: a file of many small sections must not reallocate for each one.
-    if (arcs.capacity() < arcs.size() + count) {
-        arcs.reserve(std::max(arcs.size() + count, 2 * arcs.capacity()));
+    // Find the first faulty arc in parallel slices; the checks run in the order of the arcs, so
+    // the message is the one a plain loop would give.
+    const std::size_t jobs = jobs_for(count * sizeof(Arc));
+    std::vector<std::size_t> faulty(jobs);
+    run_jobs(jobs, [&](std::size_t job) {
+        faulty[job] = first_faulty(heads, tails, count * job / jobs, count * (job + 1) / jobs);
+    });
+    for (std::size_t job = 0; job < jobs; ++job) {
+        const std::size_t i = faulty[job];
+        if (i == count * (job + 1) / jobs) continue;
+        const std::string_view head = piece_at(heads.text, i);
+        const std::string_view tail = piece_at(tails.text, i);
+        if (heads.nodes[i] == kUnknown) {
+            return Error(fmt::format("Unknown node '{}' in heads of [{}]. Check [nodes] section.",
+                                     head, section));
+        }
+        if (tails.nodes[i] == kUnknown) {
+            return Error(fmt::format("Unknown node '{}' in tails of [{}]. Check [nodes] section.",
+                                     tail, section));
+        }
+        return Error(fmt::format(
+            "  [INPUT ERROR] Loops are not allowed: {} = {} (head = tail): ", head, tail));
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t head = heads.nodes[i];
-        const std::size_t tail = tails.nodes[i];
-        if (head == kUnknown) {
-            return fmt::format("Unknown node '{}' in heads of [{}]. Check [nodes] section.",
-                               piece_at(heads.text, i), section);
-        }
-        if (tail == kUnknown) {
-            return fmt::format("Unknown node '{}' in tails of [{}]. Check [nodes] section.",
-                               piece_at(tails.text, i), section);
-        }
-        if (head == tail) {
-            return fmt::format("  [INPUT ERROR] Loops are not allowed: {} = {} (head = tail): ",
-                               piece_at(heads.text, i), piece_at(tails.text, i));
-        }
-        arcs.push_back(Arc{arcs.size(), head, tail, flows[i]});
-    }
-    return std::nullopt;
+
+    return ArcRows{std::move(heads.nodes), std::move(tails.nodes), std::move(flows)};
 }
 
 std::optional<std::string> read_options(std::string_view content, GraphCosmetics& cosmetics) {
@@ -305,12 +459,28 @@ tl::expected<FlowFile, std::string> read_sections(const my::Sections& sections) 
         return Error("No nodes found. Check nodes_names in [nodes] section.");
     }
 
-    // Arc sections in file order, so arc indices do not depend on a hash order.
+    // Arc sections in file order, so arc indices do not depend on a hash order. All are read
+    // and checked before the arcs are built, so the arc list is allocated once.
+    std::vector<ArcRows> sections_rows;
+    std::size_t arc_count = 0;
     for (const auto& [name, content] : sections.entries()) {
         if (!is_arc_section(name)) continue;
-        if (auto error = read_arc_section(name, content, index, graph.arcs)) {
-            return Error(std::move(*error));
-        }
+        auto rows = read_arc_section(name, content, index);
+        if (!rows) return Error(std::move(rows.error()));
+        arc_count += rows->flows.size();
+        sections_rows.push_back(std::move(*rows));
+    }
+    graph.arcs.resize(arc_count);
+    std::size_t first = 0;
+    for (const ArcRows& rows : sections_rows) {
+        const std::size_t count = rows.flows.size();
+        const std::size_t jobs = jobs_for(count * sizeof(Arc));
+        run_jobs(jobs, [&](std::size_t job) {
+            for (std::size_t i = count * job / jobs; i < count * (job + 1) / jobs; ++i) {
+                graph.arcs[first + i] = Arc{first + i, rows.heads[i], rows.tails[i], rows.flows[i]};
+            }
+        });
+        first += count;
     }
     if (graph.arcs.empty()) {
         return Error("No arcs found. At least one [arcs] or [arcs-*] section is required.");

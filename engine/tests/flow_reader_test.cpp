@@ -299,35 +299,77 @@ TEST(FlowReaderTest, ParseKvSplitsAtTheFirstEquals) {
     EXPECT_EQ(missing.error(), "Missing value");
 }
 
-TEST(FlowReaderTest, ReadsManyNodesThroughTheNameIndex) {
-    constexpr std::size_t kNodes = 20000;
-    std::string text = "[nodes]\nnodes_names = ";
-    for (std::size_t i = 0; i < kNodes; ++i) text += (i ? ",n" : "n") + std::to_string(i);
-    text += ";\n[arcs]\n";
-    std::string heads = "heads = ";
-    std::string tails = "tails = ";
-    std::string flows = "fvalues = ";
-    std::vector<ArcSpec> expected;
-    for (std::size_t k = 0; k < 3 * kNodes; ++k) {
-        const std::size_t head = (k * 7919) % kNodes;
-        const std::size_t tail = (head + 1 + k % 13) % kNodes;
-        const char* sep = k ? "," : "";
-        heads += sep + ("n" + std::to_string(head));
-        tails += sep + ("n" + std::to_string(tail));
-        flows += sep + std::to_string(k % 100) + ".5";
-        expected.push_back({head, tail, static_cast<double>(k % 100) + 0.5});
+// Long lists are shared out between threads: results and messages must be those of a plain
+// reading in order.
+class LongListsTest : public ::testing::Test {
+  protected:
+    static constexpr std::size_t kNodes = 20000;
+    static constexpr std::size_t kArcs = 300000;
+
+    void SetUp() override {
+        for (std::size_t k = 0; k < kArcs; ++k) {
+            const std::size_t head = (k * 7919) % kNodes;
+            const std::size_t tail = (head + 1 + k % 13) % kNodes;
+            heads_.push_back("n" + std::to_string(head));
+            tails_.push_back("n" + std::to_string(tail));
+            flows_.push_back(std::to_string(k % 100) + ".5");
+            expected_.push_back({head, tail, static_cast<double>(k % 100) + 0.5});
+        }
     }
-    text += heads + ";\n" + tails + ";\n" + flows + ";\n";
-    const auto file = engine::parse_flow_text(text);
+
+    static std::string joined(const std::vector<std::string>& pieces) {
+        std::string text;
+        for (const auto& piece : pieces) text += (text.empty() ? "" : ", ") + piece;
+        return text;
+    }
+
+    std::string text() const {
+        std::string nodes;
+        for (std::size_t i = 0; i < kNodes; ++i) nodes += (i ? ",n" : "n") + std::to_string(i);
+        return "[nodes]\nnodes_names = " + nodes + ";\n[arcs-long]\nheads = " + joined(heads_) +
+               ";\ntails = " + joined(tails_) + ";\nfvalues = " + joined(flows_) + ";\n";
+    }
+
+    std::vector<std::string> heads_;
+    std::vector<std::string> tails_;
+    std::vector<std::string> flows_;
+    std::vector<ArcSpec> expected_;
+};
+
+TEST_F(LongListsTest, ReadsEveryArc) {
+    const auto file = engine::parse_flow_text(text());
     ASSERT_TRUE(file.has_value()) << file.error();
     ASSERT_EQ(file->graph.nodes.size(), kNodes);
-    EXPECT_EQ(file->graph.nodes[12345].name, "n12345");
-    ASSERT_EQ(file->graph.arcs.size(), expected.size());
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        ASSERT_EQ(file->graph.arcs[k].head, expected[k].head) << k;
-        ASSERT_EQ(file->graph.arcs[k].tail, expected[k].tail) << k;
-        ASSERT_EQ(file->graph.arcs[k].flow, expected[k].flow) << k;
+    for (std::size_t i = 0; i < kNodes; ++i) {
+        ASSERT_EQ(file->graph.nodes[i].name, "n" + std::to_string(i));
+        ASSERT_EQ(file->graph.nodes[i].idx, i);
     }
+    ASSERT_EQ(file->graph.arcs.size(), expected_.size());
+    for (std::size_t k = 0; k < expected_.size(); ++k) {
+        ASSERT_EQ(file->graph.arcs[k].idx, k);
+        ASSERT_EQ(file->graph.arcs[k].head, expected_[k].head) << k;
+        ASSERT_EQ(file->graph.arcs[k].tail, expected_[k].tail) << k;
+        ASSERT_EQ(file->graph.arcs[k].flow, expected_[k].flow) << k;
+    }
+}
+
+TEST_F(LongListsTest, ReportsTheFirstFaultyArc) {
+    heads_[250000] = "late";
+    tails_[100] = "early";
+    auto file = engine::parse_flow_text(text());
+    ASSERT_FALSE(file.has_value());
+    EXPECT_EQ(file.error(), "Unknown node 'early' in tails of [arcs-long]. Check [nodes] section.");
+
+    tails_[100] = heads_[100];
+    file = engine::parse_flow_text(text());
+    ASSERT_FALSE(file.has_value());
+    EXPECT_EQ(file.error(), "  [INPUT ERROR] Loops are not allowed: " + heads_[100] + " = " +
+                                heads_[100] + " (head = tail): ");
+
+    flows_[kArcs - 1] = "1,5x";
+    file = engine::parse_flow_text(text());
+    ASSERT_FALSE(file.has_value());
+    EXPECT_EQ(file.error(), "Failed parsing fvalues in [arcs-long]");
 }
 
 // A folder of its own for files made by one test, removed afterwards.

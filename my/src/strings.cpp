@@ -212,15 +212,26 @@ void Sections::store(std::string name, std::string content) {
 tl::expected<Sections, std::string> parse_sections(std::string_view text) {
     Sections sections;
     std::string current;
-    std::string collected;
+    // The statement lines of the current section, as views of `text`: the content is copied
+    // once, into a string of the right size, when the section ends.
+    std::vector<std::string_view> lines;
+    std::size_t collected_size = 0;
     const auto store_current = [&] {
         if (current.empty()) return;
-        std::replace(collected.begin(), collected.end(), ';', '\n');
-        const std::string_view kept = trim(collected);
-        const std::size_t start = static_cast<std::size_t>(kept.data() - collected.data());
-        collected.resize(start + kept.size());
-        collected.erase(0, start);
-        sections.store(std::move(current), std::move(collected));
+        std::string content;
+        content.reserve(collected_size);
+        for (const std::string_view line : lines) content.append(line);
+        char* const end = content.data() + content.size();
+        for (char* p = content.data();
+             (p = static_cast<char*>(std::memchr(p, ';', static_cast<std::size_t>(end - p))));
+             ++p) {
+            *p = '\n';
+        }
+        const std::string_view kept = trim(content);
+        const std::size_t start = static_cast<std::size_t>(kept.data() - content.data());
+        content.resize(start + kept.size());
+        content.erase(0, start);
+        sections.store(std::move(current), std::move(content));
     };
 
     std::size_t pos = 0;
@@ -240,14 +251,16 @@ tl::expected<Sections, std::string> parse_sections(std::string_view text) {
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             store_current();
             current.assign(line.substr(1, line.size() - 2));
-            collected.clear();
+            lines.clear();
+            collected_size = 0;
             continue;
         }
         if (line.find(';') == std::string_view::npos) {
             return tl::make_unexpected("[Warning] semicolon is missing at line: '" +
                                        std::string(line) + "' ");
         }
-        collected.append(line);
+        lines.push_back(line);
+        collected_size += line.size();
     }
     store_current();
     return sections;
