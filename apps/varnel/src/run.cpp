@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <exception>
 #include <utility>
 
 #include <tl/expected.hpp>
@@ -202,7 +203,9 @@ std::string system_error_debug(std::string_view description) {
     return my::debug_text(description);
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int run_unguarded(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     auto config = my::AppConfig::load("flow.config");
     if (!config) {
         err << "Error: " << message("Failed to load config: " + config.error()) << "\n";
@@ -222,6 +225,20 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 1;
     }
     return *status;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // What no step turns into a message of its own (memory exhausted, say) still ends the
+    // run in order, with a message and status 1.
+    try {
+        return run_unguarded(args, out, err);
+    } catch (const std::exception& failure) {
+        out.flush();
+        err << "Error: " << my::debug_text(failure.what()) << "\n";
+        return 1;
+    }
 }
 
 }  // namespace varnel
