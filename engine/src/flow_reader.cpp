@@ -101,8 +101,12 @@ void run_jobs(std::size_t jobs, Work&& work) {
 // not worth a thread.
 std::size_t jobs_for(std::size_t bytes) {
     constexpr std::size_t kBytesPerJob = std::size_t{1} << 20;
-    const std::size_t cores = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-    return std::min(cores, 1 + bytes / kBytesPerJob);
+    const std::size_t wanted = 1 + bytes / kBytesPerJob;
+    if (wanted == 1) return 1;
+    // Asking for the core count reads a system file: once is enough.
+    static const std::size_t cores =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    return std::min(cores, wanted);
 }
 
 // Cuts a comma-separated list into runs of whole pieces, one per job, and calls
