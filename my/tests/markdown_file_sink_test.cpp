@@ -1,0 +1,70 @@
+// The buffered sink of the results Markdown file.
+#include "my/markdown_file_sink.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace my {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class MarkdownFileSinkTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = fs::temp_directory_path() / ("md_sink_" + std::to_string(::getpid()) + ".md");
+        std::ofstream(path_) << "old content that is longer";
+    }
+    void TearDown() override { fs::remove(path_); }
+    fs::path path_;
+};
+
+TEST_F(MarkdownFileSinkTest, TruncatesAndWritesInBufferSizedPieces) {
+    {
+        auto sink = MarkdownFileSink::create(path_.string());
+        ASSERT_TRUE(sink) << sink.error();
+        const std::string line(5000, 'x');
+        sink->emit(line);
+        EXPECT_EQ(fs::file_size(path_), 0u);
+        sink->emit(line);
+        EXPECT_EQ(fs::file_size(path_), MarkdownFileSink::kBufferSize);
+        sink->emit("end");
+    }
+    EXPECT_EQ(read_file(path_), std::string(5000, 'x') + "\n" + std::string(5000, 'x') + "\nend\n");
+}
+
+TEST_F(MarkdownFileSinkTest, CloseWritesTheRest) {
+    auto sink = MarkdownFileSink::create(path_.string());
+    ASSERT_TRUE(sink);
+    sink->emit("# Title\n");
+    EXPECT_TRUE(sink->close());
+    EXPECT_EQ(read_file(path_), "# Title\n\n");
+}
+
+TEST_F(MarkdownFileSinkTest, MissingFolderCannotBeCreated) {
+    auto sink = MarkdownFileSink::create((path_ / "none" / "x.md").string());
+    EXPECT_EQ(sink.error(), "Cannot create file: Not a directory (os error 20)");
+}
+
+TEST(MarkdownFileSink, FailedWriteIsReportedOnClose) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    auto sink = MarkdownFileSink::create("/dev/full");
+    ASSERT_TRUE(sink);
+    sink->emit("line");
+    EXPECT_EQ(sink->close().error(), "Failed to write to .md file");
+}
+
+}  // namespace
+}  // namespace my
