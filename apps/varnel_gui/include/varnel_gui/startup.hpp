@@ -1,0 +1,39 @@
+// Start-up of the potentials window: which "flow.config" it loads and the folder it names.
+//
+// The configuration beside the executable wins; without one there (or without a known
+// executable path) the plain name "flow.config" is used, looked up in the working directory.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <tl/expected.hpp>
+
+#include "my/config.hpp"
+
+namespace varnel_gui {
+
+// What start-up hands to the window: the folder of the configuration it loaded (empty for
+// the plain name) and that configuration with its paths resolved.
+struct Startup {
+    std::filesystem::path base_dir;
+    my::AppConfig config;
+};
+
+// The running program's own path, or nothing when the system does not tell it.
+std::optional<std::filesystem::path> executable_path();
+
+// "flow.config" in the executable's folder when something exists there, else the plain
+// relative name "flow.config".
+std::filesystem::path config_path(const std::optional<std::filesystem::path>& executable);
+
+// The text of a configuration that could not be loaded: "Failed to load config: " and the
+// reader's description. Start-up prints it; a run returns it as its error.
+std::string config_error(const std::string& description);
+
+// Finds and loads the configuration and resolves its paths. A path that is not valid UTF-8
+// is loaded under the plain name instead. Fails with config_error's text.
+tl::expected<Startup, std::string> start_up(const std::optional<std::filesystem::path>& executable);
+
+}  // namespace varnel_gui

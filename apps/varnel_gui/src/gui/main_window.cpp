@@ -1,0 +1,285 @@
+#include "varnel_gui/gui/main_window.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include "varnel_gui/gui/choice_box.hpp"
+#include "varnel_gui/gui/look.hpp"
+
+namespace varnel_gui {
+
+namespace {
+
+QString text_of(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QFrame* separator() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+// Rows keep their widgets packed to the left, as the window's rows are laid out.
+QHBoxLayout* row(QVBoxLayout& panel) {
+    auto* layout = new QHBoxLayout;
+    panel.addLayout(layout);
+    return layout;
+}
+
+QLabel* warning(const char* text) {
+    auto* label = new QLabel(text);
+    make_red(*label);
+    label->hide();
+    return label;
+}
+
+QLabel* plain_label(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+bool contains(const std::vector<std::string>& keys, std::string_view key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MyApp app, FileChooser choose, QWidget* parent)
+    : QWidget(parent), app_(std::move(app)), choose_(std::move(choose)) {
+    setWindowTitle("Varnel");
+    resize(700, 600);
+
+    auto* panel = new QVBoxLayout(this);
+    auto* heading = new QLabel("Varnel");
+    heading->setFont(text_style(TextStyle::heading));
+    panel->addWidget(heading);
+    panel->addWidget(separator());
+
+    build_input_row(*panel);
+    build_switch_row(*panel);
+    build_number_rows(*panel);
+    build_options_row(*panel);
+
+    run_button_ = new QPushButton("▶  Run");
+    run_button_->setObjectName("run");
+    connect(run_button_, &QPushButton::clicked, this, &MainWindow::run);
+    QHBoxLayout* run_row = row(*panel);
+    run_row->addWidget(run_button_);
+    run_row->addStretch();
+
+    build_output(*panel);
+    refresh();
+}
+
+void MainWindow::build_input_row(QVBoxLayout& panel) {
+    QHBoxLayout* input = row(panel);
+    auto* label = new QLabel("Input file:");
+    file_field_ = new QLineEdit;
+    file_field_->setObjectName("file_path");
+    file_field_->setAccessibleName("Input file");
+    file_field_->setFixedWidth(280);
+    label->setBuddy(file_field_);
+    connect(file_field_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        app_.file_path = text.toStdString();
+        refresh();
+    });
+    auto* browse_button = new QPushButton("📂 Browse");
+    browse_button->setObjectName("browse");
+    connect(browse_button, &QPushButton::clicked, this, &MainWindow::browse);
+    base_dir_label_ = plain_label({});
+    base_dir_label_->setObjectName("base_dir");
+    base_dir_label_->hide();
+    data_input_dir_label_ = plain_label({});
+    data_input_dir_label_->setObjectName("data_input_dir");
+    data_input_dir_label_->hide();
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             label, file_field_, browse_button, base_dir_label_, data_input_dir_label_}) {
+        input->addWidget(widget);
+    }
+    input->addStretch();
+}
+
+void MainWindow::build_switch_row(QVBoxLayout& panel) {
+    QHBoxLayout* switches = row(panel);
+    const std::pair<const char*, bool MyApp::*> boxes[] = {
+        {"Flow analysis", &MyApp::flow_analysis}, {"Show graph", &MyApp::show_graph},
+        {"Draw graph", &MyApp::draw_graph},       {"Log input", &MyApp::log_input},
+        {"Save results", &MyApp::save_results},
+    };
+    for (const auto& [text, flag] : boxes) {
+        auto* box = new QCheckBox(text);
+        box->setChecked(app_.*flag);
+        connect(box, &QCheckBox::toggled, this, [this, flag = flag](bool on) { app_.*flag = on; });
+        switches->addWidget(box);
+    }
+    switches->addStretch();
+}
+
+QLineEdit* MainWindow::number_field(std::string& text, const char* name, const char* hint,
+                                    const char* accessible) {
+    auto* field = new QLineEdit(text_of(text));
+    field->setObjectName(name);
+    field->setPlaceholderText(hint);
+    field->setAccessibleName(accessible);
+    field->setFixedWidth(60);
+    connect(field, &QLineEdit::textChanged, this, [this, &text](const QString& typed) {
+        text = typed.toStdString();
+        refresh();
+    });
+    return field;
+}
+
+void MainWindow::build_number_rows(QVBoxLayout& panel) {
+    QHBoxLayout* base = row(panel);
+    base_warning_ = warning("⚠ must be > 1.0");
+    base_warning_->setObjectName("base_warning");
+    auto* base_label = new QLabel("Base:");
+    QLineEdit* base_field = number_field(app_.base_text, "base_text", "1.5", "Base");
+    base_label->setBuddy(base_field);
+    base->addWidget(base_label);
+    base->addWidget(base_warning_);
+    base->addWidget(base_field);
+    base->addStretch();
+
+    QHBoxLayout* norm = row(panel);
+    norm_warning_ = warning("⚠ must be > 0");
+    norm_warning_->setObjectName("norm_warning");
+    auto* norm_label = new QLabel("Norm:");
+    QLineEdit* norm_field = number_field(app_.norm_text, "norm_text", "4.0", "Norm");
+    norm_label->setBuddy(norm_field);
+    norm->addWidget(norm_label);
+    norm->addWidget(norm_warning_);
+    norm->addWidget(norm_field);
+    norm->addStretch();
+
+    QHBoxLayout* xrange = row(panel);
+    auto* xrange_label = new QLabel("Xrange:");
+    QLineEdit* min_field =
+        number_field(app_.xrange_min_text, "xrange_min_text", "min", "Xrange min");
+    QLineEdit* max_field =
+        number_field(app_.xrange_max_text, "xrange_max_text", "max", "Xrange max");
+    xrange_label->setBuddy(min_field);
+    xrange_warning_ = warning("⚠ min must be < max");
+    xrange_warning_->setObjectName("xrange_warning");
+    xrange->addWidget(xrange_label);
+    xrange->addWidget(min_field);
+    xrange->addWidget(max_field);
+    xrange->addWidget(xrange_warning_);
+    xrange->addStretch();
+}
+
+void MainWindow::build_options_row(QVBoxLayout& panel) {
+    QHBoxLayout* options = row(panel);
+    QStringList aggregations;
+    for (AggregationUi value : kAggregations) aggregations << text_of(aggregation_ui_name(value));
+    auto* aggregation = new ChoiceBox(aggregations, aggregations);
+    aggregation->setObjectName("aggregation");
+    aggregation->setAccessibleName("Aggregation");
+    aggregation->setCurrentIndex(static_cast<int>(app_.aggregation));
+    connect(aggregation, &QComboBox::currentIndexChanged, this,
+            [this](int index) { app_.aggregation = kAggregations[index]; });
+    auto* aggregation_label = new QLabel("Aggregation:");
+    aggregation_label->setBuddy(aggregation);
+
+    QStringList entries;
+    QStringList names;
+    for (GuiSort value : kGuiSorts) {
+        entries << text_of(sort_entry(value));
+        names << text_of(sort_name(value));
+    }
+    auto* sort = new ChoiceBox(entries, names);
+    sort->setObjectName("sort");
+    sort->setAccessibleName("Sorting");
+    sort->setCurrentIndex(static_cast<int>(app_.sort));
+    connect(sort, &QComboBox::currentIndexChanged, this,
+            [this](int index) { app_.set_sort(kGuiSorts[index]); });
+    auto* sort_label = new QLabel("Sorting");
+    sort_label->setBuddy(sort);
+
+    options->addWidget(aggregation_label);
+    options->addWidget(aggregation);
+    options->addWidget(sort);
+    options->addWidget(sort_label);
+    options->addStretch();
+}
+
+void MainWindow::build_output(QVBoxLayout& panel) {
+    panel.addWidget(separator());
+    panel.addWidget(new QLabel("Output:"));
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* lines = new QWidget;
+    lines->setObjectName("output");
+    output_layout_ = new QVBoxLayout(lines);
+    output_layout_->setContentsMargins(0, 0, 0, 0);
+    output_layout_->setSpacing(2);
+    output_layout_->addStretch();
+    scroll->setWidget(lines);
+    panel.addWidget(scroll, 1);
+}
+
+void MainWindow::browse() {
+    base_dir_label_->setText(text_of(app_.base_dir_label()));
+    data_input_dir_label_->setText(text_of(app_.data_input_dir_label()));
+    base_dir_label_->show();
+    data_input_dir_label_->show();
+    app_.choose_file(choose_(this, app_.browse_start()));
+    base_dir_label_->hide();
+    data_input_dir_label_->hide();
+    file_field_->setText(text_of(app_.file_path));
+}
+
+void MainWindow::run() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    app_.run();
+    QApplication::restoreOverrideCursor();
+    show_output();
+}
+
+void MainWindow::refresh() {
+    const std::vector<std::string> invalid = app_.invalid_keys();
+    base_warning_->setVisible(contains(invalid, "base"));
+    norm_warning_->setVisible(contains(invalid, "norm"));
+    xrange_warning_->setVisible(contains(invalid, "xrange"));
+    run_button_->setEnabled(app_.run_enabled());
+}
+
+void MainWindow::show_output() {
+    while (output_layout_->count() > 1) {
+        QLayoutItem* item = output_layout_->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    int position = 0;
+    if (app_.last_error) {
+        QLabel* error = plain_label(text_of(*app_.last_error));
+        error->setObjectName("error");
+        error->setWordWrap(true);
+        make_red(*error);
+        output_layout_->insertWidget(position++, error);
+    }
+    for (const std::string& line : app_.output_lines) {
+        QLabel* label = plain_label(text_of(line));
+        label->setFont(text_style(TextStyle::monospace));
+        output_layout_->insertWidget(position++, label);
+    }
+}
+
+}  // namespace varnel_gui

@@ -1,0 +1,188 @@
+#include "varnel_gui/runner.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.hpp"
+
+namespace {
+
+using varnel_gui::runner::run_with_args;
+using varnel_gui::testing::read_file;
+using varnel_gui::testing::TempWorkDir;
+using Lines = std::vector<std::string>;
+
+// The ranking report of cycle.dat solved with base 1.5: the file's own base of 3 is unused.
+const Lines kCycleRanking = {
+    "\n  -----------------------------------\n  Project: Cycle\n"
+    "  -----------------------------------",
+    "\n    List of izolated nodes:\n    ----------------------------",
+    "     idx       node       status",
+    "    ---- ---------- ------------",
+    "       5          E     izolated",
+    "\n    Component 1 (ranking)\n    ---------------------------------",
+    "    idx     node  potential   weights",
+    "    ---   ------  ---------   -------",
+    "      1        A    -2.1667    0.0813",
+    "      2        B    -0.8333    0.1396",
+    "      3        C     0.5000    0.2397",
+    "      4        D     2.5000    0.5394",
+    "    inc. 8.57 (deg)",
+};
+
+const std::string kDefaultSummary =
+    "\n base: 1.5\n arcs_norm: none\n aggregation: none\n   --file: cycle.dat\n";
+
+// A working folder with an empty "flow.config" and cycle.dat, which the runs name relatively.
+class RunnerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_.write("flow.config", "");
+        dir_.copy_data("cycle.dat");
+        args_.file = "cycle.dat";
+    }
+
+    TempWorkDir dir_;
+    engine::FlowArgs args_;
+};
+
+Lines concat(Lines first, const Lines& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+engine::GraphCosmeticsArgs options(auto change) {
+    engine::GraphCosmeticsArgs options;
+    change(options);
+    return options;
+}
+
+// The texts from the first option line on.
+Lines option_lines_and_summary(const Lines& lines) {
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("\n base: ");
+    });
+    return {first, lines.end()};
+}
+
+TEST_F(RunnerTest, OnlyTheFileGivesRankingOptionLinesAndSummary) {
+    const auto lines = run_with_args(args_);
+    ASSERT_TRUE(lines) << lines.error();
+    EXPECT_EQ(*lines,
+              concat(kCycleRanking, {"\n base: 1.5", " aggregation: None", kDefaultSummary}));
+    EXPECT_FALSE(std::filesystem::exists("cycle_output"));
+}
+
+TEST_F(RunnerTest, OptionLinesFollowTheFields) {
+    struct Case {
+        const char* name;
+        engine::GraphCosmeticsArgs options;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"whole base",
+         options([](auto& o) { o.base = 2.0; }),
+         {"\n base: 2", " aggregation: None",
+          "\n base: 2\n arcs_norm: none\n aggregation: none\n   --file: cycle.dat\n"}},
+        {"norm and x range in debug form",
+         options([](auto& o) {
+             o.arcs_norm = 4.0;
+             o.xrange = engine::Range{2.0, 5.0};
+         }),
+         {"\n base: 1.5", " arcs_norm: 4.0", " xrange: (2.0, 5.0)", " aggregation: None",
+          "\n base: 1.5\n xrange: 2,5\n arcs_norm: 4\n aggregation: none\n   --file: cycle.dat\n"}},
+        {"aggregation and log input",
+         options([](auto& o) {
+             o.aggregation = my::Aggregation::Sum;
+             o.log_input = true;
+         }),
+         {"\n base: 1.5", " aggregation: Sum", " log_input: true",
+          "\n base: 1.5\n log_input: true\n arcs_norm: none\n aggregation: Sum\n"
+          "   --file: cycle.dat\n"}},
+    };
+    for (const Case& c : cases) {
+        args_.cosmetics = c.options;
+        const auto lines = run_with_args(args_);
+        ASSERT_TRUE(lines) << c.name << ": " << lines.error();
+        EXPECT_EQ(option_lines_and_summary(*lines), c.expected) << c.name;
+    }
+}
+
+TEST_F(RunnerTest, FailuresAreReturnedAsText) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string error;
+    };
+    dir_.copy_data("nan_flow.dat");
+    const Case cases[] = {
+        {"missing flow file", "cycle.dta",
+         "Improper input formatting: \"cycle.dta\"\n  [Caused by] File not found: 'cycle.dta'."},
+        {"path quoted in debug form", "a\"b\t.dat",
+         "Improper input formatting: \"a\\\"b\\t.dat\"\n"
+         "  [Caused by] File not found: 'a\"b\t.dat'."},
+        {"report failure", "nan_flow.dat", "Can't operate with NaN values of potential"},
+    };
+    for (const Case& c : cases) {
+        args_.file = c.file;
+        const auto lines = run_with_args(args_);
+        ASSERT_FALSE(lines) << c.name;
+        EXPECT_EQ(lines.error(), c.error) << c.name;
+    }
+}
+
+TEST_F(RunnerTest, EveryRunReadsTheWorkingDirectorysConfiguration) {
+    std::filesystem::remove("flow.config");
+    const auto lines = run_with_args(args_);
+    ASSERT_FALSE(lines);
+    EXPECT_EQ(lines.error(), "Failed to load config: cannot open file flow.config");
+}
+
+TEST_F(RunnerTest, ResultsFileHoldsReportsAndSummaryButNotOptionLines) {
+    args_.save_results = true;
+    const auto lines = run_with_args(args_);
+    ASSERT_TRUE(lines) << lines.error();
+    EXPECT_EQ(option_lines_and_summary(*lines),
+              (Lines{"\n base: 1.5", " aggregation: None", kDefaultSummary}));
+
+    std::string expected;
+    for (const std::string& line : kCycleRanking) expected += line + "\n";
+    expected += kDefaultSummary + "\n";
+    EXPECT_EQ(read_file("cycle_output/cycle.results"), expected);
+}
+
+TEST_F(RunnerTest, FileFailuresEndTheRunWithTheSystemsDescription) {
+    args_.save_results = true;
+    std::filesystem::create_directory("cycle_output");
+    std::filesystem::create_symlink("/dev/full", "cycle_output/cycle.results");
+    const auto unwritable = run_with_args(args_);
+    ASSERT_FALSE(unwritable);
+    EXPECT_EQ(unwritable.error(), "No space left on device (os error 28)");
+
+    std::filesystem::remove_all("cycle_output");
+    dir_.write("cycle_output", "a file where the folder belongs");
+    const auto no_folder = run_with_args(args_);
+    ASSERT_FALSE(no_folder);
+    EXPECT_EQ(no_folder.error(), "Not a directory (os error 20)");
+}
+
+TEST_F(RunnerTest, DrawingWritesTheGraphDataFile) {
+    args_.draw_graph = true;
+    const auto lines = run_with_args(args_);
+    ASSERT_TRUE(lines) << lines.error();
+    EXPECT_EQ(option_lines_and_summary(*lines),
+              (Lines{"\n base: 1.5", " aggregation: None", kDefaultSummary}));
+    const std::string data = read_file("cycle_output/cycle.graph_data.txt");
+    EXPECT_TRUE(data.starts_with("project_name = Cycle\nnodes = A,B,C,D\n")) << data;
+}
+
+TEST(RunnerSolveError, NamesTheSolveAndKeepsTheSolversMessage) {
+    EXPECT_EQ(varnel_gui::runner::solve_error("Getting comp head idx"),
+              "  [Error] Enable to solve by components Getting comp head idx");
+}
+
+}  // namespace

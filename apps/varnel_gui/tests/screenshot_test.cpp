@@ -1,0 +1,64 @@
+// Renders the window after a run with flow analysis to <build>/screenshots/varnel_gui.png, so
+// the look can be checked by eye; the test itself only checks that the picture is written.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "temp_dir.hpp"
+#include "varnel_gui/gui/look.hpp"
+#include "varnel_gui/gui/main_window.hpp"
+
+class ScreenshotTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void windowAfterAFlowAnalysisRun() {
+        varnel_gui::apply_look(*qApp);
+        varnel_gui::testing::TempWorkDir dir;
+        dir.write("flow.config", "");
+        dir.copy_data("cycle.dat");
+        my::AppConfig config;
+        config.resolve_paths();
+        varnel_gui::MainWindow window(
+            varnel_gui::MyApp(dir.path(), config),
+            [](QWidget*, const std::filesystem::path&) { return std::optional<std::string>(); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTest::keyClicks(window.findChild<QLineEdit*>("file_path"), "cycle.dat");
+        QTest::keyClicks(window.findChild<QLineEdit*>("norm_text"), "4");
+        QTest::keyClicks(window.findChild<QLineEdit*>("xrange_min_text"), "0");
+        QTest::keyClicks(window.findChild<QLineEdit*>("xrange_max_text"), "10");
+        for (QCheckBox* box : window.findChildren<QCheckBox*>()) {
+            if (box->text() == "Flow analysis") QTest::mouseClick(box, Qt::LeftButton);
+        }
+        QTest::mouseClick(window.findChild<QPushButton*>("run"), Qt::LeftButton);
+        QVERIFY(window.app().flow_analysis);
+        QVERIFY(!window.app().last_error);
+
+        // New output labels are shown and laid out through queued events: let the event loop
+        // settle them before the picture is taken.
+        const QWidget* output = window.findChild<QWidget*>("output");
+        const QLabel* last = output->findChildren<QLabel*>().last();
+        QVERIFY(QTest::qWaitFor([output, last] {
+            return last->isVisible() && output->height() >= output->minimumSizeHint().height();
+        }));
+
+        const std::filesystem::path folder(SCREENSHOT_DIR);
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path picture = folder / "varnel_gui.png";
+        std::filesystem::remove(picture);
+        QVERIFY(window.grab().save(QString::fromStdString(picture.string()), "PNG"));
+        QVERIFY(std::filesystem::file_size(picture) > 0);
+    }
+};
+
+QTEST_MAIN(ScreenshotTest)
+#include "screenshot_test.moc"

@@ -1,0 +1,56 @@
+#include "varnel_gui/startup.hpp"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.hpp"
+
+namespace {
+
+using varnel_gui::testing::TempWorkDir;
+
+TEST(Startup, ConfigurationBesideTheExecutableWins) {
+    TempWorkDir dir;
+    dir.write("flow.config", "[paths]\nplot_script = /cwd/plot.R\n");
+    dir.write("bin/flow.config", "[paths]\nplot_script = /beside/plot.R\n");
+    const std::filesystem::path executable = dir.path() / "bin" / "varnel_gui";
+
+    EXPECT_EQ(varnel_gui::config_path(executable), dir.path() / "bin" / "flow.config");
+    const auto startup = varnel_gui::start_up(executable);
+    ASSERT_TRUE(startup) << startup.error();
+    EXPECT_EQ(startup->base_dir, dir.path() / "bin");
+    EXPECT_EQ(startup->config.paths.plot_script, "/beside/plot.R");
+}
+
+TEST(Startup, WorkingDirectoryServesWhenNothingIsBesideTheExecutable) {
+    TempWorkDir dir;
+    dir.write("flow.config", "[paths]\nplot_script = /cwd/plot.R\n");
+    for (const auto& executable :
+         {std::optional<std::filesystem::path>(dir.path() / "bin" / "varnel_gui"),
+          std::optional<std::filesystem::path>()}) {
+        EXPECT_EQ(varnel_gui::config_path(executable), "flow.config");
+        const auto startup = varnel_gui::start_up(executable);
+        ASSERT_TRUE(startup) << startup.error();
+        EXPECT_EQ(startup->base_dir, "");
+        EXPECT_EQ(startup->config.paths.plot_script, "/cwd/plot.R");
+        // Resolved against the working directory.
+        EXPECT_EQ(startup->config.paths.data_input_dir, (dir.path() / "data").string());
+    }
+}
+
+TEST(Startup, MissingConfigurationIsReported) {
+    TempWorkDir dir;
+    const auto startup = varnel_gui::start_up(dir.path() / "varnel_gui");
+    ASSERT_FALSE(startup);
+    EXPECT_EQ(startup.error(), "Failed to load config: cannot open file flow.config");
+}
+
+TEST(Startup, ExecutablePathIsThisProgram) {
+    const auto executable = varnel_gui::executable_path();
+    ASSERT_TRUE(executable);
+    EXPECT_EQ(executable->filename(), "varnel_gui_startup_test");
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The window driven as a user drives it: typing, clicks and keys through Qt Test.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "temp_dir.hpp"
+#include "varnel_gui/gui/choice_box.hpp"
+#include "varnel_gui/gui/look.hpp"
+#include "varnel_gui/gui/main_window.hpp"
+
+using varnel_gui::MainWindow;
+using varnel_gui::MyApp;
+
+namespace {
+
+// What the stand-in file dialog saw and what it answers.
+struct DialogRecord {
+    std::optional<std::string> answer;
+    int calls = 0;
+    std::filesystem::path start;
+    QString base_dir_label;
+    QString data_input_dir_label;
+};
+
+template <typename T>
+T* child(const QWidget& window, const char* name) {
+    T* found = window.findChild<T*>(name);
+    if (!found) qFatal("no widget %s", name);
+    return found;
+}
+
+// The texts of the output area, top to bottom.
+QStringList output_texts(const QWidget& window) {
+    QStringList texts;
+    const QLayout* layout = child<QWidget>(window, "output")->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto* label = qobject_cast<QLabel*>(layout->itemAt(i)->widget())) {
+            texts << label->text();
+        }
+    }
+    return texts;
+}
+
+QStringList texts_of(const std::vector<std::string>& lines) {
+    QStringList texts;
+    for (const std::string& line : lines) texts << QString::fromStdString(line);
+    return texts;
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<varnel_gui::testing::TempWorkDir> dir_;
+    std::unique_ptr<DialogRecord> dialog_;
+    std::unique_ptr<MainWindow> window_;
+
+    QLineEdit* field(const char* name) { return child<QLineEdit>(*window_, name); }
+    QPushButton* run_button() { return child<QPushButton>(*window_, "run"); }
+    bool shown(const char* name) { return child<QWidget>(*window_, name)->isVisible(); }
+
+    void type(const char* name, const QString& text) {
+        QLineEdit* edit = field(name);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+
+  private Q_SLOTS:
+    void initTestCase() { varnel_gui::apply_look(*qApp); }
+
+    void init() {
+        dir_ = std::make_unique<varnel_gui::testing::TempWorkDir>();
+        dir_->write("flow.config", "");
+        dir_->copy_data("cycle.dat");
+        dialog_ = std::make_unique<DialogRecord>();
+        my::AppConfig config;
+        config.resolve_paths();
+        window_ = std::make_unique<MainWindow>(
+            MyApp("", config), [this](QWidget*, const std::filesystem::path& start) {
+                ++dialog_->calls;
+                dialog_->start = start;
+                const auto* base = window_->findChild<QLabel*>("base_dir");
+                const auto* data = window_->findChild<QLabel*>("data_input_dir");
+                if (base->isVisible()) dialog_->base_dir_label = base->text();
+                if (data->isVisible()) dialog_->data_input_dir_label = data->text();
+                return dialog_->answer;
+            });
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void cleanup() {
+        window_.reset();
+        dir_.reset();
+    }
+
+    void windowHasItsTitleSizeAndNames() {
+        QCOMPARE(window_->windowTitle(), QString("Varnel"));
+        QCOMPARE(window_->size(), QSize(700, 600));
+        QCOMPARE(run_button()->text(), QString("▶  Run"));
+        QCOMPARE(child<QPushButton>(*window_, "browse")->text(), QString("📂 Browse"));
+        const std::pair<const char*, const char*> names[] = {
+            {"file_path", "Input file"},
+            {"base_text", "Base"},
+            {"norm_text", "Norm"},
+            {"xrange_min_text", "Xrange min"},
+            {"xrange_max_text", "Xrange max"},
+        };
+        for (const auto& [name, accessible] : names) {
+            QCOMPARE(field(name)->accessibleName(), QString(accessible));
+        }
+        QCOMPARE(field("base_text")->placeholderText(), QString("1.5"));
+        QCOMPARE(field("norm_text")->placeholderText(), QString("4.0"));
+        QCOMPARE(child<QWidget>(*window_, "aggregation")->accessibleName(), QString("Aggregation"));
+        QCOMPARE(child<QWidget>(*window_, "sort")->accessibleName(), QString("Sorting"));
+        QStringList boxes;
+        for (const QCheckBox* box : window_->findChildren<QCheckBox*>()) boxes << box->text();
+        QCOMPARE(boxes, (QStringList{"Flow analysis", "Show graph", "Draw graph", "Log input",
+                                     "Save results"}));
+    }
+
+    void warningsAndRunFollowEveryKeystroke() {
+        QVERIFY(!run_button()->isEnabled());
+        type("file_path", "cycle.dat");
+        QVERIFY(run_button()->isEnabled());
+
+        type("base_text", "1");
+        QVERIFY(shown("base_warning"));
+        QCOMPARE(child<QLabel>(*window_, "base_warning")->text(), QString("⚠ must be > 1.0"));
+        QCOMPARE(child<QLabel>(*window_, "base_warning")->palette().color(QPalette::WindowText),
+                 QColor(255, 0, 0));
+        QVERIFY(!run_button()->isEnabled());
+        QTest::keyClicks(field("base_text"), ".0001");
+        QVERIFY(!shown("base_warning"));
+        QVERIFY(run_button()->isEnabled());
+
+        type("norm_text", "0");
+        QVERIFY(shown("norm_warning"));
+        QCOMPARE(child<QLabel>(*window_, "norm_warning")->text(), QString("⚠ must be > 0"));
+        QVERIFY(!run_button()->isEnabled());
+        QTest::keyClicks(field("norm_text"), ".1");
+        QVERIFY(!shown("norm_warning"));
+
+        type("xrange_min_text", "3");
+        QVERIFY(!shown("xrange_warning"));
+        type("xrange_max_text", "3");
+        QVERIFY(shown("xrange_warning"));
+        QCOMPARE(child<QLabel>(*window_, "xrange_warning")->text(), QString("⚠ min must be < max"));
+        QVERIFY(!run_button()->isEnabled());
+        QTest::keyClick(field("xrange_max_text"), Qt::Key_Backspace);
+        QVERIFY(!shown("xrange_warning"));
+        QVERIFY(run_button()->isEnabled());
+
+        type("file_path", "");
+        QVERIFY(!run_button()->isEnabled());
+    }
+
+    void runShowsTheLinesAndAFailureStandsAboveThem() {
+        type("file_path", "cycle.dat");
+        QTest::mouseClick(child<QCheckBox>(*window_, nullptr), Qt::LeftButton);
+        QTest::mouseClick(run_button(), Qt::LeftButton);
+        QVERIFY(!window_->app().last_error);
+        QVERIFY(window_->app().flow_analysis);
+        const QStringList lines = texts_of(window_->app().output_lines);
+        QCOMPARE(output_texts(*window_), lines);
+        QCOMPARE(lines.first(),
+                 QString("\n  -----------------------------------\n  Project: Cycle\n"
+                         "  -----------------------------------"));
+        QVERIFY(
+            lines.contains("\n  ----------------------------\n    Inconsistency by cycles:\n"
+                           "  ----------------------------"));
+        const auto* first = child<QWidget>(*window_, "output")->findChild<QLabel*>();
+        QCOMPARE(first->font().pixelSize(), 15);
+        QCOMPARE(first->font().family(),
+                 varnel_gui::text_style(varnel_gui::TextStyle::monospace).family());
+
+        type("file_path", "gone.dat");
+        QTest::mouseClick(run_button(), Qt::LeftButton);
+        const QString error(
+            "Improper input formatting: \"gone.dat\"\n  [Caused by] File not found: 'gone.dat'.");
+        QCOMPARE(output_texts(*window_), QStringList{error} + lines);
+        QCOMPARE(child<QLabel>(*window_, "error")->palette().color(QPalette::WindowText),
+                 QColor(255, 0, 0));
+
+        type("file_path", "cycle.dat");
+        QTest::mouseClick(run_button(), Qt::LeftButton);
+        QCOMPARE(output_texts(*window_), lines);
+    }
+
+    void sortingShowsTheShortNameAndSortsTheRun() {
+        auto* sort = child<varnel_gui::ChoiceBox>(*window_, "sort");
+        QCOMPARE(sort->closed_text(), QString("Nosort"));
+        sort->setFocus();
+        QTest::keyClick(sort, Qt::Key_Up);
+        QTest::keyClick(sort, Qt::Key_Up);
+        QCOMPARE(sort->currentText(), QString("Max first"));
+        QCOMPARE(sort->closed_text(), QString("Max"));
+        QVERIFY(window_->app().sort_output);
+        QVERIFY(!window_->app().reverse_sort_output);
+
+        type("file_path", "cycle.dat");
+        QTest::mouseClick(run_button(), Qt::LeftButton);
+        QCOMPARE(output_texts(*window_).at(8), QString("      4        D     2.5000    0.5394"));
+    }
+
+    void browseShowsTheFoldersAndTakesTheChosenFile() {
+        type("file_path", "typed.dat");
+        auto* browse = child<QPushButton>(*window_, "browse");
+        QTest::mouseClick(browse, Qt::LeftButton);
+        QCOMPARE(dialog_->calls, 1);
+        QCOMPARE(dialog_->start, std::filesystem::path());
+        QCOMPARE(dialog_->base_dir_label, QString("base_dir: "));
+        QCOMPARE(dialog_->data_input_dir_label,
+                 QString::fromStdString("data_input_dir: " + (dir_->path() / "data").string()));
+        QCOMPARE(field("file_path")->text(), QString("typed.dat"));
+        QVERIFY(!shown("base_dir"));
+
+        dialog_->answer = "/data/picked.dat";
+        QTest::mouseClick(browse, Qt::LeftButton);
+        QCOMPARE(field("file_path")->text(), QString("/data/picked.dat"));
+        QCOMPARE(window_->app().file_path, std::string("/data/picked.dat"));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
