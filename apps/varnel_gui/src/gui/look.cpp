@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QWidget>
@@ -57,6 +58,13 @@ void apply_look(QApplication& application) {
     application.setFont(text_style(TextStyle::button), "QAbstractButton");
     application.setFont(text_style(TextStyle::button), "QComboBox");
     application.setFont(text_style(TextStyle::small), "QToolTip");
+}
+
+QLabel* text_label(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
 }
 
 void make_red(QWidget& label) {

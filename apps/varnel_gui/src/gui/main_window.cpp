@@ -10,12 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStringList>
 #include <QVBoxLayout>
 
 #include "varnel_gui/gui/choice_box.hpp"
 #include "varnel_gui/gui/look.hpp"
+#include "varnel_gui/gui/output_panel.hpp"
 
 namespace varnel_gui {
 
@@ -44,13 +44,6 @@ QLabel* warning(const char* text) {
     auto* label = new QLabel(text);
     make_red(*label);
     label->hide();
-    return label;
-}
-
-QLabel* plain_label(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
@@ -102,10 +95,10 @@ void MainWindow::build_input_row(QVBoxLayout& panel) {
     auto* browse_button = new QPushButton("📂 Browse");
     browse_button->setObjectName("browse");
     connect(browse_button, &QPushButton::clicked, this, &MainWindow::browse);
-    base_dir_label_ = plain_label({});
+    base_dir_label_ = text_label({});
     base_dir_label_->setObjectName("base_dir");
     base_dir_label_->hide();
-    data_input_dir_label_ = plain_label({});
+    data_input_dir_label_ = text_label({});
     data_input_dir_label_->setObjectName("data_input_dir");
     data_input_dir_label_->hide();
     for (QWidget* widget : std::initializer_list<QWidget*>{
@@ -222,17 +215,8 @@ void MainWindow::build_options_row(QVBoxLayout& panel) {
 void MainWindow::build_output(QVBoxLayout& panel) {
     panel.addWidget(separator());
     panel.addWidget(new QLabel("Output:"));
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* lines = new QWidget;
-    lines->setObjectName("output");
-    output_layout_ = new QVBoxLayout(lines);
-    output_layout_->setContentsMargins(0, 0, 0, 0);
-    output_layout_->setSpacing(2);
-    output_layout_->addStretch();
-    scroll->setWidget(lines);
-    panel.addWidget(scroll, 1);
+    output_ = new OutputPanel;
+    panel.addWidget(output_, 1);
 }
 
 void MainWindow::browse() {
@@ -250,7 +234,7 @@ void MainWindow::run() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     app_.run();
     QApplication::restoreOverrideCursor();
-    show_output();
+    output_->show_run(app_.last_error, app_.output_lines);
 }
 
 void MainWindow::refresh() {
@@ -259,27 +243,6 @@ void MainWindow::refresh() {
     norm_warning_->setVisible(contains(invalid, "norm"));
     xrange_warning_->setVisible(contains(invalid, "xrange"));
     run_button_->setEnabled(app_.run_enabled());
-}
-
-void MainWindow::show_output() {
-    while (output_layout_->count() > 1) {
-        QLayoutItem* item = output_layout_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    int position = 0;
-    if (app_.last_error) {
-        QLabel* error = plain_label(text_of(*app_.last_error));
-        error->setObjectName("error");
-        error->setWordWrap(true);
-        make_red(*error);
-        output_layout_->insertWidget(position++, error);
-    }
-    for (const std::string& line : app_.output_lines) {
-        QLabel* label = plain_label(text_of(line));
-        label->setFont(text_style(TextStyle::monospace));
-        output_layout_->insertWidget(position++, label);
-    }
 }
 
 }  // namespace varnel_gui

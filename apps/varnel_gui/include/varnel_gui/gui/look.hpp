@@ -6,6 +6,8 @@
 #include <QFont>
 
 class QApplication;
+class QLabel;
+class QString;
 class QWidget;
 
 namespace varnel_gui {
@@ -18,6 +20,9 @@ QFont text_style(TextStyle style);
 // Installs Fusion, the dark palette and the text styles: Body for the application, Button
 // for buttons and drop-down lists, Small for tool tips.
 void apply_look(QApplication& application);
+
+// A label showing `text` as it is (never as rich text), selectable for copying.
+QLabel* text_label(const QString& text);
 
 // Shows a label's text in the warning red.
 void make_red(QWidget& label);

@@ -14,6 +14,8 @@ class QVBoxLayout;
 
 namespace varnel_gui {
 
+class OutputPanel;
+
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -38,8 +40,6 @@ class MainWindow : public QWidget {
     void run();
     // The warnings and Run's state from the fields.
     void refresh();
-    // The output area from the last run's lines and error.
-    void show_output();
 
     MyApp app_;
     FileChooser choose_;
@@ -50,7 +50,7 @@ class MainWindow : public QWidget {
     QLabel* norm_warning_ = nullptr;
     QLabel* xrange_warning_ = nullptr;
     QPushButton* run_button_ = nullptr;
-    QVBoxLayout* output_layout_ = nullptr;
+    OutputPanel* output_ = nullptr;
 };
 
 }  // namespace varnel_gui
