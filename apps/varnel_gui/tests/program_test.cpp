@@ -1,0 +1,40 @@
+// The program's start-up failures, seen from outside: message, status, no window.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/process.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+using varnel_gui::testing::TempWorkDir;
+
+TEST(Program, WithoutConfigurationItEndsWithTheMessageAndStatusOne) {
+    TempWorkDir dir;
+    const auto run = engine::run_captured(VARNEL_GUI_PROGRAM, {});
+    ASSERT_TRUE(run) << run.error().message();
+    EXPECT_EQ(run->status.code, 1);
+    EXPECT_EQ(run->err, "Failed to load config: cannot open file flow.config\n");
+    EXPECT_EQ(run->out, "");
+}
+
+TEST(Program, AWindowShellThatCannotStartIsReportedWithStatusOne) {
+    TempWorkDir dir;
+    dir.write("flow.config", "");
+    // No display to connect to: the shell fails before any window exists.
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const auto run = engine::run_captured(VARNEL_GUI_PROGRAM, {});
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_TRUE(run) << run.error().message();
+    EXPECT_EQ(run->status.code, 1);
+    const std::string error_line = run->err.substr(run->err.find("Error: "));
+    EXPECT_EQ(error_line.substr(0, error_line.find('\n')),
+              "Error: This application failed to start because no Qt platform plugin could be "
+              "initialized. Reinstalling the application may fix this problem.");
+}
+
+}  // namespace
