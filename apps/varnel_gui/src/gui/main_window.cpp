@@ -33,7 +33,7 @@ QFrame* separator() {
     return line;
 }
 
-// Rows keep their widgets packed to the left, as the window's rows are laid out.
+// One row of the panel; each row ends in a stretch, so its widgets sit at the left.
 QHBoxLayout* row(QVBoxLayout& panel) {
     auto* layout = new QHBoxLayout;
     panel.addLayout(layout);
@@ -97,10 +97,13 @@ void MainWindow::build_input_row(QVBoxLayout& panel) {
     connect(browse_button, &QPushButton::clicked, this, &MainWindow::browse);
     base_dir_label_ = text_label({});
     base_dir_label_->setObjectName("base_dir");
-    base_dir_label_->hide();
     data_input_dir_label_ = text_label({});
     data_input_dir_label_->setObjectName("data_input_dir");
-    data_input_dir_label_->hide();
+    // Long folder names are cut at the window's edge rather than widening the window.
+    for (QLabel* folder : {base_dir_label_, data_input_dir_label_}) {
+        folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        folder->hide();
+    }
     for (QWidget* widget : std::initializer_list<QWidget*>{
              label, file_field_, browse_button, base_dir_label_, data_input_dir_label_}) {
         input->addWidget(widget);
