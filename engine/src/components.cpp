@@ -1,76 +1,68 @@
 #include "engine/components.hpp"
 
-#include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace engine {
 
 namespace {
 
-// Arcs by node in compressed rows: the neighbours of node v are
-// neighbours[offsets[v] .. offsets[v + 1]), in arc order.
-struct Adjacency {
-    std::vector<std::size_t> offsets;
-    std::vector<std::size_t> neighbours;
-};
+// Disjoint sets over node positions, with path halving and union by size.
+class DisjointSets {
+  public:
+    explicit DisjointSets(std::size_t n) : parent_(n), size_(n, 1) {
+        for (std::size_t v = 0; v < n; ++v) parent_[v] = v;
+    }
+    std::size_t find(std::size_t v) {
+        while (parent_[v] != v) {
+            parent_[v] = parent_[parent_[v]];
+            v = parent_[v];
+        }
+        return v;
+    }
+    void unite(std::size_t a, std::size_t b) {
+        a = find(a);
+        b = find(b);
+        if (a == b) return;
+        if (size_[a] < size_[b]) std::swap(a, b);
+        parent_[b] = a;
+        size_[a] += size_[b];
+    }
 
-Adjacency build_adjacency(const Graph& graph) {
-    const std::size_t n = graph.nodes.size();
-    Adjacency adjacency;
-    adjacency.offsets.assign(n + 1, 0);
-    for (const Arc& arc : graph.arcs) {
-        ++adjacency.offsets[arc.head + 1];
-        ++adjacency.offsets[arc.tail + 1];
-    }
-    for (std::size_t v = 0; v < n; ++v) adjacency.offsets[v + 1] += adjacency.offsets[v];
-    adjacency.neighbours.resize(adjacency.offsets[n]);
-    std::vector<std::size_t> next(adjacency.offsets.begin(), adjacency.offsets.end() - 1);
-    for (const Arc& arc : graph.arcs) {
-        adjacency.neighbours[next[arc.head]++] = arc.tail;
-        adjacency.neighbours[next[arc.tail]++] = arc.head;
-    }
-    return adjacency;
-}
+  private:
+    std::vector<std::size_t> parent_;
+    std::vector<std::size_t> size_;
+};
 
 }  // namespace
 
 void set_connected_components(Graph& graph) {
-    // A breadth-first search from each unvisited node in position order: the same components,
-    // in the same order, as scanning every arc per node, at the cost of one adjacency list.
+    // Components are numbered in the order of their lowest node position and list their nodes
+    // in ascending position: the same components, in the same order, as a breadth-first
+    // search started from each unvisited node in turn, in one pass over the arcs.
     const std::size_t n = graph.nodes.size();
-    const Adjacency adjacency = build_adjacency(graph);
-    std::vector<bool> visited(n, false);
-    std::vector<Component> components;
-    std::vector<std::size_t> queue;
-    for (std::size_t start = 0; start < n; ++start) {
-        if (visited[start]) continue;
-        queue.clear();
-        queue.push_back(start);
-        visited[start] = true;
-        for (std::size_t front = 0; front < queue.size(); ++front) {
-            const std::size_t r = queue[front];
-            for (std::size_t k = adjacency.offsets[r]; k < adjacency.offsets[r + 1]; ++k) {
-                const std::size_t v = adjacency.neighbours[k];
-                if (!visited[v]) {
-                    visited[v] = true;
-                    queue.push_back(v);
-                }
-            }
-        }
-        Component component(queue.begin(), queue.end());
-        std::sort(component.begin(), component.end());
-        components.push_back(std::move(component));
-    }
+    DisjointSets sets(n);
+    for (const Arc& arc : graph.arcs) sets.unite(arc.head, arc.tail);
 
-    std::vector<std::size_t> active;
-    const std::vector<std::size_t> component_of = [&] {
-        std::vector<std::size_t> of(n);
-        for (std::size_t c = 0; c < components.size(); ++c) {
-            for (std::size_t v : components[c]) of[v] = c;
-        }
-        return of;
-    }();
+    constexpr std::size_t kUnnumbered = SIZE_MAX;
+    std::vector<std::size_t> number_of_root(n, kUnnumbered);
+    std::vector<std::size_t> component_of(n);
+    std::vector<std::size_t> sizes;
     for (std::size_t v = 0; v < n; ++v) {
-        if (components[component_of[v]].size() >= 2) active.push_back(graph.nodes[v].idx);
+        std::size_t& number = number_of_root[sets.find(v)];
+        if (number == kUnnumbered) {
+            number = sizes.size();
+            sizes.push_back(0);
+        }
+        component_of[v] = number;
+        ++sizes[number];
+    }
+    std::vector<Component> components(sizes.size());
+    for (std::size_t c = 0; c < sizes.size(); ++c) components[c].reserve(sizes[c]);
+    std::vector<std::size_t> active;
+    for (std::size_t v = 0; v < n; ++v) {
+        components[component_of[v]].push_back(v);
+        if (sizes[component_of[v]] >= 2) active.push_back(graph.nodes[v].idx);
     }
     graph.components = std::move(components);
     graph.active = std::move(active);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
+#include "local_index.hpp"
 #include "my/numbers.hpp"
 
 namespace engine {
@@ -37,27 +37,13 @@ SpanningTree set_spanning_tree(const Graph& sub) {
     const std::size_t n = sub.nodes.size();
     tree.graph.reserve(n, sub.arcs.size());
     tree.node_idxs.reserve(n);
-    bool sorted = true;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t idx = sub.nodes[k].idx;
         tree.graph.add_node(idx);
         tree.node_idxs.push_back(idx);
-        if (k > 0 && idx <= sub.nodes[k - 1].idx) sorted = false;
     }
-    // Sub-graphs list their nodes in ascending idx, so a binary search finds a node's handle
-    // without a map; other node orders take a hash map.
-    std::unordered_map<std::size_t, SpanningTree::Handle> handle_of;
-    if (!sorted) {
-        handle_of.reserve(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            handle_of.emplace(tree.node_idxs[k], static_cast<SpanningTree::Handle>(k));
-        }
-    }
-    auto handle = [&](std::size_t idx) -> SpanningTree::Handle {
-        if (!sorted) return handle_of.at(idx);
-        auto it = std::lower_bound(tree.node_idxs.begin(), tree.node_idxs.end(), idx);
-        return static_cast<SpanningTree::Handle>(it - tree.node_idxs.begin());
-    };
+    const LocalIndex handles(sub.nodes);
+    auto handle = [&](std::size_t idx) { return *handles.find(idx); };
     tree.edge_arcs.reserve(sub.arcs.size());
     for (const Arc& arc : sub.arcs) {
         tree.graph.add_edge(handle(arc.tail), handle(arc.head), arc.flow);

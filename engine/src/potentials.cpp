@@ -9,6 +9,7 @@
 
 #include "engine/components.hpp"
 #include "engine/solver.hpp"
+#include "local_index.hpp"
 #include "my/numbers.hpp"
 
 namespace engine {
@@ -47,35 +48,6 @@ std::vector<std::pair<std::size_t, Graph>> split_components(const Graph& graph) 
     }
     return subs;
 }
-
-// Column of each node idx of a sub-graph; sub-graphs list their nodes in ascending idx, so
-// a binary search serves without a map of the whole graph's size.
-class Columns {
-  public:
-    explicit Columns(const Graph& sub) {
-        idxs_.reserve(sub.nodes.size());
-        for (const Node& node : sub.nodes) idxs_.push_back(node.idx);
-        sorted_ = std::is_sorted(idxs_.begin(), idxs_.end());
-        if (!sorted_) {
-            for (std::size_t k = 0; k < idxs_.size(); ++k) map_.emplace(idxs_[k], k);
-        }
-    }
-    std::optional<std::uint32_t> find(std::size_t idx) const {
-        if (!sorted_) {
-            auto it = map_.find(idx);
-            if (it == map_.end()) return std::nullopt;
-            return static_cast<std::uint32_t>(it->second);
-        }
-        auto it = std::lower_bound(idxs_.begin(), idxs_.end(), idx);
-        if (it == idxs_.end() || *it != idx) return std::nullopt;
-        return static_cast<std::uint32_t>(it - idxs_.begin());
-    }
-
-  private:
-    std::vector<std::size_t> idxs_;
-    bool sorted_ = true;
-    std::unordered_map<std::size_t, std::size_t> map_;
-};
 
 // Degrees between observed and fitted flows, to 2 decimals; not a number when either is all
 // zeros.
@@ -119,7 +91,7 @@ void set_weights(Graph& sub, double base) {
 
 tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Graph& full,
                                                                 const GraphCosmetics& cosmetics) {
-    const Columns columns(sub);
+    const LocalIndex columns(sub.nodes);
     std::vector<LocalArc> local;
     local.reserve(sub.arcs.size());
     OrdinalInconsistency fit;

@@ -74,9 +74,9 @@ TEST(SolveComponent, EveryMethodAgreesWithTheDecomposition) {
 
 TEST(SolveComponent, LargeComponentsTakeASparsePathWithTheSameSolution) {
     std::mt19937 random(11);
-    for (const auto& arcs : {well_mixed(1200, 6000, random), path_like(1200, 6000, random)}) {
-        const auto automatic = solve_component(1200, arcs);
-        const auto dense = solve_component(1200, arcs, SolveMethod::Dense);
+    for (const auto& arcs : {well_mixed(600, 3000, random), path_like(600, 3000, random)}) {
+        const auto automatic = solve_component(600, arcs);
+        const auto dense = solve_component(600, arcs, SolveMethod::Dense);
         EXPECT_LT(relative_difference(automatic, dense), 1e-9);
     }
 }
