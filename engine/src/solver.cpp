@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <thread>
 
 namespace engine {
 
@@ -27,7 +28,9 @@ constexpr double kAcceptedResidual = 1e-12;
 constexpr double kSingularThreshold = 1e-10;
 // Well-mixed graphs converge in a few dozen iterations; a graph that needs more is
 // path-like, and a factorisation serves it better when its fill stays modest.
-constexpr int kQuickIterations = 200;
+constexpr int kQuickIterations = 60;
+// The iterative solve's last resort, for graphs whose factor would be too large.
+constexpr int kMaxIterations = 20'000;
 // The factor may hold at most this many entries per entry of the Laplacian.
 constexpr double kFillBudget = 40.0;
 
@@ -168,28 +171,50 @@ Eigen::VectorXd solve_by_conjugate_gradient(const SparseMatrix& laplacian, const
 
 std::vector<double> to_vector(const Eigen::VectorXd& x) { return {x.data(), x.data() + x.size()}; }
 
+// The threads Eigen's products may use while one component is solved.
+class EigenThreads {
+  public:
+    explicit EigenThreads(int count) { Eigen::setNbThreads(count); }
+    ~EigenThreads() { Eigen::setNbThreads(1); }
+    EigenThreads(const EigenThreads&) = delete;
+    EigenThreads& operator=(const EigenThreads&) = delete;
+};
+
+// Only a large system repays waking threads at every iteration; on a busy machine idle
+// threads cost more than they give, so at most half the cores are asked for.
+int product_threads(const SparseMatrix& laplacian) {
+    constexpr Eigen::Index kEntriesPerThread = 1'000'000;
+    const auto wanted = static_cast<int>(laplacian.nonZeros() / kEntriesPerThread);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(std::min(wanted, cores / 2), 1, 8);
+}
+
 std::vector<double> solve_sparse(std::size_t n, const std::vector<LocalArc>& arcs,
                                  std::optional<SolveMethod> method) {
     const SparseMatrix laplacian = sparse_laplacian(n, arcs);
+    const EigenThreads threads(product_threads(laplacian));
     Eigen::VectorXd c = net_inflow(n, arcs);
     // The net inflows of a component sum to zero; removing the rounding left keeps the system
     // consistent, which the iterative solve on the singular Laplacian relies on.
     c.array() -= c.mean();
-    const Eigen::VectorXd zero = Eigen::VectorXd::Zero(c.size());
-
-    if (method != SolveMethod::Cholesky) {
-        const int quick = method ? static_cast<int>(10 * n + 100) : kQuickIterations;
-        Eigen::VectorXd x = solve_by_conjugate_gradient(laplacian, c, zero, quick);
+    auto converged = [&](Eigen::VectorXd& x) {
         subtract_mean(x);
-        if (method || relative_residual(laplacian, x, c) <= kAcceptedResidual) return to_vector(x);
+        return method || relative_residual(laplacian, x, c) <= kAcceptedResidual;
+    };
+
+    Eigen::VectorXd x = Eigen::VectorXd::Zero(c.size());
+    if (method != SolveMethod::Cholesky) {
+        x = solve_by_conjugate_gradient(laplacian, c, x,
+                                        method ? kMaxIterations : kQuickIterations);
+        if (converged(x)) return to_vector(x);
     }
-    if (auto x = solve_by_cholesky(laplacian, c)) {
-        subtract_mean(*x);
-        if (method || relative_residual(laplacian, *x, c) <= kAcceptedResidual)
-            return to_vector(*x);
+    // A direct solve is backward stable: on a long path, whose Laplacian is badly conditioned,
+    // its residual is larger than any iteration could reach, and it is still the best answer.
+    if (auto factored = solve_by_cholesky(laplacian, c)) {
+        subtract_mean(*factored);
+        return to_vector(*factored);
     }
-    Eigen::VectorXd x =
-        solve_by_conjugate_gradient(laplacian, c, zero, static_cast<int>(10 * n + 100));
+    x = solve_by_conjugate_gradient(laplacian, c, x, kMaxIterations);
     subtract_mean(x);
     return to_vector(x);
 }
@@ -214,8 +239,10 @@ std::vector<double> solve_component(std::size_t n, const std::vector<LocalArc>& 
         return std::vector<double>(n, std::numeric_limits<double>::quiet_NaN());
     }
     const bool dense = method ? *method == SolveMethod::Dense : n <= kDenseLimit;
-    if (dense)
+    if (dense) {
+        const EigenThreads threads(1);
         return to_vector(solve_potentials_svd(dense_laplacian(n, arcs), net_inflow(n, arcs)));
+    }
     return solve_sparse(n, arcs, method);
 }
 
