@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace engine {
@@ -16,7 +15,6 @@ template <typename NodePayload, typename EdgePayload>
 class DiGraph {
   public:
     using Handle = std::uint32_t;
-    static constexpr Handle kNone = std::numeric_limits<Handle>::max();
 
     struct Edge {
         Handle tail;
@@ -26,28 +24,19 @@ class DiGraph {
 
     void reserve(std::size_t nodes, std::size_t edges) {
         node_payloads_.reserve(nodes);
-        first_out_.reserve(nodes);
-        first_in_.reserve(nodes);
         edges_.reserve(edges);
-        next_out_.reserve(edges);
-        next_in_.reserve(edges);
     }
 
     Handle add_node(NodePayload payload) {
         node_payloads_.push_back(std::move(payload));
-        first_out_.push_back(kNone);
-        first_in_.push_back(kNone);
+        indexed_ = false;
         return static_cast<Handle>(node_payloads_.size() - 1);
     }
 
     Handle add_edge(Handle tail, Handle head, EdgePayload payload) {
-        const auto e = static_cast<Handle>(edges_.size());
         edges_.push_back(Edge{tail, head, std::move(payload)});
-        next_out_.push_back(first_out_[tail]);
-        next_in_.push_back(first_in_[head]);
-        first_out_[tail] = e;
-        first_in_[head] = e;
-        return e;
+        indexed_ = false;
+        return static_cast<Handle>(edges_.size() - 1);
     }
 
     std::size_t node_count() const { return node_payloads_.size(); }
@@ -60,21 +49,49 @@ class DiGraph {
     // Calls visit(edge handle) for each outgoing edge of n, the one added last first.
     template <typename Visit>
     void for_each_out(Handle n, Visit visit) const {
-        for (Handle e = first_out_[n]; e != kNone; e = next_out_[e]) visit(e);
+        index();
+        for (std::size_t k = out_.start[n]; k < out_.start[n + 1]; ++k) visit(out_.edges[k]);
     }
     // Calls visit(edge handle) for each incoming edge of n, the one added last first.
     template <typename Visit>
     void for_each_in(Handle n, Visit visit) const {
-        for (Handle e = first_in_[n]; e != kNone; e = next_in_[e]) visit(e);
+        index();
+        for (std::size_t k = in_.start[n]; k < in_.start[n + 1]; ++k) visit(in_.edges[k]);
     }
 
   private:
+    // Each node's edges side by side, built on the first query after a change: a search
+    // then reads memory in order instead of chasing links through the whole edge list.
+    struct Lists {
+        std::vector<std::size_t> start;
+        std::vector<Handle> edges;
+    };
+
+    void index() const {
+        if (indexed_) return;
+        build(out_, [](const Edge& e) { return e.tail; });
+        build(in_, [](const Edge& e) { return e.head; });
+        indexed_ = true;
+    }
+
+    template <typename End>
+    void build(Lists& lists, End end) const {
+        const std::size_t n = node_payloads_.size();
+        lists.start.assign(n + 1, 0);
+        for (const Edge& e : edges_) ++lists.start[end(e) + 1];
+        for (std::size_t v = 0; v < n; ++v) lists.start[v + 1] += lists.start[v];
+        lists.edges.resize(edges_.size());
+        std::vector<std::size_t> next(lists.start.begin(), lists.start.end() - 1);
+        for (std::size_t e = edges_.size(); e-- > 0;) {
+            lists.edges[next[end(edges_[e])]++] = static_cast<Handle>(e);
+        }
+    }
+
     std::vector<NodePayload> node_payloads_;
-    std::vector<Handle> first_out_;
-    std::vector<Handle> first_in_;
     std::vector<Edge> edges_;
-    std::vector<Handle> next_out_;
-    std::vector<Handle> next_in_;
+    mutable bool indexed_ = false;
+    mutable Lists out_;
+    mutable Lists in_;
 };
 
 }  // namespace engine
