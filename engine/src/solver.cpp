@@ -189,6 +189,31 @@ int product_threads(const SparseMatrix& laplacian) {
     return std::clamp(std::min(wanted, cores / 2), 1, 8);
 }
 
+// Whether the graph spreads out slowly from its first node: a breadth-first search that
+// meets many levels within its first few thousand nodes has found a long, thin graph, on
+// which the iterative solve needs about as many iterations as the graph is long. The search
+// costs a few thousand nodes whatever the size of the graph.
+bool looks_path_like(const SparseMatrix& laplacian) {
+    constexpr std::size_t kSampledNodes = 20'000;
+    constexpr int kLongLevels = 50;
+    const auto n = static_cast<std::size_t>(laplacian.cols());
+    std::vector<int> level(n, -1);
+    std::vector<int> queue{0};
+    level[0] = 0;
+    for (std::size_t front = 0; front < queue.size() && queue.size() < kSampledNodes; ++front) {
+        const int v = queue[front];
+        if (level[static_cast<std::size_t>(v)] >= kLongLevels) return true;
+        for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
+            auto& seen = level[static_cast<std::size_t>(it.row())];
+            if (seen < 0) {
+                seen = level[static_cast<std::size_t>(v)] + 1;
+                queue.push_back(it.row());
+            }
+        }
+    }
+    return false;
+}
+
 std::vector<double> solve_sparse(std::size_t n, const std::vector<LocalArc>& arcs,
                                  std::optional<SolveMethod> method) {
     const SparseMatrix laplacian = sparse_laplacian(n, arcs);
@@ -203,7 +228,7 @@ std::vector<double> solve_sparse(std::size_t n, const std::vector<LocalArc>& arc
     };
 
     Eigen::VectorXd x = Eigen::VectorXd::Zero(c.size());
-    if (method != SolveMethod::Cholesky) {
+    if (method == SolveMethod::ConjugateGradient || (!method && !looks_path_like(laplacian))) {
         x = solve_by_conjugate_gradient(laplacian, c, x,
                                         method ? kMaxIterations : kQuickIterations);
         if (converged(x)) return to_vector(x);
