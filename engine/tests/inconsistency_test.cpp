@@ -99,9 +99,12 @@ TEST(SemanticPreference, ViolationTable) {
         std::vector<double> flows, projections;
         bool violation;
     } cases[] = {
-        {{2, 1}, {1, 2}, true},     {{1, 1}, {1.00000000001, 1}, false},
-        {{2, 2}, {1.5, 1.2}, true}, {{2, 1, 0}, {2, 1, 0}, false},
-        {{3}, {-3}, false},         {{1, std::nan("")}, {1, 1}, false},
+        {{2, 1}, {1, 2}, true},
+        {{1, 1}, {1.00000000001, 1}, false},
+        {{2, 2}, {1.5, 1.2}, true},
+        {{2, 1, 0}, {2, 1, 0}, false},
+        {{3}, {-3}, false},
+        {{1, std::nan("")}, {1, 1}, false},
         {{1, std::nan("")}, {1, 2}, true},
     };
     for (const Case& c : cases) {

@@ -85,8 +85,8 @@ double round_to(double x, int decimals) {
 std::string plain_number(double x) {
     if (auto special = special_text(x)) return *special;
     std::array<char, 400> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
-                                std::chars_format::fixed);
+    auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::fixed);
     return std::string(buffer.data(), result.ptr);
 }
 
@@ -121,12 +121,24 @@ std::string debug_text(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
                     out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
@@ -164,8 +176,8 @@ std::optional<double> parse_real(std::string_view text) {
     }
     if (!is_decimal_syntax(body)) return std::nullopt;
     double value = 0.0;
-    auto result = std::from_chars(body.data(), body.data() + body.size(), value,
-                                  std::chars_format::general);
+    auto result =
+        std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         value = leading_exponent(body) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (result.ec != std::errc() || result.ptr != body.data() + body.size()) {
