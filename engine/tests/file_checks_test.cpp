@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
+
+#include "varnel_testing/temp_dir.hpp"
 
 namespace engine {
 namespace {
@@ -16,15 +15,12 @@ namespace fs = std::filesystem;
 class FileChecks : public testing::Test {
   protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("file_checks_" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "dir.txt");
-        std::ofstream(folder_ / "empty.txt");
-        std::ofstream(folder_ / "full.txt") << "x";
+        fs::create_directories(folder_.file("dir.txt"));
+        folder_.write("empty.txt", "");
+        folder_.write("full.txt", "x");
     }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-    fs::path folder_;
+    std::string path(const std::string& name) const { return folder_.file(name); }
+    varnel_testing::TempDir folder_{"file_checks_"};
 };
 
 TEST_F(FileChecks, FolderIsRefused) {

@@ -10,10 +10,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "varnel_testing/temp_dir.hpp"
 
 namespace {
 
@@ -372,34 +373,18 @@ TEST_F(LongListsTest, ReportsTheFirstFaultyArc) {
     EXPECT_EQ(file.error(), "Failed parsing fvalues in [arcs-long]");
 }
 
-// A folder of its own for files made by one test, removed afterwards.
 class FlowFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "flow_reader_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir_, ignored);
-    }
-    std::string write(const std::string& name, const std::string& content) {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-    fs::path dir_;
+    varnel_testing::TempDir dir_{"flow_reader_"};
 };
 
 TEST_F(FlowFileTest, FileMessagesInOrderOfPrecedence) {
     const std::string folder = kDataDir;
-    const std::string missing = (dir_ / "missing.dat").string();
-    const std::string dangling = (dir_ / "dangling.dat").string();
-    fs::create_symlink(dir_ / "nowhere.dat", dangling);
+    const std::string missing = dir_.file("missing.dat");
+    const std::string dangling = dir_.file("dangling.dat");
+    fs::create_symlink(dir_.file("nowhere.dat"), dangling);
     const std::string invalid = kDataDir + "/invalid_utf8.dat";
-    const std::string faulty = write("faulty.dat", "[nodes]\nnodes_names = A,B\n");
+    const std::string faulty = dir_.write("faulty.dat", "[nodes]\nnodes_names = A,B\n");
     const ErrorCase cases[] = {
         {folder, "Expected a file but found a directory: '" + folder +
                      "'. Did you forget the .dat extension?"},
@@ -409,8 +394,7 @@ TEST_F(FlowFileTest, FileMessagesInOrderOfPrecedence) {
         {dangling, "File not found: '" + dangling + "'."},
         {missing + "/x.dat", "File not found: '" + missing + "/x.dat'."},
         {"", "File not found: ''."},
-        {(dir_ / "caf\xe9.dat").string(),
-         "File not found: '" + (dir_ / "caf\ufffd.dat").string() + "'."},
+        {dir_.file("caf\xe9.dat"), "File not found: '" + dir_.file("caf\ufffd.dat") + "'."},
         {invalid, "Failed to read '" + invalid + "': stream did not contain valid UTF-8"},
         {faulty, "[Warning] semicolon is missing at line: 'nodes_names = A,B' "},
     };
@@ -423,7 +407,7 @@ TEST_F(FlowFileTest, FileMessagesInOrderOfPrecedence) {
 
 TEST_F(FlowFileTest, AFileThatCannotBeOpenedGivesTheSystemDescription) {
     // A socket has metadata but cannot be opened as a file, whatever the user's rights.
-    const std::string path = (dir_ / "socket.dat").string();
+    const std::string path = dir_.file("socket.dat");
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
     sockaddr_un address{};
@@ -439,7 +423,7 @@ TEST_F(FlowFileTest, AFileThatCannotBeOpenedGivesTheSystemDescription) {
 
 TEST_F(FlowFileTest, AFileWithoutReadPermission) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    const std::string path = write("locked.dat", kGraph);
+    const std::string path = dir_.write("locked.dat", kGraph);
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     const auto file = engine::load_graph_dsl(path);
     ASSERT_FALSE(file.has_value());
@@ -447,10 +431,10 @@ TEST_F(FlowFileTest, AFileWithoutReadPermission) {
 }
 
 TEST_F(FlowFileTest, ReadsFilesWithUtf8NamesAndAnyExtension) {
-    const std::string path = write("flows.txt",
-                                   "[project]\nproject_name = Café ∑;\n[nodes]\nnodes_names = "
-                                   "Zürich,Αθήνα;\n[arcs]\nheads = Αθήνα;\ntails = Zürich;\n"
-                                   "fvalues = 2;\n");
+    const std::string path = dir_.write("flows.txt",
+                                        "[project]\nproject_name = Café ∑;\n[nodes]\nnodes_names = "
+                                        "Zürich,Αθήνα;\n[arcs]\nheads = Αθήνα;\ntails = Zürich;\n"
+                                        "fvalues = 2;\n");
     const auto file = engine::load_graph_dsl(path);
     ASSERT_TRUE(file.has_value()) << file.error();
     EXPECT_EQ(file->graph.name, "Café ∑");
@@ -458,7 +442,7 @@ TEST_F(FlowFileTest, ReadsFilesWithUtf8NamesAndAnyExtension) {
 }
 
 TEST_F(FlowFileTest, AnEmptyFileHasNoNodesSection) {
-    const auto file = engine::load_graph_dsl(write("empty.dat", ""));
+    const auto file = engine::load_graph_dsl(dir_.write("empty.dat", ""));
     ASSERT_FALSE(file.has_value());
     EXPECT_EQ(file.error(), "[nodes] section is required but missing.");
 }

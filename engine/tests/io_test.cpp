@@ -1,10 +1,6 @@
 #include "engine/io.hpp"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -13,28 +9,17 @@
 #include <gtest/gtest.h>
 
 #include "report_graphs.hpp"
+#include "varnel_testing/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using varnel_testing::read_file;
+
 class IoTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "io_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path dir_;
+    varnel_testing::TempDir dir_{"io_test_"};
 };
 
 TEST_F(IoTest, OutputPathsAreNamedAfterTheInputStemBesideIt) {
@@ -51,8 +36,7 @@ TEST_F(IoTest, OutputPathsAreNamedAfterTheInputStemBesideIt) {
         {"archive.old.dat", "archive.old_output", "archive.old_output/archive.old.results",
          "archive.old_output/archive.old.graph_data.txt"},
     };
-    const fs::path working = fs::current_path();
-    fs::current_path(dir_);
+    const varnel_testing::WorkingDirectory cwd(dir_.path());
     for (const Case& c : cases) {
         // The second round reuses the folder made by the first.
         for (int round = 0; round < 2; ++round) {
@@ -64,12 +48,11 @@ TEST_F(IoTest, OutputPathsAreNamedAfterTheInputStemBesideIt) {
             EXPECT_EQ(engine::create_graph_input_file(*folder, c.input), c.graph_data);
         }
     }
-    fs::current_path(working);
 }
 
 TEST_F(IoTest, OutputFolderFailureIsTheSystemDescription) {
-    std::ofstream((dir_ / "plain_file").string()) << "not a folder";
-    const auto folder = engine::create_output_folder((dir_ / "plain_file/run.dat").string());
+    dir_.write("plain_file", "not a folder");
+    const auto folder = engine::create_output_folder(dir_.file("plain_file/run.dat"));
     ASSERT_FALSE(folder);
     EXPECT_EQ(folder.error(), "Not a directory (os error 20)");
 }
@@ -78,11 +61,11 @@ TEST_F(IoTest, GraphDataOfTwoSeparateArcs) {
     engine::Graph graph =
         report_graphs::make_graph("P", {"A", "B", "C", "D"}, {{0, 1, 3}, {2, 3, 1}});
     const engine::Solution solution = report_graphs::solve(graph);
-    const std::string path = (dir_ / "run.graph_data.txt").string();
-    std::ofstream(path) << "an earlier run's longer contents that must go away entirely\n";
+    const std::string path = dir_.write(
+        "run.graph_data.txt", "an earlier run's longer contents that must go away entirely\n");
 
     ASSERT_TRUE(engine::load_graph_input_data(graph, path, solution));
-    EXPECT_EQ(read(path),
+    EXPECT_EQ(read_file(path),
               "project_name = P\n"
               "nodes = A,B,C,D\n"
               "component = [0, 0, 1, 1]\n"
@@ -99,10 +82,10 @@ TEST_F(IoTest, GraphDataOfTwoSeparateArcs) {
 TEST_F(IoTest, GraphDataLeavesIsolatedNodesOutAndListsChordsPerTree) {
     engine::Graph graph = report_graphs::demo_graph();
     const engine::Solution solution = report_graphs::solve(graph);
-    const std::string path = (dir_ / "demo.graph_data.txt").string();
+    const std::string path = dir_.file("demo.graph_data.txt");
 
     ASSERT_TRUE(engine::load_graph_input_data(graph, path, solution));
-    EXPECT_EQ(read(path),
+    EXPECT_EQ(read_file(path),
               "project_name = Demo\n"
               "nodes = A,B,C,D,E,F\n"
               "component = [0, 0, 0, 2, 2, 2]\n"
@@ -119,10 +102,10 @@ TEST_F(IoTest, GraphDataLeavesIsolatedNodesOutAndListsChordsPerTree) {
 TEST_F(IoTest, GraphDataShowsArcsTurnedRoundBySolving) {
     engine::Graph graph = report_graphs::make_graph("R", {"A", "B"}, {{0, 1, -2}});
     const engine::Solution solution = report_graphs::solve(graph);
-    const std::string path = (dir_ / "r.graph_data.txt").string();
+    const std::string path = dir_.file("r.graph_data.txt");
 
     ASSERT_TRUE(engine::load_graph_input_data(graph, path, solution));
-    EXPECT_EQ(read(path),
+    EXPECT_EQ(read_file(path),
               "project_name = R\n"
               "nodes = A,B\n"
               "component = [0, 0]\n"
@@ -155,10 +138,10 @@ TEST_F(IoTest, GraphDataRealFormsAndTreesInComponentOrder) {
     solution.trees[1].chords_idxs = {2};
     solution.trees[1].chord_inconsistency = {-2.25};
     solution.trees[0].tree_idxs = {0};
-    const std::string path = (dir_ / "h.graph_data.txt").string();
+    const std::string path = dir_.file("h.graph_data.txt");
 
     ASSERT_TRUE(engine::load_graph_input_data(graph, path, solution));
-    EXPECT_EQ(read(path),
+    EXPECT_EQ(read_file(path),
               "project_name = H\n"
               "nodes = a,b,c,d\n"
               "component = [0, 0, 1, 1]\n"
@@ -180,7 +163,7 @@ TEST_F(IoTest, GraphDataWriteFailuresAreReported) {
         std::string error;
     };
     const Case cases[] = {
-        {(dir_ / "missing/demo.graph_data.txt").string(), "No such file or directory (os error 2)"},
+        {dir_.file("missing/demo.graph_data.txt"), "No such file or directory (os error 2)"},
         // The file is far smaller than the buffer: the failure comes from the final flush.
         {"/dev/full", "No space left on device (os error 28)"},
     };
@@ -198,7 +181,7 @@ TEST_F(IoTest, GraphDataLargerThanTheBufferIsWrittenWhole) {
     for (std::size_t i = 0; i + 1 < names.size(); i += 2) arcs.push_back({i, i + 1, 1.0});
     engine::Graph graph = report_graphs::make_graph("Big", names, arcs);
     const engine::Solution solution = report_graphs::solve(graph);
-    const std::string path = (dir_ / "big.graph_data.txt").string();
+    const std::string path = dir_.file("big.graph_data.txt");
 
     ASSERT_TRUE(engine::load_graph_input_data(graph, path, solution));
     std::string nodes = "nodes = ";
@@ -207,7 +190,7 @@ TEST_F(IoTest, GraphDataLargerThanTheBufferIsWrittenWhole) {
         nodes += (i > 0 ? "," : "") + names[i];
         potentials += std::string(i > 0 ? ", " : "") + (i % 2 == 0 ? "-0.5" : "0.5");
     }
-    std::istringstream lines(read(path));
+    std::istringstream lines(read_file(path));
     std::string line;
     std::vector<std::string> read_lines;
     while (std::getline(lines, line)) read_lines.push_back(line);

@@ -4,12 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <stdlib.h>
+
+#include "varnel_testing/temp_dir.hpp"
 
 namespace {
 
@@ -32,21 +33,13 @@ constexpr const char* kPackageWarning =
 class RCheckTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "r_check_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        fs::create_directory(dir_ / "bin");
+        fs::create_directory(dir_.file("bin"));
         old_path_ = std::getenv("PATH");
-        setenv("PATH", (dir_ / "bin").c_str(), 1);
+        setenv("PATH", dir_.file("bin").c_str(), 1);
     }
-    void TearDown() override {
-        setenv("PATH", old_path_.c_str(), 1);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { setenv("PATH", old_path_.c_str(), 1); }
     void program(const std::string& name, const std::string& body) {
-        const fs::path path = dir_ / "bin" / name;
-        std::ofstream(path) << "#!/bin/sh\n" << body;
-        fs::permissions(path, fs::perms::owner_all);
+        fs::permissions(dir_.write("bin/" + name, "#!/bin/sh\n" + body), fs::perms::owner_all);
     }
     // An Rscript that passes the R check (the library test ends with `library_status`) and
     // runs a "plot script" made of `body`.
@@ -60,7 +53,7 @@ class RCheckTest : public ::testing::Test {
         return c;
     }
 
-    fs::path dir_;
+    varnel_testing::TempDir dir_{"r_check_test_"};
     std::string old_path_;
 };
 
@@ -81,7 +74,7 @@ TEST_F(RCheckTest, WarnsWhenROrItsPackagesAreMissing) {
          true, ""},
     };
     for (const Case& c : cases) {
-        fs::remove(dir_ / "bin" / "Rscript");
+        fs::remove(dir_.file("bin/Rscript"));
         if (c.rscript != nullptr) program("Rscript", c.rscript);
         std::ostringstream err;
         EXPECT_EQ(engine::check_r_for_graph(err), c.usable) << c.rscript;
@@ -152,7 +145,7 @@ TEST_F(RCheckTest, WriteSvgDrawsOnlyWhenAskedAndWhenRIsThere) {
         {true, true, false, "", kRWarning},
     };
     for (const Case& c : cases) {
-        fs::remove(dir_ / "bin" / "Rscript");
+        fs::remove(dir_.file("bin/Rscript"));
         if (c.with_r) rscript("printf '%s' \"$2\"\n");
         engine::FlowArgs args;
         args.draw_graph = c.draw;
@@ -166,10 +159,8 @@ TEST_F(RCheckTest, WriteSvgDrawsOnlyWhenAskedAndWhenRIsThere) {
 }
 
 TEST_F(RCheckTest, OpensTheDrawingWhereTheScriptLeftIt) {
-    const fs::path out_dir = dir_ / "out";
-    fs::create_directories(out_dir / "run_output");
-    std::ofstream(out_dir / "run_output" / "run.svg") << "<svg/>";
-    const std::string svg = (out_dir / "run_output" / "run.svg").string();
+    const fs::path out_dir = dir_.path() / "out";
+    const std::string svg = dir_.write("out/run_output/run.svg", "<svg/>");
     const std::string data = "w/run_output/run.graph_data.txt";
     program("xdg-open", "[ \"$1\" = \"" + svg + "\" ] && exit 0\nexit 9\n");
     EXPECT_TRUE(engine::open_in_default_app(data, out_dir.string()));
@@ -182,7 +173,7 @@ TEST_F(RCheckTest, OpensTheDrawingWhereTheScriptLeftIt) {
     EXPECT_EQ(engine::open_in_default_app("w/y_output/y.dat", out_dir.string()).error(),
               "File not found: " + (out_dir / "y_output" / "y.svg").string());
 
-    fs::remove(dir_ / "bin" / "xdg-open");
+    fs::remove(dir_.file("bin/xdg-open"));
     EXPECT_EQ(engine::open_in_default_app(data, out_dir.string()).error(),
               "No such file or directory (os error 2)");
 }

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-#include <unistd.h>
+#include "varnel_testing/temp_dir.hpp"
 
 namespace {
 
@@ -16,22 +14,8 @@ namespace fs = std::filesystem;
 
 class ConfigTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "config_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        old_cwd_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_cwd_);
-        fs::remove_all(dir_);
-    }
-    static void write(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
-    }
-    fs::path dir_;
-    fs::path old_cwd_;
+    varnel_testing::TempDir dir_{"config_test_"};
+    varnel_testing::WorkingDirectory cwd_{dir_.path()};
 };
 
 bool operator==(const my::PathsConfig& a, const my::PathsConfig& b) {
@@ -56,7 +40,7 @@ TEST_F(ConfigTest, ReadsKeysAndKeepsDefaultsOfMissingOnes) {
         {"[paths]\nrlib_dir =\n", {"", "data", "./plot_output", "", "plot.R"}},
     };
     for (const Case& c : cases) {
-        write("flow.config", c.text);
+        dir_.write("flow.config", c.text);
         const auto config = my::AppConfig::load("flow.config");
         ASSERT_TRUE(config.has_value()) << c.text;
         EXPECT_TRUE(config->paths == c.expected) << c.text;
@@ -65,8 +49,8 @@ TEST_F(ConfigTest, ReadsKeysAndKeepsDefaultsOfMissingOnes) {
 
 TEST_F(ConfigTest, ReportsMissingUnreadableAndFaultyFiles) {
     fs::create_directory("folder.config");
-    write("bad.config", "[paths]\nplot_script = a.R\nthis line is no key\n");
-    write("open.config", "[paths\n");
+    dir_.write("bad.config", "[paths]\nplot_script = a.R\nthis line is no key\n");
+    dir_.write("open.config", "[paths\n");
     struct Case {
         const char* name;
         const char* message;

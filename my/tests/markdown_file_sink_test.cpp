@@ -3,32 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "varnel_testing/temp_dir.hpp"
 
 namespace my {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using varnel_testing::read_file;
 
 class MarkdownFileSinkTest : public testing::Test {
   protected:
-    void SetUp() override {
-        path_ = fs::temp_directory_path() / ("md_sink_" + std::to_string(::getpid()) + ".md");
-        std::ofstream(path_) << "old content that is longer";
-    }
-    void TearDown() override { fs::remove(path_); }
-    fs::path path_;
+    varnel_testing::TempDir dir_{"md_sink_"};
+    const fs::path path_ = dir_.write("sink.md", "old content that is longer");
 };
 
 TEST_F(MarkdownFileSinkTest, TruncatesAndWritesInBufferSizedPieces) {

@@ -1,39 +1,21 @@
 #include "my/output.hpp"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "varnel_testing/temp_dir.hpp"
+
 namespace {
 
-namespace fs = std::filesystem;
+using varnel_testing::read_file;
 
 class OutputTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "output_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path dir_;
+    varnel_testing::TempDir dir_{"output_test_"};
 };
 
 TEST_F(OutputTest, FileSinkWritesEachLineWithOneBreak) {
@@ -46,8 +28,7 @@ TEST_F(OutputTest, FileSinkWritesEachLineWithOneBreak) {
         {{""}, "\n"},   {{"one", "", "two"}, "one\n\ntwo\n"},
         {{}, ""},
     };
-    const std::string file = path("out.txt");
-    std::ofstream(file) << "old contents that must go\n";
+    const std::string file = dir_.write("out.txt", "old contents that must go\n");
     for (const auto& c : cases) {
         auto sink = my::FileSink::create(file);
         ASSERT_TRUE(sink) << sink.error();
@@ -56,15 +37,15 @@ TEST_F(OutputTest, FileSinkWritesEachLineWithOneBreak) {
             sink->emit(line);
             // No buffer in the program: each line is in the file as soon as emit returns.
             so_far += line + "\n";
-            EXPECT_EQ(read(file), so_far);
+            EXPECT_EQ(read_file(file), so_far);
         }
         EXPECT_TRUE(sink->status());
-        EXPECT_EQ(read(file), c.file);
+        EXPECT_EQ(read_file(file), c.file);
     }
 }
 
 TEST_F(OutputTest, FileSinkIsClosedOnDestructionAndTruncatedByTheNextOne) {
-    const std::string file = path("out.txt");
+    const std::string file = dir_.file("out.txt");
     {
         auto sink = my::FileSink::create(file);
         ASSERT_TRUE(sink);
@@ -74,25 +55,25 @@ TEST_F(OutputTest, FileSinkIsClosedOnDestructionAndTruncatedByTheNextOne) {
     ASSERT_TRUE(moved);
     my::FileSink sink = std::move(*moved);
     sink.emit("b");
-    EXPECT_EQ(read(file), "b\n");
+    EXPECT_EQ(read_file(file), "b\n");
     EXPECT_TRUE(sink.close());
     sink.emit("after close");
-    EXPECT_EQ(read(file), "b\n");
+    EXPECT_EQ(read_file(file), "b\n");
 }
 
 TEST_F(OutputTest, FileSinkCreationFailsWithTheSystemDescription) {
-    auto sink = my::FileSink::create(path("missing/out.txt"));
+    auto sink = my::FileSink::create(dir_.file("missing/out.txt"));
     ASSERT_FALSE(sink);
     EXPECT_EQ(sink.error(), "Cannot create file: No such file or directory (os error 2)");
 }
 
 TEST_F(OutputTest, FileSinkNewFileTakesTheCreationMask) {
     const mode_t previous = umask(027);
-    auto sink = my::FileSink::create(path("masked.txt"));
+    auto sink = my::FileSink::create(dir_.file("masked.txt"));
     umask(previous);
     ASSERT_TRUE(sink);
     struct stat info {};
-    ASSERT_EQ(stat(path("masked.txt").c_str(), &info), 0);
+    ASSERT_EQ(stat(dir_.file("masked.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
+
+#include "varnel_testing/temp_dir.hpp"
 
 namespace table {
 namespace {
@@ -27,25 +26,6 @@ std::vector<std::string> criterion_names(const TableData& data) {
     for (const auto& c : data.criteria) names.push_back(c.name);
     return names;
 }
-
-// A temporary folder removed with the object.
-class TempFolder {
-  public:
-    TempFolder()
-        : path_(fs::temp_directory_path() / ("table_reader_" + std::to_string(::getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    std::string write(const std::string& name, const std::string& content) const {
-        std::ofstream(path_ / name, std::ios::binary) << content;
-        return (path_ / name).string();
-    }
-    fs::path path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 TableBuilder builder_of(const std::vector<std::string>& subjects,
                         const std::vector<std::string>& criteria) {
@@ -430,7 +410,7 @@ TEST(TextReader, SelfDualityMismatchLineShowsSets) {
 }
 
 TEST(TextReader, FileThatIsNotUtf8CannotBeRead) {
-    TempFolder folder;
+    const varnel_testing::TempDir folder("table_reader_");
     const auto path = folder.write("bad.txt", "[objects]\nsubjects = \xff;\n");
     EXPECT_EQ(read_txt_data(path).error(), "Could not read file: '" + path + "'");
 }
@@ -526,7 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CsvCase>& info) { return info.param.name; });
 
 TEST(CsvFile, ReadsTrimmedRecords) {
-    TempFolder folder;
+    const varnel_testing::TempDir folder("table_reader_");
     const auto path = folder.write("t.csv", " T ; a b \r\ns1; 1 \n\n");
     auto rows = read_csv_file(path);
     ASSERT_TRUE(rows) << rows.error();
@@ -534,7 +514,7 @@ TEST(CsvFile, ReadsTrimmedRecords) {
 }
 
 TEST(CsvFile, FailuresOfTheFile) {
-    TempFolder folder;
+    const varnel_testing::TempDir folder("table_reader_");
     const struct {
         std::string name;
         std::string content;
@@ -559,8 +539,8 @@ TEST(CsvFile, FailuresOfTheFile) {
 }
 
 TEST(CsvFile, MissingFileGivesItsOpenError) {
-    TempFolder folder;
-    const auto path = (folder.path() / "none.csv").string();
+    const varnel_testing::TempDir folder("table_reader_");
+    const auto path = folder.file("none.csv");
     testing::internal::CaptureStderr();
     auto rows = read_csv_file(path);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -572,7 +552,7 @@ TEST(CsvFile, MissingFileGivesItsOpenError) {
 // --- dispatch ----------------------------------------------------------------------------------
 
 TEST(ReadTableData, ChoosesTheReaderByExactExtension) {
-    TempFolder folder;
+    const varnel_testing::TempDir folder("table_reader_");
     const auto table = std::string("[objects]\nsubjects = a;\n");
     const struct {
         std::string file;  // relative to the folder; written when content is set
@@ -586,7 +566,7 @@ TEST(ReadTableData, ChoosesTheReaderByExactExtension) {
     for (const auto& c : cases) {
         if (c.content) folder.write(c.file, *c.content);
         engine::TableArgs args;
-        args.file = (folder.path() / c.file).string();
+        args.file = folder.file(c.file);
         auto file = read_table_data(args);
         ASSERT_TRUE(file) << c.file << ": " << file.error();
         EXPECT_EQ(file->builder.subjects.size(), c.subjects) << c.file;
@@ -594,14 +574,14 @@ TEST(ReadTableData, ChoosesTheReaderByExactExtension) {
 }
 
 TEST(ReadTableData, FolderAndMissingFiles) {
-    TempFolder folder;
+    const varnel_testing::TempDir folder("table_reader_");
     fs::create_directories(folder.path() / "dir.txt");
     engine::TableArgs args;
-    args.file = (folder.path() / "dir.txt").string();
+    args.file = folder.file("dir.txt");
     EXPECT_EQ(read_table_data(args).error(), "Expected a file but found a directory: '" +
                                                  args.file +
                                                  "'. Did you forget the .dat extension?");
-    args.file = (folder.path() / "none.dat").string();
+    args.file = folder.file("none.dat");
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     EXPECT_EQ(read_table_data(args).error(), "[I/O ERROR] File: '" + args.file + "' not found");

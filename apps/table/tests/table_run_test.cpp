@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "table/table_reader.hpp"
+#include "varnel_testing/temp_dir.hpp"
 
 namespace table {
 namespace {
@@ -18,32 +17,7 @@ namespace fs = std::filesystem;
 
 const fs::path kData = TEST_DATA_DIR;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A fresh folder holding a copy of one table file, so saved results stay out of the sources.
-class Workspace {
-  public:
-    explicit Workspace(const std::string& table_file) {
-        folder_ = fs::temp_directory_path() /
-                  ("table_run_" + std::to_string(::getpid()) + "_" + table_file);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        fs::copy_file(kData / table_file, folder_ / table_file);
-        file_ = (folder_ / table_file).string();
-    }
-    ~Workspace() { fs::remove_all(folder_); }
-    const std::string& file() const { return file_; }
-    const fs::path& folder() const { return folder_; }
-
-  private:
-    fs::path folder_;
-    std::string file_;
-};
+using varnel_testing::read_file;
 
 // The request the window builds for `mode`, with the per-name flow-norm fields filled from
 // the table file as loading it does.
@@ -83,8 +57,9 @@ class RunTest : public testing::TestWithParam<RunCase> {};
 
 TEST_P(RunTest, GivesTheExpectedReportAndMarkdownFile) {
     const auto& c = GetParam();
-    Workspace workspace(c.table_file);
-    auto request = request_for(workspace.file(), c.mode);
+    // A copy of the table file, so saved results stay out of the sources.
+    const varnel_testing::TempDir folder("table_run_");
+    auto request = request_for(varnel_testing::copy_into(folder, kData / c.table_file), c.mode);
     c.adjust(request);
 
     const auto result = run_analysis(request);
@@ -93,7 +68,7 @@ TEST_P(RunTest, GivesTheExpectedReportAndMarkdownFile) {
     ASSERT_TRUE(result.output.has_value());
     EXPECT_EQ(result.results_text, read_file(kData / "expected" / c.expected_report));
     const auto stem = fs::path(c.table_file).stem().string();
-    const auto markdown = workspace.folder() / (stem + "_output") / (stem + ".results.md");
+    const auto markdown = folder.path() / (stem + "_output") / (stem + ".results.md");
     if (c.expected_markdown.empty()) {
         EXPECT_FALSE(fs::exists(markdown));
         EXPECT_EQ(result.output->saved_path, std::string());
@@ -157,20 +132,15 @@ class FailingRunTest : public testing::TestWithParam<FailingRun> {};
 
 TEST_P(FailingRunTest, StopsWithTheStepsMessage) {
     const auto& c = GetParam();
-    const auto folder =
-        fs::temp_directory_path() / ("table_run_fail_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    const auto file = (folder / "t.txt").string();
-    std::ofstream(file) << c.table_text;
+    const varnel_testing::TempDir folder("table_run_fail_");
     RunRequest request;
-    request.args.file = file;
+    request.args.file = folder.write("t.txt", c.table_text);
     request.mode = c.mode;
     request.args.by_criteria = c.mode == SolverMode::ByCriteria;
     request.args.self_duality = c.mode == SolverMode::SelfDuality;
     c.adjust(request);
 
     const auto result = run_analysis(request);
-    fs::remove_all(folder);
 
     EXPECT_EQ(result.error, c.message);
     EXPECT_EQ(result.results_text, "");

@@ -4,9 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include <stdlib.h>
 
 #include "engine/process.hpp"
+#include "varnel_testing/temp_dir.hpp"
 
 namespace {
 
@@ -46,15 +45,7 @@ constexpr const char* kRWarning =
     "  Graph visualization requires R: https://www.r-project.org/\n"
     "  Skipping graph generation. Analysis results are unaffected.\n";
 
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using varnel_testing::read_file;
 
 struct Result {
     int status;
@@ -67,26 +58,15 @@ struct Result {
 class VarnelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "varnel_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        old_cwd_ = fs::current_path();
-        fs::current_path(dir_);
         old_path_ = std::getenv("PATH");
         fs::create_directory("bin");
-        set_path((dir_ / "bin").string());
-        write("flow.config", kConfig);
+        set_path(dir_.file("bin"));
+        dir_.write("flow.config", kConfig);
     }
-    void TearDown() override {
-        setenv("PATH", old_path_.c_str(), 1);
-        fs::current_path(old_cwd_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { setenv("PATH", old_path_.c_str(), 1); }
     static void set_path(const std::string& path) { setenv("PATH", path.c_str(), 1); }
-    static void program(const std::string& name, const std::string& body) {
-        const fs::path path = fs::path("bin") / name;
-        write(path, "#!/bin/sh\n" + body);
-        fs::permissions(path, fs::perms::owner_all);
+    void program(const std::string& name, const std::string& body) const {
+        fs::permissions(dir_.write("bin/" + name, "#!/bin/sh\n" + body), fs::perms::owner_all);
     }
     static Result varnel(const std::vector<std::string>& args) {
         std::ostringstream out;
@@ -95,8 +75,8 @@ class VarnelTest : public ::testing::Test {
         return {status, out.str(), err.str()};
     }
 
-    fs::path dir_;
-    fs::path old_cwd_;
+    varnel_testing::TempDir dir_{"varnel_test_"};
+    varnel_testing::WorkingDirectory cwd_{dir_.path()};
     std::string old_path_;
 };
 
@@ -123,7 +103,7 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          "",
          "Error: \"Failed to load config: cannot open file flow.config\"\n"},
         {"faulty configuration",
-         [] { write("flow.config", "[paths\n"); },
+         [this] { dir_.write("flow.config", "[paths\n"); },
          {"-f", "tiny.dat"},
          1,
          "",
@@ -157,36 +137,36 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          "  [Error] Improper input formatting: \"a \\\"b\\\"\\\\c.dat\"\n"
          "  [Caused by] File not found: 'a \"b\"\\c.dat'.\n\n"},
         {"flow file without arcs",
-         [] { write("bad.dat", "[nodes]\nnodes_names = A;\n"); },
+         [this] { dir_.write("bad.dat", "[nodes]\nnodes_names = A;\n"); },
          {"-f", "bad.dat"},
          1,
          "",
          "  [Error] Improper input formatting: \"bad.dat\"\n"
          "  [Caused by] No arcs found. At least one [arcs] or [arcs-*] section is required.\n\n"},
         {"flow file missing a semicolon",
-         [] { write("bad.dat", "[nodes]\nnodes_names = A\n"); },
+         [this] { dir_.write("bad.dat", "[nodes]\nnodes_names = A\n"); },
          {"-f", "bad.dat"},
          1,
          "",
          "  [Error] Improper input formatting: \"bad.dat\"\n"
          "  [Caused by] [Warning] semicolon is missing at line: 'nodes_names = A' \n\n"},
         {"zero flow with log input",
-         [&] { write("zero.dat", zero_flow); },
+         [&] { dir_.write("zero.dat", zero_flow); },
          {"-f", "zero.dat", "-l"},
          1,
          "",
          zero_message},
         {"zero flow with log input from the file",
-         [&] { write("zero.dat", zero_flow + "[option]\nlog_input = true;\n"); },
+         [&] { dir_.write("zero.dat", zero_flow + "[option]\nlog_input = true;\n"); },
          {"-f", "zero.dat"},
          1,
          "",
          zero_message},
         {"potential that is not a number",
-         [] {
-             write("nan.dat",
-                   "[project]\nproject_name = N;\n[nodes]\nnodes_names = A, B;\n"
-                   "[arcs]\nheads = B;\ntails = A;\nfvalues = nan;\n");
+         [this] {
+             dir_.write("nan.dat",
+                        "[project]\nproject_name = N;\n[nodes]\nnodes_names = A, B;\n"
+                        "[arcs]\nheads = B;\ntails = A;\nfvalues = nan;\n");
          },
          {"-f", "nan.dat"},
          1,
@@ -194,7 +174,7 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          "  -----------------------------------\n",
          "Error: \"Can't operate with NaN values of potential\"\n"},
         {"output folder blocked by a file",
-         [] { write("tiny_output", ""); },
+         [this] { dir_.write("tiny_output", ""); },
          {"-f", "tiny.dat", "--save-results"},
          1,
          kTinyReport,
@@ -231,7 +211,7 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          "Error: Os { code: 28, kind: StorageFull, message: \"No space left on device\" }\n"},
         // This Rscript passes the R check, then is gone when the drawing starts.
         {"Rscript that cannot be started for the drawing",
-         [] { program("Rscript", "[ \"$1\" = -e ] && /bin/rm \"$0\"\nexit 0\n"); },
+         [this] { program("Rscript", "[ \"$1\" = -e ] && /bin/rm \"$0\"\nexit 0\n"); },
          {"-f", "tiny.dat", "--draw-graph"},
          1,
          kTinyReport,
@@ -240,8 +220,8 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write("flow.config", kConfig);
-        write("tiny.dat", kTiny);
+        dir_.write("flow.config", kConfig);
+        dir_.write("tiny.dat", kTiny);
         c.setup();
         const Result result = varnel(c.args);
         EXPECT_EQ(result.status, c.status);
@@ -345,7 +325,7 @@ constexpr const char* kLeaguesReport = R"(
 )";
 
 TEST_F(VarnelTest, PrintsTheReportsAndTheSummaryAndWritesNothingUnasked) {
-    write("leagues.dat", kLeagues);
+    dir_.write("leagues.dat", kLeagues);
     const Result result = varnel({"-f", "leagues.dat", "--flow-analysis", "-s"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, kLeaguesReport + summary("leagues.dat"));
@@ -354,24 +334,24 @@ TEST_F(VarnelTest, PrintsTheReportsAndTheSummaryAndWritesNothingUnasked) {
 }
 
 TEST_F(VarnelTest, SavesTheSameReportsAndSummaryToTheResultsFile) {
-    write("data/leagues.dat", kLeagues);
+    dir_.write("data/leagues.dat", kLeagues);
     const Result result =
         varnel({"--file", "data/leagues.dat", "--flow-analysis", "-s", "--save-results"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     const std::string expected = kLeaguesReport + summary("data/leagues.dat");
     EXPECT_EQ(result.out, expected);
-    EXPECT_EQ(read("data/leagues_output/leagues.results"), expected);
+    EXPECT_EQ(read_file("data/leagues_output/leagues.results"), expected);
     EXPECT_FALSE(fs::exists("data/leagues_output/leagues.graph_data.txt"));
 }
 
 TEST_F(VarnelTest, WithoutRWritesTheGraphDataAndStillTriesTheViewer) {
-    write("tiny.dat", kTiny);
+    dir_.write("tiny.dat", kTiny);
     const Result drawn = varnel({"-f", "tiny.dat", "--draw-graph"});
     EXPECT_EQ(drawn.status, 0);
     EXPECT_EQ(drawn.out, kTinyReport + summary("tiny.dat"));
     EXPECT_EQ(drawn.err, kRWarning);
-    EXPECT_EQ(read("tiny_output/tiny.graph_data.txt"),
+    EXPECT_EQ(read_file("tiny_output/tiny.graph_data.txt"),
               "project_name = Tiny\nnodes = A,B\ncomponent = [0, 0]\npotential = [-0.5, 0.5]\n"
               "weights = [0.4, 0.6]\nidxin = [2]\nidxout = [1]\nflowvalues = [1.0]\n"
               "tree_idxs = [1]\nchords_idxs = []\ncycle_inconsistency = []\n");
@@ -380,7 +360,7 @@ TEST_F(VarnelTest, WithoutRWritesTheGraphDataAndStillTriesTheViewer) {
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(shown.out, kTinyReport + summary("tiny.dat"));
     EXPECT_EQ(shown.err, kRWarning + std::string("Error: File not found: ") +
-                             (dir_ / "plot_output/tiny_output/tiny.svg").string() + "\n");
+                             dir_.file("plot_output/tiny_output/tiny.svg") + "\n");
 }
 
 // The real R and the shipped plot script, run by the built program as a user would.
@@ -392,9 +372,9 @@ class DrawingTest : public VarnelTest {
         fs::copy_file(fs::path(EXAMPLES_DIR) / "flow.config", "flow.config",
                       fs::copy_options::overwrite_existing);
         fs::copy_file(fs::path(EXAMPLES_DIR) / "plot.R", "plot.R");
-        write("data/tiny.dat", kTiny);
+        dir_.write("data/tiny.dat", kTiny);
     }
-    std::string svg() const { return (dir_ / "plot_output/tiny_output/tiny.svg").string(); }
+    std::string svg() const { return dir_.file("plot_output/tiny_output/tiny.svg"); }
 };
 
 TEST_F(DrawingTest, DrawsAValidSvgWhereTheViewerLooks) {
@@ -403,7 +383,7 @@ TEST_F(DrawingTest, DrawsAValidSvgWhereTheViewerLooks) {
     EXPECT_TRUE(run->status.success());
     EXPECT_EQ(run->out, kTinyReport + std::string(" stdout:\n\n") + summary("data/tiny.dat"));
     EXPECT_EQ(run->err, "");
-    const std::string picture = read(svg());
+    const std::string picture = read_file(svg());
     EXPECT_TRUE(picture.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "))
         << picture.substr(0, 200);
     EXPECT_TRUE(picture.ends_with("</svg>\n"));
@@ -411,7 +391,7 @@ TEST_F(DrawingTest, DrawsAValidSvgWhereTheViewerLooks) {
 
 TEST_F(DrawingTest, AFailingViewerIsOnlyReported) {
     program("xdg-open", "exit 4\n");
-    set_path((dir_ / "bin").string() + ":" + old_path_);
+    set_path(dir_.file("bin") + ":" + old_path_);
     const Result result = varnel({"-f", "data/tiny.dat", "--show-graph"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, kTinyReport + std::string(" stdout:\n\n") + summary("data/tiny.dat"));

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.hpp"
+#include "varnel_testing/temp_dir.hpp"
 
 namespace {
 
@@ -159,9 +159,10 @@ TEST(MyApp, RunOutcomes) {
 }
 
 TEST(MyApp, RunOnARealFlowFileKeepsItsLines) {
-    varnel_gui::testing::TempWorkDir dir;
+    const varnel_testing::TempDir dir("varnel_gui_app_");
+    const varnel_testing::WorkingDirectory cwd(dir.path());
     dir.write("flow.config", "");
-    dir.copy_data("cycle.dat");
+    varnel_testing::copy_into(dir, TEST_DATA_DIR "/cycle.dat");
     MyApp app = new_app();
     app.file_path = "cycle.dat";
     app.set_sort(GuiSort::Max);
@@ -186,7 +187,8 @@ TEST(MyApp, RunOnARealFlowFileKeepsItsLines) {
 }
 
 TEST(MyApp, BrowseStartsInTheDataFolderWhenItExists) {
-    varnel_gui::testing::TempWorkDir dir;
+    const varnel_testing::TempDir dir("varnel_gui_app_");
+    const varnel_testing::WorkingDirectory cwd(dir.path());
     MyApp app = new_app();
     app.config.paths.data_input_dir = (dir.path() / "data").string();
     EXPECT_EQ(app.browse_start(), "/opt/varnel");

@@ -5,14 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/process.hpp"
-#include "temp_dir.hpp"
+#include "varnel_testing/temp_dir.hpp"
 
 namespace {
 
-using varnel_gui::testing::TempWorkDir;
+using varnel_testing::TempDir;
+using varnel_testing::WorkingDirectory;
 
 TEST(Program, WithoutConfigurationItEndsWithTheMessageAndStatusOne) {
-    TempWorkDir dir;
+    const TempDir dir("varnel_gui_program_");
+    const WorkingDirectory cwd(dir.path());
     const auto run = engine::run_captured(VARNEL_GUI_PROGRAM, {});
     ASSERT_TRUE(run) << run.error().message();
     EXPECT_EQ(run->status.code, 1);
@@ -21,7 +23,8 @@ TEST(Program, WithoutConfigurationItEndsWithTheMessageAndStatusOne) {
 }
 
 TEST(Program, AWindowShellThatCannotStartIsReportedWithStatusOne) {
-    TempWorkDir dir;
+    const TempDir dir("varnel_gui_program_");
+    const WorkingDirectory cwd(dir.path());
     dir.write("flow.config", "");
     // No display to connect to: the shell fails before any window exists.
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.hpp"
+#include "varnel_testing/temp_dir.hpp"
 
 namespace {
 
 using varnel_gui::runner::run_with_args;
-using varnel_gui::testing::read_file;
-using varnel_gui::testing::TempWorkDir;
+using varnel_testing::copy_into;
+using varnel_testing::read_file;
 using Lines = std::vector<std::string>;
 
 // The ranking report of cycle.dat solved with base 1.5: the file's own base of 3 is unused.
@@ -42,11 +42,12 @@ class RunnerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_.write("flow.config", "");
-        dir_.copy_data("cycle.dat");
+        copy_into(dir_, TEST_DATA_DIR "/cycle.dat");
         args_.file = "cycle.dat";
     }
 
-    TempWorkDir dir_;
+    varnel_testing::TempDir dir_{"varnel_gui_runner_"};
+    varnel_testing::WorkingDirectory cwd_{dir_.path()};
     engine::FlowArgs args_;
 };
 
@@ -118,7 +119,7 @@ TEST_F(RunnerTest, FailuresAreReturnedAsText) {
         std::string file;
         std::string error;
     };
-    dir_.copy_data("nan_flow.dat");
+    copy_into(dir_, TEST_DATA_DIR "/nan_flow.dat");
     const Case cases[] = {
         {"missing flow file", "cycle.dta",
          "Improper input formatting: \"cycle.dta\"\n  [Caused by] File not found: 'cycle.dta'."},

@@ -5,14 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.hpp"
+#include "varnel_testing/temp_dir.hpp"
 
 namespace {
 
-using varnel_gui::testing::TempWorkDir;
+using varnel_testing::TempDir;
+using varnel_testing::WorkingDirectory;
 
 TEST(Startup, ConfigurationBesideTheExecutableWins) {
-    TempWorkDir dir;
+    const TempDir dir("varnel_gui_startup_");
+    const WorkingDirectory cwd(dir.path());
     dir.write("flow.config", "[paths]\nplot_script = /cwd/plot.R\n");
     dir.write("bin/flow.config", "[paths]\nplot_script = /beside/plot.R\n");
     const std::filesystem::path executable = dir.path() / "bin" / "varnel_gui";
@@ -25,7 +27,8 @@ TEST(Startup, ConfigurationBesideTheExecutableWins) {
 }
 
 TEST(Startup, WorkingDirectoryServesWhenNothingIsBesideTheExecutable) {
-    TempWorkDir dir;
+    const TempDir dir("varnel_gui_startup_");
+    const WorkingDirectory cwd(dir.path());
     dir.write("flow.config", "[paths]\nplot_script = /cwd/plot.R\n");
     for (const auto& executable :
          {std::optional<std::filesystem::path>(dir.path() / "bin" / "varnel_gui"),
@@ -41,7 +44,8 @@ TEST(Startup, WorkingDirectoryServesWhenNothingIsBesideTheExecutable) {
 }
 
 TEST(Startup, MissingConfigurationIsReported) {
-    TempWorkDir dir;
+    const TempDir dir("varnel_gui_startup_");
+    const WorkingDirectory cwd(dir.path());
     const auto startup = varnel_gui::start_up(dir.path() / "varnel_gui");
     ASSERT_FALSE(startup);
     EXPECT_EQ(startup.error(), "Failed to load config: cannot open file flow.config");

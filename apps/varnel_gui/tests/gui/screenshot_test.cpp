@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "temp_dir.hpp"
 #include "varnel_gui/gui/look.hpp"
 #include "varnel_gui/gui/main_window.hpp"
+#include "varnel_testing/temp_dir.hpp"
 
 class ScreenshotTest : public QObject {
     Q_OBJECT
@@ -21,9 +21,10 @@ class ScreenshotTest : public QObject {
   private Q_SLOTS:
     void windowAfterAFlowAnalysisRun() {
         varnel_gui::apply_look(*qApp);
-        varnel_gui::testing::TempWorkDir dir;
+        const varnel_testing::TempDir dir("varnel_gui_screenshot_");
+        const varnel_testing::WorkingDirectory cwd(dir.path());
         dir.write("flow.config", "");
-        dir.copy_data("cycle.dat");
+        varnel_testing::copy_into(dir, TEST_DATA_DIR "/cycle.dat");
         my::AppConfig config;
         config.resolve_paths();
         varnel_gui::MainWindow window(

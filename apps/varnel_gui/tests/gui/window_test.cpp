@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "temp_dir.hpp"
 #include "varnel_gui/gui/choice_box.hpp"
 #include "varnel_gui/gui/look.hpp"
 #include "varnel_gui/gui/main_window.hpp"
+#include "varnel_testing/temp_dir.hpp"
 
 using varnel_gui::MainWindow;
 using varnel_gui::MyApp;
@@ -62,7 +62,8 @@ class WindowTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<varnel_gui::testing::TempWorkDir> dir_;
+    std::optional<varnel_testing::TempDir> dir_;
+    std::optional<varnel_testing::WorkingDirectory> cwd_;
     std::unique_ptr<DialogRecord> dialog_;
     std::unique_ptr<MainWindow> window_;
 
@@ -81,9 +82,10 @@ class WindowTest : public QObject {
     void initTestCase() { varnel_gui::apply_look(*qApp); }
 
     void init() {
-        dir_ = std::make_unique<varnel_gui::testing::TempWorkDir>();
+        dir_.emplace("varnel_gui_window_");
+        cwd_.emplace(dir_->path());
         dir_->write("flow.config", "");
-        dir_->copy_data("cycle.dat");
+        varnel_testing::copy_into(*dir_, TEST_DATA_DIR "/cycle.dat");
         dialog_ = std::make_unique<DialogRecord>();
         my::AppConfig config;
         config.resolve_paths();
@@ -103,6 +105,7 @@ class WindowTest : public QObject {
 
     void cleanup() {
         window_.reset();
+        cwd_.reset();
         dir_.reset();
     }
 
