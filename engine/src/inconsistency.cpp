@@ -54,7 +54,7 @@ SpanningTree set_spanning_tree(const Graph& sub) {
     // enters the tree through exactly one edge.
     tree.parents.assign(n, std::nullopt);
     tree.root_sums.assign(n, 0.0);
-    std::vector<bool> visited(n, false);
+    std::vector<char> visited(n, false);
     std::vector<bool> in_tree(sub.arcs.size(), false);
     std::vector<SpanningTree::Handle> stack{0};
     if (n > 0) visited[0] = true;
@@ -71,9 +71,9 @@ SpanningTree set_spanning_tree(const Graph& sub) {
             stack.push_back(v);
         };
         tree.graph.for_each_out(
-            u, [&](SpanningTree::Handle e) { reach(e, tree.graph.edge(e).head, true); });
+            u, [&](SpanningTree::Handle e, SpanningTree::Handle v) { reach(e, v, true); });
         tree.graph.for_each_in(
-            u, [&](SpanningTree::Handle e) { reach(e, tree.graph.edge(e).tail, false); });
+            u, [&](SpanningTree::Handle e, SpanningTree::Handle v) { reach(e, v, false); });
     }
     for (SpanningTree::Handle e = 0; e < in_tree.size(); ++e) {
         if (!in_tree[e]) continue;

@@ -7,15 +7,22 @@ namespace {
 
 using Graph = DiGraph<int, double>;
 
+// The edges listed for n; each listed with the node at its other end.
 std::vector<Graph::Handle> out_of(const Graph& graph, Graph::Handle n) {
     std::vector<Graph::Handle> edges;
-    graph.for_each_out(n, [&](Graph::Handle e) { edges.push_back(e); });
+    graph.for_each_out(n, [&](Graph::Handle e, Graph::Handle head) {
+        EXPECT_EQ(head, graph.edge(e).head);
+        edges.push_back(e);
+    });
     return edges;
 }
 
 std::vector<Graph::Handle> in_of(const Graph& graph, Graph::Handle n) {
     std::vector<Graph::Handle> edges;
-    graph.for_each_in(n, [&](Graph::Handle e) { edges.push_back(e); });
+    graph.for_each_in(n, [&](Graph::Handle e, Graph::Handle tail) {
+        EXPECT_EQ(tail, graph.edge(e).tail);
+        edges.push_back(e);
+    });
     return edges;
 }
 

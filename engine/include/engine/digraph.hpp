@@ -46,44 +46,55 @@ class DiGraph {
     // All edges in handle order.
     const std::vector<Edge>& edges() const { return edges_; }
 
-    // Calls visit(edge handle) for each outgoing edge of n, the one added last first.
+    // Calls visit(edge handle, head) for each outgoing edge of n, the one added last first.
     template <typename Visit>
     void for_each_out(Handle n, Visit visit) const {
         index();
-        for (std::size_t k = out_.start[n]; k < out_.start[n + 1]; ++k) visit(out_.edges[k]);
+        for (std::size_t k = out_.start[n]; k < out_.start[n + 1]; ++k) {
+            visit(out_.links[k].edge, out_.links[k].other);
+        }
     }
-    // Calls visit(edge handle) for each incoming edge of n, the one added last first.
+    // Calls visit(edge handle, tail) for each incoming edge of n, the one added last first.
     template <typename Visit>
     void for_each_in(Handle n, Visit visit) const {
         index();
-        for (std::size_t k = in_.start[n]; k < in_.start[n + 1]; ++k) visit(in_.edges[k]);
+        for (std::size_t k = in_.start[n]; k < in_.start[n + 1]; ++k) {
+            visit(in_.links[k].edge, in_.links[k].other);
+        }
     }
 
   private:
-    // Each node's edges side by side, built on the first query after a change: a search
-    // then reads memory in order instead of chasing links through the whole edge list.
+    // Each node's edges side by side with the node at their other end, built on the first
+    // query after a change: a search then reads memory in order instead of chasing links
+    // through the whole edge list.
+    struct Link {
+        Handle edge;
+        Handle other;
+    };
     struct Lists {
         std::vector<std::size_t> start;
-        std::vector<Handle> edges;
+        std::vector<Link> links;
     };
 
     void index() const {
         if (indexed_) return;
-        build(out_, [](const Edge& e) { return e.tail; });
-        build(in_, [](const Edge& e) { return e.head; });
+        build(
+            out_, [](const Edge& e) { return e.tail; }, [](const Edge& e) { return e.head; });
+        build(
+            in_, [](const Edge& e) { return e.head; }, [](const Edge& e) { return e.tail; });
         indexed_ = true;
     }
 
-    template <typename End>
-    void build(Lists& lists, End end) const {
+    template <typename End, typename Other>
+    void build(Lists& lists, End end, Other other) const {
         const std::size_t n = node_payloads_.size();
         lists.start.assign(n + 1, 0);
         for (const Edge& e : edges_) ++lists.start[end(e) + 1];
         for (std::size_t v = 0; v < n; ++v) lists.start[v + 1] += lists.start[v];
-        lists.edges.resize(edges_.size());
+        lists.links.resize(edges_.size());
         std::vector<std::size_t> next(lists.start.begin(), lists.start.end() - 1);
         for (std::size_t e = edges_.size(); e-- > 0;) {
-            lists.edges[next[end(edges_[e])]++] = static_cast<Handle>(e);
+            lists.links[next[end(edges_[e])]++] = Link{static_cast<Handle>(e), other(edges_[e])};
         }
     }
 
