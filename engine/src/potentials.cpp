@@ -42,6 +42,9 @@ std::vector<std::pair<std::size_t, Graph>> split_components(const Graph& graph) 
         subs.emplace_back(c, std::move(sub));
     }
     const std::vector<std::size_t> component_of = node_idx_to_component(graph);
+    std::vector<std::size_t> arc_counts(graph.components.size(), 0);
+    for (const Arc& arc : graph.arcs) ++arc_counts[component_of[arc.head]];
+    for (auto& [c, sub] : subs) sub.arcs.reserve(arc_counts[c]);
     for (const Arc& arc : graph.arcs) {
         const std::size_t c = component_of[arc.head];
         if (slot[c] != SIZE_MAX) subs[slot[c]].second.arcs.push_back(arc);
