@@ -7,8 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build_dir=${BUILD_DIR:-build}
 
-scripts/setup.sh
-scripts/build.sh "$build_dir" -DCMAKE_BUILD_TYPE=Release -- varnel
+scripts/setup.sh "$build_dir" -DCMAKE_BUILD_TYPE=Release -- varnel
 
 # varnel reads flow.config from the folder it is started in.
 cd examples

@@ -9,10 +9,8 @@ cd "$root"
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
-scripts/setup.sh
-
 echo "== release build and tests"
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+scripts/setup.sh build -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== sanitizer build and tests"

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <thread>
 
 namespace engine {
@@ -192,7 +191,7 @@ int product_threads(const SparseMatrix& laplacian) {
 // Whether the graph spreads out slowly from its first node: a breadth-first search that
 // meets many levels within its first few thousand nodes has found a long, thin graph, on
 // which the iterative solve needs about as many iterations as the graph is long. The search
-// costs a few thousand nodes whatever the size of the graph.
+// stops after a few thousand nodes whatever the size of the graph.
 bool looks_path_like(const SparseMatrix& laplacian) {
     constexpr std::size_t kSampledNodes = 20'000;
     constexpr int kLongLevels = 50;
