@@ -141,28 +141,27 @@ QLineEdit* MainWindow::number_field(std::string& text, const char* name, const c
     return field;
 }
 
-void MainWindow::build_number_rows(QVBoxLayout& panel) {
-    QHBoxLayout* base = row(panel);
-    base_warning_ = warning("⚠ must be > 1.0");
-    base_warning_->setObjectName("base_warning");
-    auto* base_label = new QLabel("Base:");
-    QLineEdit* base_field = number_field(app_.base_text, "base_text", "1.5", "Base");
-    base_label->setBuddy(base_field);
-    base->addWidget(base_label);
-    base->addWidget(base_warning_);
-    base->addWidget(base_field);
-    base->addStretch();
+QLabel* MainWindow::warned_number_row(QVBoxLayout& panel, const char* label, std::string& text,
+                                      const char* name, const char* hint,
+                                      const char* warning_text) {
+    QHBoxLayout* line = row(panel);
+    QLabel* shown_warning = warning(warning_text);
+    shown_warning->setObjectName(QString(name).replace("_text", "_warning"));
+    auto* label_widget = new QLabel(QString(label) + ":");
+    QLineEdit* field = number_field(text, name, hint, label);
+    label_widget->setBuddy(field);
+    line->addWidget(label_widget);
+    line->addWidget(shown_warning);
+    line->addWidget(field);
+    line->addStretch();
+    return shown_warning;
+}
 
-    QHBoxLayout* norm = row(panel);
-    norm_warning_ = warning("⚠ must be > 0");
-    norm_warning_->setObjectName("norm_warning");
-    auto* norm_label = new QLabel("Norm:");
-    QLineEdit* norm_field = number_field(app_.norm_text, "norm_text", "4.0", "Norm");
-    norm_label->setBuddy(norm_field);
-    norm->addWidget(norm_label);
-    norm->addWidget(norm_warning_);
-    norm->addWidget(norm_field);
-    norm->addStretch();
+void MainWindow::build_number_rows(QVBoxLayout& panel) {
+    base_warning_ =
+        warned_number_row(panel, "Base", app_.base_text, "base_text", "1.5", "⚠ must be > 1.0");
+    norm_warning_ =
+        warned_number_row(panel, "Norm", app_.norm_text, "norm_text", "4.0", "⚠ must be > 0");
 
     QHBoxLayout* xrange = row(panel);
     auto* xrange_label = new QLabel("Xrange:");

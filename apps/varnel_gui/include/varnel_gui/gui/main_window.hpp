@@ -29,6 +29,9 @@ class MainWindow : public QWidget {
     void build_input_row(QVBoxLayout& panel);
     void build_switch_row(QVBoxLayout& panel);
     void build_number_rows(QVBoxLayout& panel);
+    // A labelled number field with its warning between label and field; returns the warning.
+    QLabel* warned_number_row(QVBoxLayout& panel, const char* label, std::string& text,
+                              const char* name, const char* hint, const char* warning_text);
     void build_options_row(QVBoxLayout& panel);
     void build_output(QVBoxLayout& panel);
 
