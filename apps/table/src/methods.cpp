@@ -1,6 +1,7 @@
 #include "table/methods.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -181,6 +182,32 @@ void print_max_step_warning(my::OutputSink& sink) {
 
 Iterations stopped_at(std::size_t step) { return {step, kMaxSteps, kTolerance}; }
 
+// Repeats `advance` (one round of the alternation, giving the new weight list) until two
+// successive lists agree within the tolerance, then records the step and has `report` write
+// the results; after the last allowed step only the warning is written.
+tl::expected<void, std::string> alternate(
+    NodeValues previous, AnalysisOutput& output, my::OutputSink& sink,
+    const std::function<tl::expected<NodeValues, std::string>()>& advance,
+    const std::function<void()>& report) {
+    for (std::size_t s = 0; s < kMaxSteps; ++s) {
+        auto next = advance();
+        if (!next) return tl::unexpected(std::move(next.error()));
+        const double distance = my::euclidean_hash_distance(previous, *next);
+        previous = std::move(*next);
+        if (2.0 * distance < kTolerance) {
+            output.iterations = stopped_at(s);
+            report();
+            print_iterations(s, sink);
+            return {};
+        }
+        if (s + 1 == kMaxSteps) {
+            output.iterations = stopped_at(s);
+            print_max_step_warning(sink);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 tl::expected<NodeValues, std::string> by_criteria_step(const Analysis& analysis,
@@ -252,31 +279,28 @@ tl::expected<void, std::string> perform_duality_by_criteria(
     auto previous = by_subjects_step(analysis, cosmetics, subjects_flow_norms, args, output, sink);
     if (!previous) return tl::unexpected(std::move(previous.error()));
     if (auto set = output.set_criteria_weights_from_log(*previous); !set) return set;
-    for (std::size_t s = 0; s < kMaxSteps; ++s) {
-        auto subjects =
-            by_criteria_step(analysis, cosmetics, criteria_flow_norms, args, output, sink);
-        if (!subjects) return tl::unexpected(std::move(subjects.error()));
-        if (auto set = output.set_subjects_weights_from_log(*subjects); !set) return set;
-        auto criteria =
-            by_subjects_step(analysis, cosmetics, subjects_flow_norms, args, output, sink);
-        if (!criteria) return tl::unexpected(std::move(criteria.error()));
-        if (auto set = output.set_criteria_weights_from_log(*criteria); !set) return set;
-        const double distance = my::euclidean_hash_distance(*previous, *criteria);
-        previous = std::move(criteria);
-        if (2.0 * distance < kTolerance) {
-            output.iterations = stopped_at(s);
+    return alternate(
+        std::move(*previous), output, sink,
+        [&]() -> tl::expected<NodeValues, std::string> {
+            auto subjects =
+                by_criteria_step(analysis, cosmetics, criteria_flow_norms, args, output, sink);
+            if (!subjects) return subjects;
+            if (auto set = output.set_subjects_weights_from_log(*subjects); !set) {
+                return tl::unexpected(set.error());
+            }
+            auto criteria =
+                by_subjects_step(analysis, cosmetics, subjects_flow_norms, args, output, sink);
+            if (!criteria) return criteria;
+            if (auto set = output.set_criteria_weights_from_log(*criteria); !set) {
+                return tl::unexpected(set.error());
+            }
+            return criteria;
+        },
+        [&] {
             print_project_header(analysis, output, sink);
             print_criteria_weights(output, args, sink);
             print_subjects_weights(output, args, sink);
-            print_iterations(s, sink);
-            return {};
-        }
-        if (s + 1 == kMaxSteps) {
-            output.iterations = stopped_at(s);
-            print_max_step_warning(sink);
-        }
-    }
-    return {};
+        });
 }
 
 tl::expected<void, std::string> perform_self_duality(const Analysis& analysis,
@@ -303,26 +327,21 @@ tl::expected<void, std::string> perform_self_duality(const Analysis& analysis,
     auto previous = by_subjects_step(analysis, cosmetics, subjects_flow_norms, args, output, sink);
     if (!previous) return tl::unexpected(std::move(previous.error()));
     if (auto set = output.set_subjects_weights_from_log(*previous); !set) return set;
-    for (std::size_t s = 0; s < kMaxSteps; ++s) {
-        auto criteria =
-            by_subjects_step(analysis, cosmetics, subjects_flow_norms, args, output, sink);
-        if (!criteria) return tl::unexpected(std::move(criteria.error()));
-        if (auto set = output.set_subjects_weights_from_log(*criteria); !set) return set;
-        const double distance = my::euclidean_hash_distance(*previous, *criteria);
-        previous = std::move(criteria);
-        if (2.0 * distance < kTolerance) {
-            output.iterations = stopped_at(s);
+    return alternate(
+        std::move(*previous), output, sink,
+        [&]() -> tl::expected<NodeValues, std::string> {
+            auto criteria =
+                by_subjects_step(analysis, cosmetics, subjects_flow_norms, args, output, sink);
+            if (!criteria) return criteria;
+            if (auto set = output.set_subjects_weights_from_log(*criteria); !set) {
+                return tl::unexpected(set.error());
+            }
+            return criteria;
+        },
+        [&] {
             print_project_header(analysis, output, sink);
             print_subjects_weights(output, args, sink);
-            print_iterations(s, sink);
-            return {};
-        }
-        if (s + 1 == kMaxSteps) {
-            output.iterations = stopped_at(s);
-            print_max_step_warning(sink);
-        }
-    }
-    return {};
+        });
 }
 
 }  // namespace table
