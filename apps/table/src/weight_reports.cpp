@@ -37,7 +37,7 @@ void sort_rows(std::vector<Row>& rows, const engine::TableArgs& args, Key key) {
 void print_weights(NamedValues& weights, const engine::TableArgs& args, bool criteria,
                    my::OutputSink& sink) {
     sink.emit(criteria ? "\n  Criteria weights:" : "\n  Subjects weights:");
-    sink.emit(criteria ? fmt::format("  {} {}", pad("criterion", 11), pad("weight", 9))
+    sink.emit(criteria ? fmt::format("   {} {}", pad("criterion", 11), pad("weight", 9))
                        : fmt::format("  {} {}", pad("subject", 12), pad("weight", 9)));
     sink.emit(fmt::format("  {} {}", pad(dashes(criteria ? 9 : 7), 12), pad(dashes(7), 9)));
     sort_rows(weights, args, [](const auto& entry) { return entry.second; });
@@ -67,7 +67,7 @@ tl::expected<void, std::string> print_potentials(const NamedValues& potentials,
     for (std::size_t i = 0; i < shown.size() && i < weights.size(); ++i) {
         rows.push_back({i + 1, shown[i].first, shown[i].second, weights[i].second});
     }
-    sink.emit(fmt::format("   {} {}  {} {}", pad("idx", 3), pad(column, 8), pad("potential", 9),
+    sink.emit(fmt::format("    {} {}  {} {}", pad("idx", 3), pad(column, 8), pad("potential", 9),
                           pad("weights", 9)));
     sink.emit(fmt::format("    {}   {}  {}   {}", dashes(3), dashes(6), dashes(9), dashes(7)));
     sort_rows(rows, args, [](const PotentialRow& row) { return row.potential; });

@@ -235,7 +235,7 @@ TEST(WeightReports, WeightTableSortsInPlaceNotANumberLast) {
     print_criteria_weights(output, args, sink);
     EXPECT_EQ(sink.text(),
               "\n  Criteria weights:\n"
-              "    criterion    weight\n"
+              "     criterion    weight\n"
               "     ---------   -------\n"
               "             c    0.5000\n"
               "             d    0.5000\n"
@@ -261,7 +261,7 @@ TEST(WeightReports, PotentialsKeepTheirPositionWhenSorted) {
     my::StringSink sink;
     ASSERT_TRUE(print_subjects_potentials_and_weights(output, args, sink));
     EXPECT_EQ(sink.text(),
-              "   idx     subj  potential   weights\n"
+              "    idx     subj  potential   weights\n"
               "    ---   ------  ---------   -------\n"
               "      3        c     3.0000    0.3000\n"
               "      1        a     1.0000    0.1000\n"
@@ -372,7 +372,7 @@ TEST(Methods, JoinedGraphOfAFullTable) {
     EXPECT_EQ(sink.text(),
               "\n  -----------------------------------\n  Project: Full (by criteria)\n  "
               "Criteria: p+q+r.\n  -----------------------------------\n"
-              "   idx     subj  potential   weights\n"
+              "    idx     subj  potential   weights\n"
               "    ---   ------  ---------   -------\n"
               "      1       s0    -1.6667    0.1119\n"
               "      2       s1    -0.6667    0.1678\n"
