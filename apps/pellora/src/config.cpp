@@ -20,8 +20,10 @@ ConfigLocation locate_config(const std::optional<std::filesystem::path>& executa
     location.path = "rovude.config";
     if (executable_dir) {
         auto beside = *executable_dir / "rovude.config";
+        // The link is followed: a dangling one cannot be read, so the working directory's
+        // file serves instead.
         std::error_code error;
-        if (std::filesystem::exists(std::filesystem::symlink_status(beside, error))) {
+        if (std::filesystem::exists(std::filesystem::status(beside, error))) {
             location.path = beside;
         }
     }

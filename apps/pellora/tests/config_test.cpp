@@ -87,6 +87,19 @@ TEST(LocateConfig, BesideTheExecutableWinsOverTheWorkingDirectory) {
     }
 }
 
+TEST(LocateConfig, DanglingLinkBesideTheExecutableGivesWayToTheWorkingDirectory) {
+    const auto dir = fresh_dir("dangling");
+    fs::create_directories(dir / "bin");
+    fs::create_symlink(dir / "gone.config", dir / "bin" / "rovude.config");
+    const auto here = locate_config(dir / "bin");
+    EXPECT_EQ(here.path, fs::path("rovude.config"));
+    EXPECT_EQ(here.base_dir, fs::path());
+    EXPECT_EQ(here.reader_name, "rovude.config");
+
+    write(dir / "gone.config", "");
+    EXPECT_EQ(locate_config(dir / "bin").path, dir / "bin" / "rovude.config");
+}
+
 TEST(LocateConfig, PathThatIsNotUtf8IsReadUnderThePlainName) {
     const auto dir = fresh_dir("not_utf8") / "bin\xFF";
     fs::create_directories(dir);

@@ -31,7 +31,8 @@ struct ConfigLocation {
 // The running executable's own path, when the operating system tells it.
 std::optional<std::filesystem::path> executable_path();
 
-// "rovude.config" in `executable_dir` when anything exists there, else the relative name
+// "rovude.config" in `executable_dir` when anything exists there (a link counts when what
+// it leads to exists), else the relative name
 // (the working directory's file). `base_dir` is the chosen path's parent, empty for the
 // relative name. A path that is not valid UTF-8 is handed to the reader as "rovude.config".
 ConfigLocation locate_config(const std::optional<std::filesystem::path>& executable_dir);
