@@ -68,6 +68,24 @@ TEST_F(ConfigTest, ReportsMissingUnreadableAndFaultyFiles) {
     }
 }
 
+// inih's own buffer holds 200 characters; longer lines must be read whole, however long,
+// and a faulty one must be reported under its own number.
+TEST_F(ConfigTest, ReadsLongLinesWhole) {
+    const std::string script = "/tmp/" + std::string(250, 'd') + "/run=5/plot.R";
+    const std::string far = "/data/" + std::string(70000, 'x') + "=y";
+    dir_.write("flow.config", "[paths]\nplot_script = " + script + "\ndata_input_dir=" + far +
+                                  "\nrlib_dir = lib\n");
+    const auto config = my::AppConfig::load("flow.config");
+    ASSERT_TRUE(config.has_value()) << config.error();
+    EXPECT_TRUE(config->paths == (my::PathsConfig{"", far, "./plot_output", "lib", script}));
+
+    dir_.write("long_bad.config",
+               "[paths]\nrlib_dir = lib\n" + std::string(300, 'k') + "\nplot_script = a.R\n");
+    const auto faulty = my::AppConfig::load("long_bad.config");
+    ASSERT_FALSE(faulty.has_value());
+    EXPECT_EQ(faulty.error(), "parse error at line 3 of long_bad.config");
+}
+
 TEST_F(ConfigTest, ResolvesRelativePathsAgainstTheWorkingDirectory) {
     const std::string cwd = fs::current_path().string();
     my::AppConfig config;
