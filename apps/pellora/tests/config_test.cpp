@@ -69,6 +69,25 @@ TEST(ReadConfig, FailuresNameTheFile) {
     }
 }
 
+// inih's own buffer holds 200 characters: longer lines are read whole, and a faulty long
+// line is reported under its own number.
+TEST(ReadConfig, LongLinesAreReadWhole) {
+    const auto dir = fresh_dir("long");
+    const std::string entries = "/tmp/" + std::string(250, 'e') + "/run=5/picks.cho";
+    const std::string names = "/tmp/" + std::string(70000, 'n') + "=names.txt";
+    write(dir / "rovude.config",
+          "[paths]\ninput_file = " + entries + "\nnames_file=" + names + "\n");
+    const auto config = read_config((dir / "rovude.config").string());
+    ASSERT_TRUE(config) << config.error();
+    EXPECT_EQ(config->paths.input_file, entries);
+    EXPECT_EQ(config->paths.names_file, names);
+
+    write(dir / "bad.config", "[paths]\n\n" + std::string(300, 'k') + "\nnames_file = n.txt\n");
+    const std::string bad = (dir / "bad.config").string();
+    EXPECT_EQ(read_config(bad).error(),
+              "Cannot build config '" + bad + "': invalid INI syntax on line 3");
+}
+
 TEST(LocateConfig, BesideTheExecutableWinsOverTheWorkingDirectory) {
     const auto dir = fresh_dir("locate");
     fs::create_directories(dir / "bin");
