@@ -25,9 +25,9 @@ void set_first_lineage_in_join(Graph& graph, std::string_view tag) {
 void join_arcs(Graph& graph, const Graph& other) {
     if (graph.nodes.empty()) {
         if (other.nodes.empty()) return;
-        auto lineage = std::move(graph.lineage);
-        graph = other;
-        graph.lineage = std::move(lineage);
+        Graph first = other;
+        first.lineage = std::move(graph.lineage);
+        graph = std::move(first);
     } else {
         if (other.arcs.empty()) return;
         const std::size_t shift = graph.arcs.size();

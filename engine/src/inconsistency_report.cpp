@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "my/numbers.hpp"
 #include "my/strings.hpp"
 
@@ -96,7 +98,7 @@ tl::expected<void, std::string> display_flow_analysis(const Graph& graph, const 
                                                       const Solution& solution) {
     if (!args.flow_analysis) return {};
 
-    sink.emit("\n" + section_heading(28, "    ", "Inconsistency by cycles:"));
+    sink.emit(fmt::format("\n{}", section_heading(28, "    ", "Inconsistency by cycles:")));
     for (std::size_t number = 0; number < graph.components.size(); ++number) {
         if (graph.components[number].size() < 2) continue;
         if (graph.components.size() > 1) sink.emit(component_heading(number));

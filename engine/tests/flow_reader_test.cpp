@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -311,8 +312,8 @@ class LongListsTest : public ::testing::Test {
         for (std::size_t k = 0; k < kArcs; ++k) {
             const std::size_t head = (k * 7919) % kNodes;
             const std::size_t tail = (head + 1 + k % 13) % kNodes;
-            heads_.push_back("n" + std::to_string(head));
-            tails_.push_back("n" + std::to_string(tail));
+            heads_.push_back(fmt::format("n{}", head));
+            tails_.push_back(fmt::format("n{}", tail));
             flows_.push_back(std::to_string(k % 100) + ".5");
             expected_.push_back({head, tail, static_cast<double>(k % 100) + 0.5});
         }

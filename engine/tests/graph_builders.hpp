@@ -17,7 +17,8 @@ struct ArcSpec {
 // A graph named "P" whose node k is named names[k], with arcs numbered in the given order.
 inline Graph make_graph(const std::vector<std::string>& names, const std::vector<ArcSpec>& arcs) {
     Graph graph;
-    graph.name = "P";
+    // Moved in rather than assigned from the literal: GCC 12 sees a false overlap there.
+    graph.name = std::string("P");
     for (std::size_t k = 0; k < names.size(); ++k) graph.nodes.push_back(Node{names[k], k});
     for (std::size_t r = 0; r < arcs.size(); ++r) {
         graph.arcs.push_back(Arc{r, arcs[r].head, arcs[r].tail, arcs[r].flow});

@@ -1,6 +1,7 @@
 // Joining graphs, naming them from their lineage, scaling flows and reading node values.
 #include "engine/graph_ops.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +13,7 @@ Graph graph_of(std::string name, std::size_t nodes, std::vector<double> flows) {
     Graph graph;
     graph.name = std::move(name);
     for (std::size_t i = 0; i < nodes; ++i)
-        graph.nodes.push_back(Node{.name = "n" + std::to_string(i), .idx = i});
+        graph.nodes.push_back(Node{.name = fmt::format("n{}", i), .idx = i});
     for (std::size_t i = 0; i < flows.size(); ++i) {
         graph.arcs.push_back(
             Arc{.idx = i, .head = 0, .tail = 1 + i % (nodes - 1), .flow = flows[i]});
@@ -49,7 +50,9 @@ TEST(JoinArcs, CopiesTheFirstThenAppendsShiftedArcs) {
 TEST(JoinArcs, GraphWithoutNodesIntoAnEmptyGraphChangesNothing) {
     Graph joined;
     set_first_lineage_in_join(joined, "");
-    join_arcs(joined, Graph{.name = "none"});
+    Graph none;
+    none.name = "none";
+    join_arcs(joined, none);
     EXPECT_EQ(joined.name, "");
     EXPECT_EQ(joined.lineage, (Lineage{""}));
 }
@@ -68,7 +71,9 @@ TEST(SetNameFromLineage, Cases) {
         {Lineage{"", "a", "b"}, "", " a+b", Lineage{"a", "b"}},
     };
     for (const auto& c : cases) {
-        Graph graph{.name = "old", .lineage = c.lineage};
+        Graph graph;
+        graph.name = "old";
+        graph.lineage = c.lineage;
         set_name_from_lineage(graph, c.argument);
         EXPECT_EQ(graph.name, c.name);
         EXPECT_EQ(graph.lineage, c.after);

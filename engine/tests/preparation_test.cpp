@@ -1,5 +1,6 @@
 #include "engine/preparation.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,8 +85,8 @@ TEST(PrepareGraphForSolver, ScalesToArcsNorm) {
         std::vector<testing::ArcSpec> specs;
         std::vector<std::string> names;
         for (std::size_t r = 0; r < c.flows.size(); ++r) {
-            names.push_back("N" + std::to_string(2 * r));
-            names.push_back("N" + std::to_string(2 * r + 1));
+            names.push_back(fmt::format("N{}", 2 * r));
+            names.push_back(fmt::format("N{}", 2 * r + 1));
             specs.push_back({2 * r, 2 * r + 1, c.flows[r]});
         }
         Graph graph = make_graph(names, specs);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "my/numbers.hpp"
 
 namespace my {
@@ -367,7 +369,7 @@ std::string utf8_lossy(std::string_view text) {
 
 std::string fmt_signed(double x) {
     // NaN fails the test and is written without the blank.
-    return x >= 0 ? " " + fixed(x, 2) : fixed(x, 2);
+    return x >= 0 ? fmt::format(" {}", fixed(x, 2)) : fixed(x, 2);
 }
 
 }  // namespace my

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include <fmt/format.h>
 #include <tl/expected.hpp>
 
 #include "engine/components.hpp"
@@ -98,7 +99,7 @@ tl::expected<void, Failure> write_reports(const engine::Graph& graph, const engi
 }
 
 std::string closing_line(const engine::FlowArgs& args) {
-    return "\n" + engine::to_string(args) + "\n";
+    return fmt::format("\n{}\n", engine::to_string(args));
 }
 
 tl::expected<void, Failure> save_results(const engine::Graph& graph, const engine::FlowArgs& args,

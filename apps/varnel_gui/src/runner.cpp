@@ -3,6 +3,8 @@
 #include <iostream>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "engine/components.hpp"
 #include "engine/flow_reader.hpp"
 #include "engine/inconsistency_report.hpp"
@@ -33,7 +35,7 @@ tl::expected<void, std::string> write_reports(const engine::Graph& graph,
 }
 
 std::string closing_summary(const engine::FlowArgs& args) {
-    return "\n" + engine::to_string(args) + "\n";
+    return fmt::format("\n{}\n", engine::to_string(args));
 }
 
 tl::expected<void, std::string> save_results(const std::string& folder, const engine::Graph& graph,

@@ -113,13 +113,20 @@ void MainWindow::build_input_row(QVBoxLayout& panel) {
 
 void MainWindow::build_switch_row(QVBoxLayout& panel) {
     QHBoxLayout* switches = row(panel);
-    const std::pair<const char*, bool MyApp::*> boxes[] = {
-        {"Flow analysis", &MyApp::flow_analysis}, {"Show graph", &MyApp::show_graph},
-        {"Draw graph", &MyApp::draw_graph},       {"Log input", &MyApp::log_input},
-        {"Save results", &MyApp::save_results},
+    const struct {
+        const char* text;
+        const char* name;
+        bool MyApp::*flag;
+    } boxes[] = {
+        {"Flow analysis", "flow_analysis", &MyApp::flow_analysis},
+        {"Show graph", "show_graph", &MyApp::show_graph},
+        {"Draw graph", "draw_graph", &MyApp::draw_graph},
+        {"Log input", "log_input", &MyApp::log_input},
+        {"Save results", "save_results", &MyApp::save_results},
     };
-    for (const auto& [text, flag] : boxes) {
+    for (const auto& [text, name, flag] : boxes) {
         auto* box = new QCheckBox(text);
+        box->setObjectName(name);
         box->setChecked(app_.*flag);
         connect(box, &QCheckBox::toggled, this, [this, flag = flag](bool on) { app_.*flag = on; });
         switches->addWidget(box);

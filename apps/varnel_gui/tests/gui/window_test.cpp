@@ -172,7 +172,7 @@ class WindowTest : public QObject {
 
     void runShowsTheLinesAndAFailureStandsAboveThem() {
         type("file_path", "cycle.dat");
-        QTest::mouseClick(child<QCheckBox>(*window_, nullptr), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(*window_, "flow_analysis"), Qt::LeftButton);
         QTest::mouseClick(run_button(), Qt::LeftButton);
         QVERIFY(!window_->app().last_error);
         QVERIFY(window_->app().flow_analysis);
