@@ -1,0 +1,57 @@
+#include "morvane/config.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <toml++/toml.h>
+
+namespace morvane {
+
+namespace {
+
+std::optional<float> size_of(const toml::table& fonts, std::string_view key) {
+    const toml::node* node = fonts.get(key);
+    if (node == nullptr || !(node->is_floating_point() || node->is_integer())) return std::nullopt;
+    return node->value<float>();
+}
+
+std::optional<Config> config_of(const toml::table& document) {
+    const toml::table* fonts = document["fonts"].as_table();
+    const toml::table* theme = document["theme"].as_table();
+    if (fonts == nullptr || theme == nullptr) return std::nullopt;
+    Config config;
+    const std::pair<std::string_view, float FontConfig::*> sizes[] = {
+        {"body", &FontConfig::body},           {"button", &FontConfig::button},
+        {"heading", &FontConfig::heading},     {"monospace", &FontConfig::monospace},
+        {"small", &FontConfig::small},
+    };
+    for (const auto& [key, field] : sizes) {
+        const auto size = size_of(*fonts, key);
+        if (!size) return std::nullopt;
+        config.fonts.*field = *size;
+    }
+    const auto dark_mode = (*theme)["dark_mode"].value_exact<bool>();
+    if (!dark_mode) return std::nullopt;
+    config.theme.dark_mode = *dark_mode;
+    return config;
+}
+
+}  // namespace
+
+std::optional<Config> parse_config(std::string_view text) {
+    try {
+        return config_of(toml::parse(text));
+    } catch (const toml::parse_error&) {
+        return std::nullopt;
+    }
+}
+
+Config read_config(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return parse_config(text).value_or(Config{});
+}
+
+}  // namespace morvane

@@ -1,0 +1,97 @@
+// The settings file: taken whole or not at all.
+#include "morvane/config.hpp"
+
+#include <gtest/gtest.h>
+
+#include "varnel_testing/temp_dir.hpp"
+
+namespace morvane {
+namespace {
+
+constexpr const char* kFull =
+    "[fonts]\nbody = 18.0\nbutton = 15.5\nheading = 24.0\nmonospace = 12.0\nsmall = 9.0\n"
+    "[theme]\ndark_mode = false\n";
+
+struct ConfigCase {
+    std::string name;
+    std::string text;
+    bool usable;
+};
+
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfigTest : public testing::TestWithParam<ConfigCase> {};
+
+TEST_P(ConfigTest, TakesTheFileWholeOrGivesTheDefaults) {
+    const auto& c = GetParam();
+    const auto config = parse_config(c.text);
+    ASSERT_EQ(config.has_value(), c.usable);
+    if (!c.usable) return;
+    EXPECT_EQ(config->fonts.body, 18.0f);
+    EXPECT_EQ(config->fonts.button, 15.5f);
+    EXPECT_EQ(config->fonts.heading, 24.0f);
+    EXPECT_EQ(config->fonts.monospace, 12.0f);
+    EXPECT_EQ(config->fonts.small, 9.0f);
+    EXPECT_FALSE(config->theme.dark_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConfigTest,
+    testing::Values(
+        ConfigCase{"Complete", kFull, true},
+        ConfigCase{"ExtraKeysAndTables",
+                   std::string(kFull) + "[colours]\npanel = 3\n[fonts.more]\nx = 1\n", true},
+        ConfigCase{"WholeNumberSizes",
+                   "[fonts]\nbody = 18\nbutton = 15.5\nheading = 24\nmonospace = 12\nsmall = 9\n"
+                   "[theme]\ndark_mode = false\n",
+                   true},
+        ConfigCase{"Empty", "", false},
+        ConfigCase{"NoTheme",
+                   "[fonts]\nbody = 18.0\nbutton = 15.5\nheading = 24.0\nmonospace = 12.0\n"
+                   "small = 9.0\n",
+                   false},
+        ConfigCase{"NoDarkMode",
+                   "[fonts]\nbody = 18.0\nbutton = 15.5\nheading = 24.0\nmonospace = 12.0\n"
+                   "small = 9.0\n[theme]\n",
+                   false},
+        ConfigCase{"SizeMissing",
+                   "[fonts]\nbody = 18.0\nbutton = 15.5\nheading = 24.0\nmonospace = 12.0\n"
+                   "[theme]\ndark_mode = false\n",
+                   false},
+        ConfigCase{"SizeAsText",
+                   "[fonts]\nbody = \"18\"\nbutton = 15.5\nheading = 24.0\nmonospace = 12.0\n"
+                   "small = 9.0\n[theme]\ndark_mode = false\n",
+                   false},
+        ConfigCase{"DarkModeNotBoolean",
+                   "[fonts]\nbody = 18.0\nbutton = 15.5\nheading = 24.0\nmonospace = 12.0\n"
+                   "small = 9.0\n[theme]\ndark_mode = 0\n",
+                   false},
+        ConfigCase{"KeyTwice", std::string(kFull) + "[fonts]\nbody = 1.0\n", false},
+        ConfigCase{"SyntaxError", "[fonts\nbody = 18.0\n", false}),
+    [](const testing::TestParamInfo<ConfigCase>& info) { return info.param.name; });
+
+TEST(ReadConfig, MissingOrNotUtf8FileGivesTheDefaults) {
+    const varnel_testing::TempDir dir("morvane_config_");
+    const auto check_defaults = [](const Config& config) {
+        EXPECT_EQ(config.fonts.body, 14.0f);
+        EXPECT_EQ(config.fonts.button, 14.0f);
+        EXPECT_EQ(config.fonts.heading, 20.0f);
+        EXPECT_EQ(config.fonts.monospace, 13.0f);
+        EXPECT_EQ(config.fonts.small, 11.0f);
+        EXPECT_TRUE(config.theme.dark_mode);
+    };
+    check_defaults(read_config(dir.file("config.toml")));
+    std::string not_utf8 = kFull;
+    not_utf8 += "# \xff\n";
+    check_defaults(read_config(dir.write("config.toml", not_utf8)));
+}
+
+TEST(ReadConfig, ReadsAUsableFile) {
+    const varnel_testing::TempDir dir("morvane_config_");
+    const Config config = read_config(dir.write("config.toml", kFull));
+    EXPECT_EQ(config.fonts.body, 18.0f);
+    EXPECT_FALSE(config.theme.dark_mode);
+}
+
+}  // namespace
+}  // namespace morvane

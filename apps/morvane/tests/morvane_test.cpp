@@ -1,0 +1,549 @@
+// The window state without a display: loading tables, the settings of a run, runs of every
+// method with their whole report, the failure prefixes, and what clicks do to the
+// exclusions.
+#include "morvane/morvane.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "varnel_testing/temp_dir.hpp"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = TEST_DATA_DIR;
+// The table engine's own reviewed reports of the alternating methods.
+const fs::path kTableData = kData / ".." / ".." / ".." / "table" / "tests" / "data";
+
+using Included = std::unordered_map<std::string, bool>;
+
+std::vector<std::string> names_of(const auto& entities) {
+    std::vector<std::string> names;
+    for (const auto& entity : entities) names.push_back(entity.name);
+    return names;
+}
+
+// A state with a copy of `file` loaded, so that runs may write beside it.
+struct Loaded {
+    varnel_testing::TempDir dir{"morvane_state_"};
+    Morvane state;
+    std::string path;
+
+    explicit Loaded(const fs::path& file) {
+        path = varnel_testing::copy_into(dir, file);
+        state.load_file(path);
+    }
+};
+
+TEST(LoadFile, TextTableGivesValuesFileExclusionsFlowNormsAndXrange) {
+    Loaded loaded(kData / "scores.txt");
+    const Morvane& state = loaded.state;
+
+    EXPECT_EQ(state.load_error, std::nullopt);
+    EXPECT_EQ(state.current_file, fs::path(loaded.path));
+    EXPECT_EQ(names_of(state.subjects), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(names_of(state.criteria), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(state.cell_values.at("c"), (table::Values{4.0, 10.0, 13.0}));
+    EXPECT_EQ(state.subject_included, (Included{{"a", true}, {"b", true}, {"c", true}, {"d", true}}));
+    EXPECT_EQ(state.criterion_included, (Included{{"x", true}, {"y", true}, {"z", true}}));
+    EXPECT_EQ(state.cell_included, (std::map<table::CellName, bool>{{{"b", "z"}, false}}));
+    EXPECT_EQ(state.file_excluded_cells, (std::set<table::CellName>{{"b", "z"}}));
+    EXPECT_TRUE(state.file_excluded_subjects.empty());
+    const std::map<std::string, std::string> norms{{"x", "7"}, {"y", ""}, {"z", "7"}};
+    EXPECT_EQ(state.criteria_flow_norm_texts, norms);
+    EXPECT_EQ(state.file_criteria_flow_norms, norms);
+    EXPECT_TRUE(state.subjects_flow_norm_texts.empty());
+    EXPECT_EQ(state.xrange_min_text, "0");
+    EXPECT_EQ(state.xrange_max_text, "10");
+    EXPECT_EQ(state.base_text, "");
+    EXPECT_EQ(state.file_label(), "scores.txt");
+}
+
+TEST(LoadFile, CsvTableGivesSubjectFlowNormsAndNoExclusions) {
+    Loaded loaded(kData / "scores.csv");
+    const Morvane& state = loaded.state;
+
+    EXPECT_EQ(state.load_error, std::nullopt);
+    EXPECT_EQ(names_of(state.subjects), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(names_of(state.criteria), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(state.cell_values.at("b"), (table::Values{1.0, std::nullopt}));
+    EXPECT_EQ(state.subjects_flow_norm_texts,
+              (std::map<std::string, std::string>{{"a", "7"}, {"b", ""}, {"c", "7"}}));
+    EXPECT_TRUE(state.criteria_flow_norm_texts.empty());
+    EXPECT_TRUE(state.cell_included.empty());
+    EXPECT_EQ(state.criteria[0].weight, 2.0);
+    EXPECT_EQ(state.xrange_min_text, "");
+}
+
+TEST(LoadFile, XrangeFillsOnlyTwoBlankFields) {
+    const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
+        {"", "", "0", "10"},
+        {" ", "\t", "0", "10"},
+        {"0", "", "0", ""},
+        {"", "5", "", "5"},
+        {"1", "2", "1", "2"},
+    };
+    for (const auto& [lo, hi, shown_lo, shown_hi] : cases) {
+        Loaded loaded(kData / "scores.txt");
+        loaded.state.xrange_min_text = lo;
+        loaded.state.xrange_max_text = hi;
+        loaded.state.load_file(loaded.path);
+        EXPECT_EQ(loaded.state.xrange_min_text, shown_lo) << lo << "," << hi;
+        EXPECT_EQ(loaded.state.xrange_max_text, shown_hi) << lo << "," << hi;
+    }
+}
+
+TEST(LoadFile, ANewTableReplacesHandMadeExclusions) {
+    Loaded loaded(kData / "scores.txt");
+    Morvane& state = loaded.state;
+    state.click_cell("a", "x");
+    state.click_subject("c");
+    state.load_file(loaded.path);
+    EXPECT_EQ(state.cell_included, (std::map<table::CellName, bool>{{{"b", "z"}, false}}));
+    EXPECT_TRUE(state.subject_is_included("c"));
+}
+
+TEST(LoadFile, ReloadAfterTheFileWasRemovedShowsTheReadErrorAndKeepsTheFile) {
+    Loaded loaded(kData / "scores.txt");
+    Morvane& state = loaded.state;
+    state.flow_norm_text = "3";
+    fs::remove(loaded.path);
+
+    state.load_file(*state.current_file);
+
+    EXPECT_EQ(state.load_error,
+              fmt::format("Read error: [I/O ERROR] File: '{}' not found", loaded.path));
+    EXPECT_FALSE(state.table_loaded());
+    EXPECT_TRUE(state.cell_values.empty());
+    EXPECT_TRUE(state.criteria_flow_norm_texts.empty());
+    EXPECT_EQ(state.flow_norm_text, "");
+    EXPECT_EQ(state.current_file, fs::path(loaded.path));
+}
+
+TEST(LoadFile, BuildErrorLeavesNoTable) {
+    const varnel_testing::TempDir dir("morvane_state_");
+    // With self-duality the excluded criterion x is also excluded as a subject, which the
+    // table does not have.
+    const std::string path = dir.write(
+        "t.txt", "[objects]\nsubjects = a, b;\ncriteria = x, y;\n[exclude]\ncriteria = x;\n"
+                 "[data]\n1, 2;\n3, 4;\n");
+    Morvane state;
+    state.set_solver_mode(table::SolverMode::SelfDuality);
+    state.load_file(path);
+    EXPECT_EQ(state.load_error, "Build error: [BUILD ERROR] Subject 'x' not found");
+    EXPECT_FALSE(state.table_loaded());
+    EXPECT_EQ(state.current_file, std::nullopt);
+}
+
+TEST(LoadFile, AFileOfAnotherKindGivesNoTableAndNoError) {
+    const varnel_testing::TempDir dir("morvane_state_");
+    const std::string path = dir.write("t.dat", "x");
+    Morvane state;
+    state.load_file(path);
+    EXPECT_EQ(state.load_error, std::nullopt);
+    EXPECT_FALSE(state.table_loaded());
+    EXPECT_EQ(state.current_file, fs::path(path));
+}
+
+TEST(FileDialog, OnlyTheLastClicksChoiceLoads) {
+    Morvane state;
+    const std::string path = (kData / "scores.txt").string();
+    const auto first = state.start_file_dialog();
+    const auto second = state.start_file_dialog();
+    state.receive_file(first, path);
+    EXPECT_FALSE(state.table_loaded());
+    state.receive_file(second, std::nullopt);
+    EXPECT_EQ(state.file_receiver, second);
+    state.receive_file(second, path);
+    EXPECT_TRUE(state.table_loaded());
+    EXPECT_EQ(state.file_receiver, std::nullopt);
+}
+
+struct ArgsCase {
+    std::string name;
+    void (*set)(Morvane&);
+    void (*expect)(engine::TableArgs&);
+};
+
+void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
+
+class BuildArgsTest : public testing::TestWithParam<ArgsCase> {};
+
+// Each case changes some fields of a fresh state and the matching fields of the default
+// record; the rest of the record must stay as it is.
+TEST_P(BuildArgsTest, FieldsBecomeTheRecord) {
+    const auto& c = GetParam();
+    Morvane state;
+    c.set(state);
+    engine::TableArgs expected;
+    expected.by_criteria = true;
+    c.expect(expected);
+
+    const engine::TableArgs args = state.build_args();
+
+    EXPECT_EQ(args.cosmetics.base, expected.cosmetics.base);
+    EXPECT_EQ(args.cosmetics.arcs_norm, expected.cosmetics.arcs_norm);
+    EXPECT_EQ(args.cosmetics.xrange, expected.cosmetics.xrange);
+    EXPECT_EQ(args.cosmetics.log_input, expected.cosmetics.log_input);
+    EXPECT_EQ(args.cosmetics.sort_output, expected.cosmetics.sort_output);
+    EXPECT_EQ(args.cosmetics.reverse_sort_output, expected.cosmetics.reverse_sort_output);
+    EXPECT_EQ(args.cosmetics.aggregation, expected.cosmetics.aggregation);
+    EXPECT_EQ(args.flow_norm, expected.flow_norm);
+    EXPECT_EQ(args.file, expected.file);
+    EXPECT_EQ(args.excluded_criteria, std::nullopt);
+    EXPECT_EQ(args.excluded_subjects, std::nullopt);
+    EXPECT_EQ(args.excluded_cells, std::nullopt);
+    EXPECT_EQ(args.by_criteria, expected.by_criteria);
+    EXPECT_EQ(args.by_subjects, expected.by_subjects);
+    EXPECT_EQ(args.duality_by_criteria, expected.duality_by_criteria);
+    EXPECT_EQ(args.self_duality, expected.self_duality);
+    EXPECT_FALSE(args.test);
+    EXPECT_EQ(args.init_to_ones, expected.init_to_ones);
+    EXPECT_EQ(args.normalization, expected.normalization);
+    EXPECT_EQ(args.save_markdown, expected.save_markdown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, BuildArgsTest,
+    testing::Values(
+        ArgsCase{"Defaults", [](Morvane&) {}, [](engine::TableArgs&) {}},
+        ArgsCase{"NumbersTrimmed",
+                 [](Morvane& s) {
+                     s.base_text = " 2 ";
+                     s.arcs_norm_text = "1e1";
+                     s.flow_norm_text = "\t0.5";
+                 },
+                 [](engine::TableArgs& a) {
+                     a.cosmetics.base = 2.0;
+                     a.cosmetics.arcs_norm = 10.0;
+                     a.flow_norm = 0.5;
+                 }},
+        ArgsCase{"TextsThatAreNoNumbers",
+                 [](Morvane& s) {
+                     s.base_text = "two";
+                     s.arcs_norm_text = "1 0";
+                     s.flow_norm_text = " ";
+                 },
+                 [](engine::TableArgs&) {}},
+        ArgsCase{"XrangeBothEnds",
+                 [](Morvane& s) {
+                     s.xrange_min_text = "-1";
+                     s.xrange_max_text = " 3";
+                 },
+                 [](engine::TableArgs& a) { a.cosmetics.xrange = engine::Range{-1.0, 3.0}; }},
+        ArgsCase{"XrangeOneEnd", [](Morvane& s) { s.xrange_min_text = "1"; },
+                 [](engine::TableArgs&) {}},
+        ArgsCase{"SortOutput",
+                 [](Morvane& s) {
+                     s.sort_rovude = SortOrder::SortOutput;
+                     s.log_input = true;
+                 },
+                 [](engine::TableArgs& a) {
+                     a.cosmetics.sort_output = true;
+                     a.cosmetics.log_input = true;
+                 }},
+        ArgsCase{"ReverseSort", [](Morvane& s) { s.sort_rovude = SortOrder::ReverseSort; },
+                 [](engine::TableArgs& a) { a.cosmetics.reverse_sort_output = true; }},
+        ArgsCase{"AggregationAverage",
+                 [](Morvane& s) { s.aggregation_rovude = my::Aggregation::Average; },
+                 [](engine::TableArgs& a) { a.cosmetics.aggregation = my::Aggregation::Average; }},
+        ArgsCase{"AggregationSum", [](Morvane& s) { s.aggregation_rovude = my::Aggregation::Sum; },
+                 [](engine::TableArgs& a) { a.cosmetics.aggregation = my::Aggregation::Sum; }},
+        ArgsCase{"File", [](Morvane& s) { s.current_file = "data/t.txt"; },
+                 [](engine::TableArgs& a) { a.file = "data/t.txt"; }},
+        ArgsCase{"FileNotUtf8", [](Morvane& s) { s.current_file = "data/\xff.txt"; },
+                 [](engine::TableArgs&) {}},
+        ArgsCase{"BySubjects", [](Morvane& s) { s.solver_mode = table::SolverMode::BySubjects; },
+                 [](engine::TableArgs& a) {
+                     a.by_criteria = false;
+                     a.by_subjects = true;
+                 }},
+        ArgsCase{"Duality", [](Morvane& s) { s.solver_mode = table::SolverMode::Duality; },
+                 [](engine::TableArgs& a) {
+                     a.by_criteria = false;
+                     a.duality_by_criteria = true;
+                 }},
+        ArgsCase{"SelfDuality", [](Morvane& s) { s.solver_mode = table::SolverMode::SelfDuality; },
+                 [](engine::TableArgs& a) {
+                     a.by_criteria = false;
+                     a.self_duality = true;
+                 }},
+        ArgsCase{"CheckBoxes",
+                 [](Morvane& s) {
+                     s.init_to_ones = true;
+                     s.normalization = true;
+                     s.save_markdown = true;
+                 },
+                 [](engine::TableArgs& a) {
+                     a.init_to_ones = true;
+                     a.normalization = true;
+                     a.save_markdown = true;
+                 }}),
+    [](const testing::TestParamInfo<ArgsCase>& info) { return info.param.name; });
+
+// The table of potentials and weights in the report's layout, one row per (name, potential
+// as shown, weight).
+std::string potentials_table(std::string_view column,
+                             const std::vector<std::tuple<std::string, double, double>>& rows) {
+    std::string text = fmt::format(" {} {:>3} {:>8}  {:>9} {:>9}\n", "  ", "idx", column,
+                                    "potential", "weights");
+    text += fmt::format(" {} {}   {}  {}   {}\n", "  ", "---", "------", "---------", "-------");
+    int position = 0;
+    for (const auto& [name, potential, weight] : rows) {
+        text += fmt::format(" {} {:>2} {:>8}   {:>8.4f}  {:>8.4f}\n", "   ", ++position, name,
+                            potential, weight);
+    }
+    return text;
+}
+
+// Weights of the given potentials: 1.5 raised to each, divided by their sum.
+std::vector<double> weights_of(const std::vector<double>& potentials) {
+    double sum = 0.0;
+    for (double p : potentials) sum += std::pow(1.5, p);
+    std::vector<double> weights;
+    for (double p : potentials) weights.push_back(std::pow(1.5, p) / sum);
+    return weights;
+}
+
+TEST(RunAnalysis, ByCriteriaGivesTheSubjectsPotentialsStretchedOntoTheFilesXrange) {
+    Loaded loaded(kData / "scores.txt");
+    Morvane& state = loaded.state;
+    state.save_markdown = true;
+
+    state.run_analysis();
+
+    ASSERT_EQ(state.run_error, std::nullopt);
+    const auto w = weights_of({-3, -2, 1, 4});
+    const std::string expected =
+        potentials_table("subj", {{"a", 0.0, w[0]},
+                                  {"b", 10.0 / 7.0, w[1]},
+                                  {"c", 40.0 / 7.0, w[2]},
+                                  {"d", 10.0, w[3]}}) +
+        "\n  Excluded cells: (b,z)\n\n";
+    EXPECT_EQ(state.results_text, expected);
+    ASSERT_TRUE(state.last_output.has_value());
+    EXPECT_TRUE(state.show_results);
+    EXPECT_TRUE(state.subjects_weighed);
+    EXPECT_FALSE(state.criteria_weighed);
+    const fs::path saved = loaded.dir.path() / "scores_output" / "scores.results.md";
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_EQ(state.saved_to_text(), "💾 Saved to: " + saved.string());
+}
+
+TEST(RunAnalysis, BySubjectsGivesTheCriteriaPotentials) {
+    Loaded loaded(kData / "scores.txt");
+    Morvane& state = loaded.state;
+    state.set_solver_mode(table::SolverMode::BySubjects);
+    // The file's x range wins over the fields'.
+    state.xrange_min_text = "-10";
+    state.xrange_max_text = "8";
+
+    state.run_analysis();
+
+    ASSERT_EQ(state.run_error, std::nullopt);
+    const auto w = weights_of({-5, 1, 4});
+    const std::string expected =
+        potentials_table("crit", {{"x", 0.0, w[0]}, {"y", 60.0 / 9.0, w[1]}, {"z", 10.0, w[2]}}) +
+        "\n  Excluded cells: (b,z)\n\n";
+    EXPECT_EQ(state.results_text, expected);
+    EXPECT_FALSE(state.subjects_weighed);
+    EXPECT_TRUE(state.criteria_weighed);
+    EXPECT_EQ(state.saved_to_text(), std::nullopt);
+}
+
+TEST(RunAnalysis, DualityWithTheOverallFlowNormAndReverseSort) {
+    Loaded loaded(kTableData / "cars.txt");
+    Morvane& state = loaded.state;
+    state.set_solver_mode(table::SolverMode::Duality);
+    state.flow_norm_text = "1";
+    state.sort_rovude = SortOrder::ReverseSort;
+    state.save_markdown = true;
+
+    state.run_analysis();
+
+    ASSERT_EQ(state.run_error, std::nullopt);
+    EXPECT_EQ(state.results_text,
+              varnel_testing::read_file(kTableData / "expected" / "cars_duality.txt"));
+    EXPECT_TRUE(state.subjects_weighed);
+    EXPECT_TRUE(state.criteria_weighed);
+    EXPECT_FALSE(fs::exists(loaded.dir.path() / "cars_output"));
+    EXPECT_EQ(state.saved_to_text(), std::nullopt);
+}
+
+TEST(RunAnalysis, SelfDualityDoesNotNormalize) {
+    Loaded loaded(kTableData / "league.txt");
+    Morvane& state = loaded.state;
+    state.set_solver_mode(table::SolverMode::SelfDuality);
+    state.normalization = true;
+
+    state.run_analysis();
+
+    ASSERT_EQ(state.run_error, std::nullopt);
+    EXPECT_EQ(state.results_text,
+              varnel_testing::read_file(kTableData / "expected" / "league_self_duality.txt"));
+    EXPECT_FALSE(state.last_output->criteria_normalized);
+    EXPECT_FALSE(state.last_output->subjects_normalized);
+}
+
+TEST(RunAnalysis, TheWindowsExclusionsAndFlowNormFieldsApply) {
+    Loaded loaded(kData / "scores.txt");
+    Morvane& state = loaded.state;
+    state.click_subject("d");
+    state.click_criterion("y");
+    // Without flow norms x (0, 1, 4 over a, b, c) and z (9, 13 over a, c) agree; the file's
+    // norm of 7 would scale both by 7/4 and change the weights.
+    state.criteria_flow_norm_texts["x"] = "";
+    state.criteria_flow_norm_texts["z"] = " ";
+
+    state.run_analysis();
+
+    ASSERT_EQ(state.run_error, std::nullopt);
+    const auto w = weights_of({-5.0 / 3, -2.0 / 3, 7.0 / 3});
+    const std::string expected =
+        potentials_table("subj", {{"a", 0.0, w[0]}, {"b", 2.5, w[1]}, {"c", 10.0, w[2]}}) +
+        "\n  Excluded subjects: d\n  Excluded criteria: y\n  Excluded cells: (b,z)\n\n";
+    EXPECT_EQ(state.results_text, expected);
+}
+
+struct FailureCase {
+    std::string name;
+    void (*prepare)(Morvane&, const std::string& path);
+    std::string message;  // "{}" stands for the table's path
+    bool subjects_weighed;
+    bool criteria_weighed;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class RunFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(RunFailureTest, ShowsTheStepsMessageAndNoResults) {
+    const auto& c = GetParam();
+    Loaded loaded(kData / "scores.txt");
+    Morvane& state = loaded.state;
+    state.run_analysis();
+    ASSERT_EQ(state.run_error, std::nullopt);
+    state.subjects_weighed = state.criteria_weighed = false;
+    c.prepare(state, loaded.path);
+
+    state.run_analysis();
+
+    EXPECT_EQ(state.run_error, fmt::format(fmt::runtime(c.message), loaded.path));
+    EXPECT_EQ(state.results_text, "");
+    EXPECT_EQ(state.last_output, std::nullopt);
+    EXPECT_EQ(state.subjects_weighed, c.subjects_weighed);
+    EXPECT_EQ(state.criteria_weighed, c.criteria_weighed);
+    EXPECT_TRUE(state.table_loaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RunFailureTest,
+    testing::Values(
+        FailureCase{"FileRemoved", [](Morvane&, const std::string& path) { fs::remove(path); },
+                    "Read error: [I/O ERROR] File: '{}' not found", false, false},
+        FailureCase{"NameGoneFromTheFile",
+                    [](Morvane& s, const std::string& path) {
+                        s.click_subject("d");
+                        std::ofstream(path) << "[objects]\nsubjects = a, b, c;\ncriteria = x, y;\n"
+                                               "[data]\n1, 2;\n3, 4;\n5, 7;\n";
+                    },
+                    "Exclusion error: [PARSE ERROR] Problem parsing subject 'd'", false, false},
+        FailureCase{"RowOfOneValue",
+                    [](Morvane& s, const std::string&) {
+                        s.set_solver_mode(table::SolverMode::BySubjects);
+                        s.click_cell("a", "y");
+                        s.click_cell("a", "z");
+                    },
+                    "Output init: Cant construct graph for subject 'a' from les than two nodes",
+                    false, false},
+        FailureCase{"SelfDualityOfOtherNames",
+                    [](Morvane& s, const std::string&) {
+                        s.set_solver_mode(table::SolverMode::SelfDuality);
+                    },
+                    "Analysis error: Criteria names and subject names must be the same.", true,
+                    true}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST(SolverMode, SwitchingToSelfDualityMergesTheIncludeMaps) {
+    Loaded loaded(kData / "pair.txt");
+    Morvane& state = loaded.state;
+    state.subject_included["only_subject"] = true;
+    state.click_subject("p");
+    state.criterion_included["only_subject"] = false;
+    state.click_criterion("q");
+
+    state.set_solver_mode(table::SolverMode::SelfDuality);
+
+    EXPECT_EQ(state.subject_included,
+              (Included{{"p", false}, {"q", false}, {"only_subject", false}}));
+    EXPECT_EQ(state.criterion_included,
+              (Included{{"p", false}, {"q", false}, {"only_subject", false}}));
+
+    // Already in self-duality: nothing is merged again.
+    state.click_subject("p");
+    state.criterion_included["p"] = false;
+    state.subject_included["p"] = true;
+    state.set_solver_mode(table::SolverMode::SelfDuality);
+    EXPECT_TRUE(state.subject_included.at("p"));
+}
+
+TEST(Clicks, FlipTheirEntryAndFollowTheSameNameInSelfDuality) {
+    Loaded loaded(kData / "pair.txt");
+    Morvane& state = loaded.state;
+    state.click_criterion("p");
+    EXPECT_FALSE(state.criterion_is_included("p"));
+    EXPECT_TRUE(state.subject_is_included("p"));
+    state.click_criterion("p");
+
+    state.set_solver_mode(table::SolverMode::SelfDuality);
+    state.click_criterion("p");
+    EXPECT_FALSE(state.criterion_is_included("p"));
+    EXPECT_FALSE(state.subject_is_included("p"));
+    state.click_subject("p");
+    EXPECT_TRUE(state.criterion_is_included("p"));
+    EXPECT_TRUE(state.subject_is_included("p"));
+
+    // A name missing from the map counts as included: the first click excludes it, and a
+    // name the other kind lacks is not added there.
+    state.click_subject("new");
+    EXPECT_FALSE(state.subject_is_included("new"));
+    EXPECT_FALSE(state.criterion_included.contains("new"));
+
+    state.click_cell("p", "q");
+    EXPECT_FALSE(state.cell_is_included("p", "q"));
+    state.click_cell("p", "q");
+    EXPECT_TRUE(state.cell_is_included("p", "q"));
+}
+
+TEST(PanelTexts, ResultsFlowNormAndSaving) {
+    Morvane state;
+    EXPECT_EQ(state.flow_norm_shown(), std::nullopt);
+    state.flow_norm_text = "  ";
+    EXPECT_EQ(state.flow_norm_shown(), std::nullopt);
+    state.flow_norm_text = " 2x";
+    EXPECT_EQ(state.flow_norm_shown(), " 2x");
+
+    table::AnalysisOutput output;
+    output.method = "by criteria";
+    output.saved_path = "out/t.results.md";
+    state.last_output = output;
+    EXPECT_EQ(state.results_heading(), "Results (by criteria)");
+    EXPECT_EQ(state.saved_to_text(), "💾 Saved to: out/t.results.md");
+    state.solver_mode = table::SolverMode::Duality;
+    EXPECT_FALSE(state.saving_offered());
+    EXPECT_EQ(state.saved_to_text(), std::nullopt);
+    state.solver_mode = table::SolverMode::BySubjects;
+    state.last_output->saved_path = "";
+    EXPECT_EQ(state.saved_to_text(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace morvane
