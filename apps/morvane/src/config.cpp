@@ -22,8 +22,8 @@ std::optional<Config> config_of(const toml::table& document) {
     if (fonts == nullptr || theme == nullptr) return std::nullopt;
     Config config;
     const std::pair<std::string_view, float FontConfig::*> sizes[] = {
-        {"body", &FontConfig::body},           {"button", &FontConfig::button},
-        {"heading", &FontConfig::heading},     {"monospace", &FontConfig::monospace},
+        {"body", &FontConfig::body},       {"button", &FontConfig::button},
+        {"heading", &FontConfig::heading}, {"monospace", &FontConfig::monospace},
         {"small", &FontConfig::small},
     };
     for (const auto& [key, field] : sizes) {

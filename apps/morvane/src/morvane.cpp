@@ -147,7 +147,8 @@ engine::TableArgs Morvane::build_args() const {
     args.cosmetics.log_input = log_input;
     args.cosmetics.sort_output = sort_rovude == SortOrder::SortOutput;
     args.cosmetics.reverse_sort_output = sort_rovude == SortOrder::ReverseSort;
-    if (aggregation_rovude != my::Aggregation::None) args.cosmetics.aggregation = aggregation_rovude;
+    if (aggregation_rovude != my::Aggregation::None)
+        args.cosmetics.aggregation = aggregation_rovude;
     args.flow_norm = number_of(flow_norm_text);
     args.file = utf8_path(current_file);
     args.by_criteria = solver_mode == table::SolverMode::ByCriteria;

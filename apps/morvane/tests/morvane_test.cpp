@@ -52,7 +52,8 @@ TEST(LoadFile, TextTableGivesValuesFileExclusionsFlowNormsAndXrange) {
     EXPECT_EQ(names_of(state.subjects), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(names_of(state.criteria), (std::vector<std::string>{"x", "y", "z"}));
     EXPECT_EQ(state.cell_values.at("c"), (table::Values{4.0, 10.0, 13.0}));
-    EXPECT_EQ(state.subject_included, (Included{{"a", true}, {"b", true}, {"c", true}, {"d", true}}));
+    EXPECT_EQ(state.subject_included,
+              (Included{{"a", true}, {"b", true}, {"c", true}, {"d", true}}));
     EXPECT_EQ(state.criterion_included, (Included{{"x", true}, {"y", true}, {"z", true}}));
     EXPECT_EQ(state.cell_included, (std::map<table::CellName, bool>{{{"b", "z"}, false}}));
     EXPECT_EQ(state.file_excluded_cells, (std::set<table::CellName>{{"b", "z"}}));
@@ -85,11 +86,8 @@ TEST(LoadFile, CsvTableGivesSubjectFlowNormsAndNoExclusions) {
 
 TEST(LoadFile, XrangeFillsOnlyTwoBlankFields) {
     const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
-        {"", "", "0", "10"},
-        {" ", "\t", "0", "10"},
-        {"0", "", "0", ""},
-        {"", "5", "", "5"},
-        {"1", "2", "1", "2"},
+        {"", "", "0", "10"}, {" ", "\t", "0", "10"}, {"0", "", "0", ""},
+        {"", "5", "", "5"},  {"1", "2", "1", "2"},
     };
     for (const auto& [lo, hi, shown_lo, shown_hi] : cases) {
         Loaded loaded(kData / "scores.txt");
@@ -132,9 +130,10 @@ TEST(LoadFile, BuildErrorLeavesNoTable) {
     const varnel_testing::TempDir dir("morvane_state_");
     // With self-duality the excluded criterion x is also excluded as a subject, which the
     // table does not have.
-    const std::string path = dir.write(
-        "t.txt", "[objects]\nsubjects = a, b;\ncriteria = x, y;\n[exclude]\ncriteria = x;\n"
-                 "[data]\n1, 2;\n3, 4;\n");
+    const std::string path =
+        dir.write("t.txt",
+                  "[objects]\nsubjects = a, b;\ncriteria = x, y;\n[exclude]\ncriteria = x;\n"
+                  "[data]\n1, 2;\n3, 4;\n");
     Morvane state;
     state.set_solver_mode(table::SolverMode::SelfDuality);
     state.load_file(path);
@@ -238,7 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
                      s.xrange_min_text = "-1";
                      s.xrange_max_text = " 3";
                  },
-                 [](engine::TableArgs& a) { a.cosmetics.xrange = engine::Range{-1.0, 3.0}; }},
+                 [](engine::TableArgs& a) {
+                     a.cosmetics.xrange = engine::Range{-1.0, 3.0};
+                 }},
         ArgsCase{"XrangeOneEnd", [](Morvane& s) { s.xrange_min_text = "1"; },
                  [](engine::TableArgs&) {}},
         ArgsCase{"SortOutput",
@@ -289,13 +290,23 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const testing::TestParamInfo<ArgsCase>& info) { return info.param.name; });
 
+// The heading and rule of the table of potentials and weights, as the table engine's
+// reviewed report of the same kind (`column` "subj" or "crit") shows them.
+std::string potentials_heading(std::string_view column) {
+    const fs::path report =
+        kTableData / "expected" /
+        (column == "subj" ? "cars_by_criteria.txt" : "cars_csv_by_subjects.txt");
+    const std::string text = varnel_testing::read_file(report);
+    const auto heading = text.rfind('\n', text.find(" idx ")) + 1;
+    const auto rule_end = text.find('\n', text.find('\n', heading) + 1) + 1;
+    return text.substr(heading, rule_end - heading);
+}
+
 // The table of potentials and weights in the report's layout, one row per (name, potential
 // as shown, weight).
 std::string potentials_table(std::string_view column,
                              const std::vector<std::tuple<std::string, double, double>>& rows) {
-    std::string text = fmt::format(" {} {:>3} {:>8}  {:>9} {:>9}\n", "  ", "idx", column,
-                                    "potential", "weights");
-    text += fmt::format(" {} {}   {}  {}   {}\n", "  ", "---", "------", "---------", "-------");
+    std::string text = potentials_heading(column);
     int position = 0;
     for (const auto& [name, potential, weight] : rows) {
         text += fmt::format(" {} {:>2} {:>8}   {:>8.4f}  {:>8.4f}\n", "   ", ++position, name,
@@ -322,12 +333,11 @@ TEST(RunAnalysis, ByCriteriaGivesTheSubjectsPotentialsStretchedOntoTheFilesXrang
 
     ASSERT_EQ(state.run_error, std::nullopt);
     const auto w = weights_of({-3, -2, 1, 4});
-    const std::string expected =
-        potentials_table("subj", {{"a", 0.0, w[0]},
-                                  {"b", 10.0 / 7.0, w[1]},
-                                  {"c", 40.0 / 7.0, w[2]},
-                                  {"d", 10.0, w[3]}}) +
-        "\n  Excluded cells: (b,z)\n\n";
+    const std::string expected = potentials_table("subj", {{"a", 0.0, w[0]},
+                                                           {"b", 10.0 / 7.0, w[1]},
+                                                           {"c", 40.0 / 7.0, w[2]},
+                                                           {"d", 10.0, w[3]}}) +
+                                 "\n  Excluded cells: (b,z)\n\n";
     EXPECT_EQ(state.results_text, expected);
     ASSERT_TRUE(state.last_output.has_value());
     EXPECT_TRUE(state.show_results);
