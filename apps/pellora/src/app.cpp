@@ -27,7 +27,7 @@ App::App(PathsConfig paths_in, std::vector<std::string> names_in, std::filesyste
       triplets(shuffled_triplets(names.size())) {}
 
 std::array<std::string, 3> App::corner_names() const {
-    const Triplet& triplet = triplets.at(current);
+    const Triplet triplet = triplets.at(current);
     return {names.at(triplet[0]), names.at(triplet[1]), names.at(triplet[2])};
 }
 
@@ -92,7 +92,7 @@ void App::save_pick() {
     const auto coordinates = barycentric(triangle(), *pick);
     if (!is_inside(coordinates)) return;
     const auto weights = reduced_weights(coordinates);
-    const Triplet& triplet = triplets[current];
+    const Triplet triplet = triplets.at(current);
     entries.push_back({triplet[0], triplet[1], triplet[2], weights[0], weights[1], weights[2]});
 }
 

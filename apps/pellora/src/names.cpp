@@ -1,30 +1,13 @@
 #include "pellora/names.hpp"
 
-#include <algorithm>
-#include <random>
-
 #include <fmt/format.h>
 
 #include "pellora/config.hpp"
 #include "pellora/files.hpp"
+#include "pellora/triplets.hpp"
 #include "pellora/utf8.hpp"
 
 namespace pellora {
-namespace {
-
-// Seeded with 256 bits from the operating system: a single 32-bit seed would reach only a
-// tiny share of the orders of a few dozen triplets.
-std::mt19937_64& seeded_generator() {
-    thread_local std::mt19937_64 generator = [] {
-        std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device(),
-                           device(), device(), device(), device()};
-        return std::mt19937_64(seed);
-    }();
-    return generator;
-}
-
-}  // namespace
 
 std::vector<std::string> tokenise_names(std::string_view text) {
     std::vector<std::string> names;
@@ -52,18 +35,11 @@ tl::expected<std::vector<std::string>, std::string> read_names(
     if (names.size() < 3) {
         return tl::unexpected(fmt::format("Need at least 3 names in '{}'.", names_file));
     }
-    return names;
-}
-
-std::vector<Triplet> shuffled_triplets(std::size_t count) {
-    std::vector<Triplet> triplets;
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t j = i + 1; j < count; ++j) {
-            for (std::size_t k = j + 1; k < count; ++k) triplets.push_back({i, j, k});
-        }
+    if (!triplet_count(names.size())) {
+        return tl::unexpected(
+            fmt::format("Too many names in '{}': their triplets cannot be counted.", names_file));
     }
-    std::shuffle(triplets.begin(), triplets.end(), seeded_generator());
-    return triplets;
+    return names;
 }
 
 }  // namespace pellora

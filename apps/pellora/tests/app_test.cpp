@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace pellora {
@@ -10,12 +11,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An App over four names whose triplets come in the built order, laid out in a fixed area.
+// An App over three names, so that its one triplet shows Anna, Bob and Cara, laid out in a
+// fixed area.
 App make_app(const fs::path& base_dir = ::testing::TempDir()) {
-    App app(PathsConfig{}, {"Anna", "Bob", "Cara", "Dan"}, base_dir);
-    app.triplets = {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}};
+    App app(PathsConfig{}, {"Anna", "Bob", "Cara"}, base_dir);
     app.area = {0, 0, 500, 600};
     return app;
+}
+
+// The same over four names: four triplets in an order of their own.
+App make_app_of_four() {
+    App app(PathsConfig{}, {"Anna", "Bob", "Cara", "Dan"}, ::testing::TempDir());
+    app.area = {0, 0, 500, 600};
+    return app;
+}
+
+// The names of a triplet as the saved entries write them.
+std::string names_of(const App& app, const Triplet& t) {
+    return app.names[t[0]] + ":" + app.names[t[1]] + ":" + app.names[t[2]];
 }
 
 Point mix(const Triangle& t, float la, float lb, float lc) {
@@ -98,11 +111,13 @@ TEST(App, PickTextsAndLabels) {
 }
 
 TEST(App, NextSavesOnlyPicksInsideTheTriangle) {
-    App app = make_app();
+    App app = make_app_of_four();
+    const Triplet first = app.triplets.at(0);
+    const Triplet last = app.triplets.at(3);
     app.click(mix(app.triangle(), 0.5f, 0.25f, 0.25f));
     app.vertex_radii = {3, 3, 3};
     app.next();
-    EXPECT_EQ(app.entries, (std::vector<SavedEntry>{{0, 1, 2, 2, 1, 1}}));
+    EXPECT_EQ(app.entries, (std::vector<SavedEntry>{{first[0], first[1], first[2], 2, 1, 1}}));
     EXPECT_EQ(app.current, 1u);
     EXPECT_FALSE(app.pick_point());
     EXPECT_EQ(app.vertex_radii, (std::array<float, 3>{0, 0, 0}));
@@ -114,12 +129,13 @@ TEST(App, NextSavesOnlyPicksInsideTheTriangle) {
     EXPECT_EQ(app.status, "");
     app.pointer_at(app.triangle().c);
     app.next();
-    EXPECT_EQ(app.entries.back(), (SavedEntry{1, 2, 3, 0, 0, 1000}));
+    EXPECT_EQ(app.entries.back(), (SavedEntry{last[0], last[1], last[2], 0, 0, 1000}));
     EXPECT_FALSE(app.judging());
     EXPECT_EQ(app.status, "All triplets done. Press Run to save & solve.");
     EXPECT_EQ(app.progress_text(), "Triplet 4/4  |  Saved: 2");
     EXPECT_EQ(app.saved_entries_title(), "Saved entries (2)");
-    EXPECT_EQ(app.saved_entries_text(), "Anna:Bob:Cara = 2:1:1 ;\nBob:Cara:Dan = 0:0:1000 ;\n");
+    EXPECT_EQ(app.saved_entries_text(),
+              names_of(app, first) + " = 2:1:1 ;\n" + names_of(app, last) + " = 0:0:1000 ;\n");
 }
 
 TEST(App, DegenerateTriangleSavesNoWeight) {
@@ -133,7 +149,7 @@ TEST(App, DegenerateTriangleSavesNoWeight) {
 }
 
 TEST(App, SkipAllSavesNothing) {
-    App app = make_app();
+    App app = make_app_of_four();
     app.click(app.triangle().centre);
     app.skip_all();
     EXPECT_FALSE(app.judging());
@@ -155,7 +171,7 @@ TEST(App, HalosEaseTowardsThePickPoint) {
 }
 
 TEST(App, RestartStartsOverAndKeepsTheOptions) {
-    App app = make_app();
+    App app = make_app_of_four();
     app.click(app.triangle().centre);
     app.next();
     app.skip_all();
@@ -181,6 +197,14 @@ TEST(App, RestartStartsOverAndKeepsTheOptions) {
     EXPECT_EQ(app.progress_text(), "Triplet 1/4  |  Saved: 0");
     EXPECT_EQ(app.tri_margin, 70);
     EXPECT_TRUE(app.show_graph);
+
+    // Every restart draws a fresh order: over many, each triplet comes first.
+    std::set<Triplet> first;
+    for (int round = 0; round < 200; ++round) {
+        app.restart();
+        first.insert(app.triplets.at(0));
+    }
+    EXPECT_EQ(first.size(), 4u);
 }
 
 TEST(App, RunReportsAWriteErrorAndStartsNothing) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -53,34 +52,6 @@ TEST(ReadNames, Failures) {
         ASSERT_FALSE(names) << c.names_file;
         EXPECT_EQ(names.error(), c.message);
     }
-}
-
-TEST(ShuffledTriplets, EveryTripletOnceInIncreasingOrder) {
-    struct Case {
-        std::size_t names;
-        std::size_t triplets;
-    };
-    const Case cases[] = {{0, 0}, {2, 0}, {3, 1}, {4, 4}, {10, 120}};
-    for (const auto& c : cases) {
-        const auto triplets = shuffled_triplets(c.names);
-        ASSERT_EQ(triplets.size(), c.triplets) << c.names;
-        const std::set<Triplet> distinct(triplets.begin(), triplets.end());
-        EXPECT_EQ(distinct.size(), c.triplets);
-        for (const auto& t : triplets) {
-            EXPECT_LT(t[0], t[1]);
-            EXPECT_LT(t[1], t[2]);
-            EXPECT_LT(t[2], c.names);
-        }
-    }
-    EXPECT_EQ(shuffled_triplets(3), (std::vector<Triplet>{{0, 1, 2}}));
-}
-
-TEST(ShuffledTriplets, EveryPositionIsReached) {
-    // Over many shuffles of 4 triplets each triplet shows up first at least once; a shuffle
-    // that kept the built order would fail this.
-    std::set<Triplet> first;
-    for (int round = 0; round < 200; ++round) first.insert(shuffled_triplets(4).front());
-    EXPECT_EQ(first.size(), 4u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "pellora/startup.hpp"
 
+#include "pellora/app.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -56,6 +58,28 @@ TEST(StartUp, Failures) {
     write(dir / "data/zuzezo_devu/gui_names.txt", "Anna\nBob\n");
     EXPECT_EQ(start_up(executable).error(),
               "Need at least 3 names in 'data/zuzezo_devu/gui_names.txt'.");
+}
+
+// The names of a large file are many triplets: start-up takes them without listing them all,
+// and refuses a file whose triplets cannot even be counted.
+TEST(StartUp, LargeNamesFiles) {
+    const auto dir = fresh_dir("large");
+    ASSERT_EQ(::chdir(dir.c_str()), 0);
+    write(dir / "rovude.config", "[paths]\nnames_file = many.txt\n");
+    std::string many;
+    for (int name = 0; name < 2000; ++name) many += "name " + std::to_string(name) + "\n";
+    write(dir / "many.txt", many);
+    auto startup = start_up(std::nullopt);
+    ASSERT_TRUE(startup) << startup.error();
+    ASSERT_EQ(startup->names.size(), 2000u);
+    const App app(startup->paths, std::move(startup->names), startup->base_dir);
+    EXPECT_EQ(app.progress_text(), "Triplet 1/1331334000  |  Saved: 0");
+
+    std::string too_many;
+    for (int name = 0; name < 4801281; ++name) too_many += "a,";
+    write(dir / "many.txt", too_many);
+    EXPECT_EQ(start_up(std::nullopt).error(),
+              "Too many names in 'many.txt': their triplets cannot be counted.");
 }
 
 }  // namespace

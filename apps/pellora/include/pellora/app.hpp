@@ -15,6 +15,7 @@
 #include "pellora/names.hpp"
 #include "pellora/solver.hpp"
 #include "pellora/triangle.hpp"
+#include "pellora/triplets.hpp"
 
 namespace pellora {
 
@@ -40,7 +41,7 @@ class App {
     std::filesystem::path base_dir;
     PathsConfig paths;
     std::vector<std::string> names;
-    std::vector<Triplet> triplets;
+    ShuffledTriplets triplets;
     std::vector<SavedEntry> entries;
     std::shared_ptr<SharedSolverResult> solver_result = std::make_shared<SharedSolverResult>();
     std::string status;

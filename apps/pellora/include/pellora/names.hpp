@@ -1,7 +1,6 @@
-// The names file and the order in which their triplets are judged.
+// The names file: the names whose triplets are judged.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -12,9 +11,6 @@
 
 namespace pellora {
 
-// Indices (i, j, k) into the names with i < j < k: top corner, bottom-left, bottom-right.
-using Triplet = std::array<std::size_t, 3>;
-
 // The names of a names file's text: pieces between commas and line feeds, trimmed of
 // Unicode white space, empty pieces dropped, duplicates kept, in file order.
 std::vector<std::string> tokenise_names(std::string_view text);
@@ -22,12 +18,9 @@ std::vector<std::string> tokenise_names(std::string_view text);
 // Reads and tokenises the names file `names_file` (as configured) resolved against
 // `base_dir`. Fails with "Cannot read names file '{}': {}" (the resolved path and the
 // operating system's description, or that the text is not valid UTF-8) and with
-// "Need at least 3 names in '{}'." (the configured text).
+// "Need at least 3 names in '{}'." and "Too many names in '{}': their triplets cannot be
+// counted." (the configured text).
 tl::expected<std::vector<std::string>, std::string> read_names(
     const std::filesystem::path& base_dir, const std::string& names_file);
-
-// Every triplet of `count` names, once each, shuffled uniformly with a generator seeded by
-// the operating system; empty below 3 names.
-std::vector<Triplet> shuffled_triplets(std::size_t count);
 
 }  // namespace pellora

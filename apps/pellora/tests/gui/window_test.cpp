@@ -67,7 +67,6 @@ class WindowTest : public QObject {
     void init() {
         App app(PathsConfig{"picks.cho", "names.txt"}, {"Anna", "Bob", "Cara", "Dan"},
                 base_.path().toStdString());
-        app.triplets = {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}};
         window_ = std::make_unique<MainWindow>(std::move(app));
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -85,17 +84,24 @@ class WindowTest : public QObject {
         QTest::mouseClick(view, Qt::LeftButton, {}, pick);
         QCOMPARE(app().locked, (Point{float(pick.x()), float(pick.y())}));
         const auto weights = reduced_weights(barycentric(app().triangle(), *app().locked));
-        QCOMPARE(
-            view->accessibleDescription(),
-            QString("🔒 Anna:Bob:Cara = %1:%2:%3").arg(weights[0]).arg(weights[1]).arg(weights[2]));
+        const Triplet shown = app().triplets.at(0);
+        const QString corners = QString::fromStdString(
+            app().names[shown[0]] + ":" + app().names[shown[1]] + ":" + app().names[shown[2]]);
+        QCOMPARE(view->accessibleDescription(), QString("🔒 %1 = %2:%3:%4")
+                                                    .arg(corners)
+                                                    .arg(weights[0])
+                                                    .arg(weights[1])
+                                                    .arg(weights[2]));
         QCOMPARE(next->text(), QString("Next (save)"));
 
         QTest::mouseClick(next, Qt::LeftButton);
         QCOMPARE(app().entries.size(), std::size_t(1));
-        QCOMPARE(app().entries[0], (SavedEntry{0, 1, 2, weights[0], weights[1], weights[2]}));
+        QCOMPARE(app().entries[0],
+                 (SavedEntry{shown[0], shown[1], shown[2], weights[0], weights[1], weights[2]}));
         QCOMPARE(labelNamed("Progress")->text(), QString("Triplet 2/4  |  Saved: 1"));
         QCOMPARE(entriesTitle(), QString("Saved entries (1)"));
-        QCOMPARE(savedEntries()->toPlainText(), QString("Anna:Bob:Cara = %1:%2:%3 ;\n")
+        QCOMPARE(savedEntries()->toPlainText(), QString("%1 = %2:%3:%4 ;\n")
+                                                    .arg(corners)
                                                     .arg(weights[0])
                                                     .arg(weights[1])
                                                     .arg(weights[2]));
