@@ -15,19 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "graph_builders.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kDataDir = std::string(TEST_DATA_DIR) + "/flow";
+using engine::testing::ArcSpec;
 
-struct ArcSpec {
-    std::size_t head;
-    std::size_t tail;
-    double flow;
-};
+const std::string kDataDir = std::string(TEST_DATA_DIR) + "/flow";
 
 std::vector<std::string> node_names(const engine::Graph& graph) {
     std::vector<std::string> names;
@@ -67,7 +64,7 @@ TEST(FlowReaderTest, LoadsAFlowFile) {
     const auto file = engine::load_graph_dsl(kDataDir + "/basic.dat");
     ASSERT_TRUE(file.has_value()) << file.error();
     EXPECT_EQ(file->graph.name, "Basic example");
-    expect_read_graph(file->graph, {"A", "B", "C"}, {{0, 1, 1.0}, {1, 2, 2.0}});
+    expect_read_graph(file->graph, {"A", "B", "C"}, {{1, 0, 1.0}, {2, 1, 2.0}});
     const engine::GraphCosmetics& options = file->cosmetics;
     EXPECT_EQ(options.base, 1.5);
     EXPECT_FALSE(options.arcs_norm.has_value());
@@ -94,78 +91,78 @@ TEST(FlowReaderTest, ReadsNodesArcsAndProjectName) {
          "[nodes]\nnodes_names = A, B, C;\n[arcs]\nheads = A,B;\ntails = B,C;\nfvalues = 1,2;\n",
          "Project name",
          {"A", "B", "C"},
-         {{0, 1, 1.0}, {1, 2, 2.0}}},
+         {{1, 0, 1.0}, {2, 1, 2.0}}},
         {"blanks vanish from names but stay in the project name",
          "[project]\nproject_name =  My  big\r project ;\n[nodes]\nnodes_names = New York, "
          "Paris;\n[arcs]\nheads = New York;\ntails = Par is;\nfvalues = 3;",
          "My  big project",
          {"NewYork", "Paris"},
-         {{0, 1, 3.0}}},
+         {{1, 0, 3.0}}},
         {"an empty piece is a node named with the empty text",
          "[nodes]\nnodes_names = A,,B;\n[arcs]\nheads = ,A;\ntails = A,B;\nfvalues = 1,2;\n",
          "Project name",
          {"A", "", "B"},
-         {{1, 0, 1.0}, {0, 2, 2.0}}},
+         {{0, 1, 1.0}, {2, 0, 2.0}}},
         {"a name listed twice refers to its last occurrence",
          "[nodes]\nnodes_names = A,B,A;\n[arcs]\nheads = A;\ntails = B;\nfvalues = 1;\n",
          "Project name",
          {"A", "B", "A"},
-         {{2, 1, 1.0}}},
+         {{1, 2, 1.0}}},
         {"a later nodes_names replaces the node list",
          "[nodes]\nnodes_names = X,Y,Z;\nnodes_names = A,B;\n[arcs]\nheads = B;\ntails = "
          "A;\nfvalues = 1;\n",
          "Project name",
          {"A", "B"},
-         {{1, 0, 1.0}}},
+         {{0, 1, 1.0}}},
         {"flows in the real-number syntax",
          "[nodes]\nnodes_names = A,B;\n[arcs]\nheads = A,A,B,B;\ntails = B,B,A,A;\nfvalues = "
          "1e3,-2.5,inf,nan;\n",
          "Project name",
          {"A", "B"},
-         {{0, 1, 1000.0}, {0, 1, -2.5}, {1, 0, inf}, {1, 0, nan}}},
+         {{1, 0, 1000.0}, {1, 0, -2.5}, {0, 1, inf}, {0, 1, nan}}},
         {"arc sections in file order; other sections ignored",
          "[arcs-b]\nheads = B;\ntails = A;\nfvalues = 1;\n[nodes]\nnodes_names = A,B,C;\n[arcs]\n"
          "heads = C;\ntails = A;\nfvalues = 2;\n[Arcs]\nbad;\n[arcsx]\nx = 1;\n[arcs-a]\nheads = "
          "A;\ntails = C;\nfvalues = 3;\n[misc]\njunk;\n",
          "Project name",
          {"A", "B", "C"},
-         {{1, 0, 1.0}, {2, 0, 2.0}, {0, 2, 3.0}}},
+         {{0, 1, 1.0}, {0, 2, 2.0}, {2, 0, 3.0}}},
         {"a later list replaces the earlier one of its section",
          "[nodes]\nnodes_names = A,B,C;\n[arcs]\nheads = A,A;\nheads = C;\ntails = B;\nfvalues = "
          "7,8;\nfvalues = 9;\n",
          "Project name",
          {"A", "B", "C"},
-         {{2, 1, 9.0}}},
+         {{1, 2, 9.0}}},
         {"an arc section without statements adds nothing",
          "[nodes]\nnodes_names = A,B;\n[arcs-empty]\n[arcs]\nheads = A;\ntails = B;\nfvalues = "
          "1;\n",
          "Project name",
          {"A", "B"},
-         {{0, 1, 1.0}}},
+         {{1, 0, 1.0}}},
         {"empty statements are skipped and values may hold =",
          "[project]\nproject_name = a=b;;  ;\n[nodes]\n;nodes_names = A,B;;\n[arcs]\nheads = A "
          ";; tails = B; fvalues = 1 ;\n",
          "a=b",
          {"A", "B"},
-         {{0, 1, 1.0}}},
+         {{1, 0, 1.0}}},
         {"an empty project name",
          "[project]\nproject_name = ;\n[nodes]\nnodes_names = A,B;\n"
          "[arcs]\nheads = A;\ntails = B;\nfvalues = 1;\n",
          "",
          {"A", "B"},
-         {{0, 1, 1.0}}},
+         {{1, 0, 1.0}}},
         {"carriage returns inside values",
          "[project]\r\nproject_name = P\rQ;\r\n[nodes]\r\nnodes_names = A,\rB;\r\n[arcs]\r\n"
          "heads = A;\r\ntails = B;\r\nfvalues = 1\r;\r\n",
          "PQ",
          {"A", "B"},
-         {{0, 1, 1.0}}},
+         {{1, 0, 1.0}}},
         {"later section of the same name wins",
          "[nodes]\nnodes_names = A,B;\n[arcs]\nheads = A;\ntails = B;\nfvalues = 1;\n[arcs-x]\n"
          "heads = B;\ntails = A;\nfvalues = 2;\n[arcs]\nheads = B;\ntails = A;\nfvalues = 3;\n",
          "Project name",
          {"A", "B"},
-         {{1, 0, 3.0}, {1, 0, 2.0}}},
+         {{0, 1, 3.0}, {0, 1, 2.0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +312,7 @@ class LongListsTest : public ::testing::Test {
             heads_.push_back(fmt::format("n{}", head));
             tails_.push_back(fmt::format("n{}", tail));
             flows_.push_back(std::to_string(k % 100) + ".5");
-            expected_.push_back({head, tail, static_cast<double>(k % 100) + 0.5});
+            expected_.push_back({tail, head, static_cast<double>(k % 100) + 0.5});
         }
     }
 
@@ -439,7 +436,7 @@ TEST_F(FlowFileTest, ReadsFilesWithUtf8NamesAndAnyExtension) {
     const auto file = engine::load_graph_dsl(path);
     ASSERT_TRUE(file.has_value()) << file.error();
     EXPECT_EQ(file->graph.name, "Café ∑");
-    expect_read_graph(file->graph, {"Zürich", "Αθήνα"}, {{1, 0, 2.0}});
+    expect_read_graph(file->graph, {"Zürich", "Αθήνα"}, {{0, 1, 2.0}});
 }
 
 TEST_F(FlowFileTest, AnEmptyFileHasNoNodesSection) {

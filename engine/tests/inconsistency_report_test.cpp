@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "my/string_sink.hpp"
 #include "report_graphs.hpp"
 
 namespace {
@@ -13,8 +14,7 @@ namespace {
 using engine::FlowArgs;
 using engine::Graph;
 using engine::OrdinalInconsistency;
-using report_graphs::make_graph;
-using report_graphs::TextSink;
+using engine::testing::make_graph;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -51,9 +51,9 @@ FlowArgs with_flow_analysis() {
 TEST(InconsistencyReport, WritesNothingWithoutFlowAnalysis) {
     Graph graph = report_graphs::demo_graph();
     const engine::Solution solution = report_graphs::solve(graph);
-    TextSink sink;
+    my::StringSink sink;
     EXPECT_TRUE(engine::display_flow_analysis(graph, FlowArgs{}, sink, solution));
-    EXPECT_EQ(sink.text, "");
+    EXPECT_EQ(sink.text(), "");
 }
 
 TEST(InconsistencyReport, ComponentHeadingsDependOnTheSection) {
@@ -64,9 +64,9 @@ TEST(InconsistencyReport, ComponentHeadingsDependOnTheSection) {
     };
     const std::string tree_rows = kOrdinalTable + "       3.00        3.00      +\n";
     Case cases[] = {
-        {"every node isolated", make_graph("P", {"A", "B"}, {}),
+        {"every node isolated", make_graph({"A", "B"}, {}),
          kCyclesHeading + "\n\n" + kOrdinalHeading + "\n\n" + kSemanticHeading},
-        {"a tree, then an isolated node", make_graph("P", {"A", "B", "C"}, {{0, 1, 3}}),
+        {"a tree, then an isolated node", make_graph({"A", "B", "C"}, {{0, 1, 3}}),
          kCyclesHeading +
              "\n"
              "  Component 1\n"
@@ -74,7 +74,7 @@ TEST(InconsistencyReport, ComponentHeadingsDependOnTheSection) {
              "  No inconsistent cycles detected.\n"
              "\n\n" +
              kOrdinalHeading + tree_rows + "\n\n" + kSemanticHeading + kNoViolation},
-        {"an isolated node, then a tree", make_graph("P", {"A", "B", "C"}, {{1, 2, 3}}),
+        {"an isolated node, then a tree", make_graph({"A", "B", "C"}, {{1, 2, 3}}),
          kCyclesHeading +
              "\n"
              "  Component 2\n"
@@ -82,15 +82,15 @@ TEST(InconsistencyReport, ComponentHeadingsDependOnTheSection) {
              "  No inconsistent cycles detected.\n"
              "\n\n" +
              kOrdinalHeading + tree_rows + "\n\n" + kSemanticHeading + kNoViolation},
-        {"one component", make_graph("P", {"A", "B"}, {{0, 1, 3}}),
+        {"one component", make_graph({"A", "B"}, {{0, 1, 3}}),
          kCyclesHeading + "  No inconsistent cycles detected.\n\n\n" + kOrdinalHeading + tree_rows +
              "\n\n" + kSemanticHeading + kNoViolation},
     };
     for (Case& c : cases) {
         const engine::Solution solution = report_graphs::solve(c.graph);
-        TextSink sink;
+        my::StringSink sink;
         EXPECT_TRUE(engine::display_flow_analysis(c.graph, with_flow_analysis(), sink, solution));
-        EXPECT_EQ(sink.text, c.text) << c.name;
+        EXPECT_EQ(sink.text(), c.text) << c.name;
     }
 }
 
@@ -105,23 +105,23 @@ TEST(InconsistencyReport, MissingTreeOrCycleSumStopsTheReport) {
 
     engine::Solution no_tree = solved;
     no_tree.trees.erase(2);
-    TextSink sink;
+    my::StringSink sink;
     auto result = engine::display_flow_analysis(graph, with_flow_analysis(), sink, no_tree);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Get tree");
-    EXPECT_EQ(sink.text, kCyclesHeading + first_component +
-                             "                2-3-1-2     -1\n"
-                             "\n"
-                             "  Component 3\n"
-                             "  ------------\n");
+    EXPECT_EQ(sink.text(), kCyclesHeading + first_component +
+                               "                2-3-1-2     -1\n"
+                               "\n"
+                               "  Component 3\n"
+                               "  ------------\n");
 
     engine::Solution no_sum = solved;
     no_sum.trees.at(0).chord_inconsistency.clear();
-    TextSink stopped;
+    my::StringSink stopped;
     result = engine::display_flow_analysis(graph, with_flow_analysis(), stopped, no_sum);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Getting inc of 'chord_inconsistency'");
-    EXPECT_EQ(stopped.text, kCyclesHeading + first_component);
+    EXPECT_EQ(stopped.text(), kCyclesHeading + first_component);
 }
 
 TEST(InconsistencyReport, CycleSumsAreRoundedToTwoDecimalsInPlainForm) {
@@ -138,40 +138,41 @@ TEST(InconsistencyReport, CycleSumsAreRoundedToTwoDecimalsInPlainForm) {
     };
     for (const Case& c : cases) {
         Graph graph =
-            make_graph("T", {"A", "B", "C"}, {{0, 1, 1}, {1, 2, 1}, {0, 2, c.third_flow}});
+            make_graph({"A", "B", "C"}, {{0, 1, 1}, {1, 2, 1}, {0, 2, c.third_flow}}, "T");
         const engine::Solution solution = report_graphs::solve(graph);
-        TextSink sink;
+        my::StringSink sink;
         EXPECT_TRUE(engine::display_inconsistency_by_cycles(solution.trees.at(0), sink));
-        EXPECT_EQ(sink.text, kCycleTable + c.row) << c.third_flow;
+        EXPECT_EQ(sink.text(), kCycleTable + c.row) << c.third_flow;
     }
 }
 
 TEST(InconsistencyReport, CycleRowsFollowTheChordOrder) {
     // A square A, B, C, D with both diagonals. The search from A takes A→C, A→D and A→B into
     // the tree; the chords B→C, C→D and B→D close their cycles through A.
-    Graph graph = make_graph("S", {"A", "B", "C", "D"},
-                             {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {0, 3, 2}, {0, 2, 2}, {1, 3, 3}});
+    Graph graph =
+        make_graph({"A", "B", "C", "D"},
+                   {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {0, 3, 2}, {0, 2, 2}, {1, 3, 3}}, "S");
     const engine::Solution solution = report_graphs::solve(graph);
-    TextSink sink;
+    my::StringSink sink;
     EXPECT_TRUE(engine::display_inconsistency_by_cycles(solution.trees.at(0), sink));
-    EXPECT_EQ(sink.text, kCycleTable +
-                             "                2-3-1-2      0\n"
-                             "                3-4-1-3      1\n"
-                             "                2-4-1-2      2\n");
+    EXPECT_EQ(sink.text(), kCycleTable +
+                               "                2-3-1-2      0\n"
+                               "                3-4-1-3      1\n"
+                               "                2-4-1-2      2\n");
 }
 
 TEST(InconsistencyReport, OrdinalSignMarksUseTheRoundedValues) {
     const OrdinalInconsistency fit{{-1.0, 0.0, 2.5, kNaN, -0.001, -3.0},
                                    {0.004, 0.3, -0.5, 1.0, 0.002, -2.999}};
-    TextSink sink;
+    my::StringSink sink;
     engine::ordinal_preference(fit, sink);
-    EXPECT_EQ(sink.text, kOrdinalTable +
-                             "      -1.00        0.00      -\n"
-                             "       0.00        0.30      +\n"
-                             "       2.50       -0.50      -\n"
-                             "        NaN        1.00      -\n"
-                             "      -0.00        0.00      +\n"
-                             "      -3.00       -3.00      +\n");
+    EXPECT_EQ(sink.text(), kOrdinalTable +
+                               "      -1.00        0.00      -\n"
+                               "       0.00        0.30      +\n"
+                               "       2.50       -0.50      -\n"
+                               "        NaN        1.00      -\n"
+                               "      -0.00        0.00      +\n"
+                               "      -3.00       -3.00      +\n");
 }
 
 TEST(InconsistencyReport, WeakSemanticRowsUseDifferencesRoundedToFourDecimals) {
@@ -194,29 +195,29 @@ TEST(InconsistencyReport, WeakSemanticRowsUseDifferencesRoundedToFourDecimals) {
         {"flow not a number, projections equal", {{kNaN, 1}, {1, 1}}, ""},
     };
     for (const Case& c : cases) {
-        TextSink sink;
+        my::StringSink sink;
         engine::semantic_preference(c.fit, sink);
-        EXPECT_EQ(sink.text, kSemanticTable + c.rows) << c.name;
+        EXPECT_EQ(sink.text(), kSemanticTable + c.rows) << c.name;
     }
 }
 
 TEST(InconsistencyReport, TheNoneTextFollowsTheFinerSemanticTest) {
     // The flow difference vanishes at four decimals but not at ten, so only the table would
     // call the pair a violation: the report writes the "none" text.
-    Graph graph = make_graph("P", {"A", "B"}, {});
+    Graph graph = make_graph({"A", "B"}, {});
     graph.components = {{0, 1}};
     graph.active = {0, 1};
     engine::Solution solution;
     solution.trees[0] = engine::SpanningTree{};
     solution.fits[0] = OrdinalInconsistency{{1.00004, 1.0}, {1.0001, 1.0}};
-    TextSink sink;
+    my::StringSink sink;
     EXPECT_TRUE(engine::display_flow_analysis(graph, with_flow_analysis(), sink, solution));
-    EXPECT_EQ(sink.text, kCyclesHeading + "  No inconsistent cycles detected.\n\n\n" +
-                             kOrdinalHeading + kOrdinalTable +
-                             "       1.00        1.00      +\n"
-                             "       1.00        1.00      +\n"
-                             "\n\n" +
-                             kSemanticHeading + kNoViolation);
+    EXPECT_EQ(sink.text(), kCyclesHeading + "  No inconsistent cycles detected.\n\n\n" +
+                               kOrdinalHeading + kOrdinalTable +
+                               "       1.00        1.00      +\n"
+                               "       1.00        1.00      +\n"
+                               "\n\n" +
+                               kSemanticHeading + kNoViolation);
 }
 
 }  // namespace

@@ -58,8 +58,7 @@ TEST_F(IoTest, OutputFolderFailureIsTheSystemDescription) {
 }
 
 TEST_F(IoTest, GraphDataOfTwoSeparateArcs) {
-    engine::Graph graph =
-        report_graphs::make_graph("P", {"A", "B", "C", "D"}, {{0, 1, 3}, {2, 3, 1}});
+    engine::Graph graph = engine::testing::make_graph({"A", "B", "C", "D"}, {{0, 1, 3}, {2, 3, 1}});
     const engine::Solution solution = report_graphs::solve(graph);
     const std::string path = dir_.write(
         "run.graph_data.txt", "an earlier run's longer contents that must go away entirely\n");
@@ -100,7 +99,7 @@ TEST_F(IoTest, GraphDataLeavesIsolatedNodesOutAndListsChordsPerTree) {
 }
 
 TEST_F(IoTest, GraphDataShowsArcsTurnedRoundBySolving) {
-    engine::Graph graph = report_graphs::make_graph("R", {"A", "B"}, {{0, 1, -2}});
+    engine::Graph graph = engine::testing::make_graph({"A", "B"}, {{0, 1, -2}}, "R");
     const engine::Solution solution = report_graphs::solve(graph);
     const std::string path = dir_.file("r.graph_data.txt");
 
@@ -176,10 +175,10 @@ TEST_F(IoTest, GraphDataWriteFailuresAreReported) {
 
 TEST_F(IoTest, GraphDataLargerThanTheBufferIsWrittenWhole) {
     std::vector<std::string> names;
-    std::vector<report_graphs::ArcSpec> arcs;
+    std::vector<engine::testing::ArcSpec> arcs;
     for (std::size_t i = 0; i < 2000; ++i) names.push_back("node_" + std::to_string(i));
     for (std::size_t i = 0; i + 1 < names.size(); i += 2) arcs.push_back({i, i + 1, 1.0});
-    engine::Graph graph = report_graphs::make_graph("Big", names, arcs);
+    engine::Graph graph = engine::testing::make_graph(names, arcs, "Big");
     const engine::Solution solution = report_graphs::solve(graph);
     const std::string path = dir_.file("big.graph_data.txt");
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/inconsistency_report.hpp"
+#include "my/string_sink.hpp"
 #include "report_graphs.hpp"
 
 namespace {
@@ -17,7 +18,6 @@ namespace {
 using engine::Component;
 using engine::Graph;
 using engine::GraphCosmeticsArgs;
-using report_graphs::TextSink;
 
 const std::string kRule35 = "  -----------------------------------\n";
 
@@ -51,10 +51,10 @@ Graph solved_by_hand(const std::vector<NodeSpec>& nodes, std::vector<Component> 
 }
 
 std::string ranking(const Graph& graph, const GraphCosmeticsArgs& options) {
-    TextSink sink;
+    my::StringSink sink;
     const auto result = engine::display_results(graph, options, sink);
     EXPECT_TRUE(result) << result.error();
-    return sink.text;
+    return sink.text();
 }
 
 TEST(RankingReport, WholeRunOutputWithComponentsIsolatedNodeAndFlowAnalysis) {
@@ -63,7 +63,7 @@ TEST(RankingReport, WholeRunOutputWithComponentsIsolatedNodeAndFlowAnalysis) {
     engine::FlowArgs args;
     args.flow_analysis = true;
 
-    TextSink sink;
+    my::StringSink sink;
     ASSERT_TRUE(engine::display_results(graph, args.cosmetics, sink));
     ASSERT_TRUE(engine::display_flow_analysis(graph, args, sink, solution));
 
@@ -151,13 +151,13 @@ TEST(RankingReport, WholeRunOutputWithComponentsIsolatedNodeAndFlowAnalysis) {
         "   --- ---      -------      -------\n"
         "     1   3       1.0000      -0.3333\n"
         "     2   3       0.0000      -1.3333\n";
-    EXPECT_EQ(sink.text, expected);
+    EXPECT_EQ(sink.text(), expected);
 
     // The program writes the same reports again into the results file.
-    TextSink again;
+    my::StringSink again;
     ASSERT_TRUE(engine::display_results(graph, args.cosmetics, again));
     ASSERT_TRUE(engine::display_flow_analysis(graph, args, again, solution));
-    EXPECT_EQ(again.text, expected);
+    EXPECT_EQ(again.text(), expected);
 }
 
 TEST(RankingReport, RowOrderFollowsTheSortOptionsAndKeepsTiesInIndexOrder) {
@@ -273,11 +273,11 @@ TEST(RankingReport, NotANumberPotentialStopsAfterTheHeader) {
     const Graph graph = solved_by_hand(
         {{"a", std::numeric_limits<double>::quiet_NaN(), 0.5}, {"b", 1.0, 0.5}, {"c", 0.0, 0.0}},
         {{0, 1}, {2}}, {{0, 1.0}});
-    TextSink sink;
+    my::StringSink sink;
     const auto result = engine::display_results(graph, {}, sink);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Can't operate with NaN values of potential");
-    EXPECT_EQ(sink.text, header("Hand"));
+    EXPECT_EQ(sink.text(), header("Hand"));
 }
 
 }  // namespace

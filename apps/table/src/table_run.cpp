@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/flow_arg_parser.hpp"
 #include "my/numbers.hpp"
 #include "my/string_sink.hpp"
 #include "my/strings.hpp"
@@ -35,15 +36,7 @@ std::map<std::string, std::string> flow_norm_texts(const FlowNormMap& norms) {
 }
 
 engine::GraphCosmetics graph_cosmetics(const engine::GraphCosmeticsArgs& args) {
-    engine::GraphCosmetics cosmetics;
-    cosmetics.arcs_norm = args.arcs_norm;
-    cosmetics.xrange = args.xrange;
-    cosmetics.base = args.base.value_or(engine::kDefaultBase);
-    cosmetics.log_input = args.log_input;
-    cosmetics.sort_output = args.sort_output;
-    cosmetics.reverse_sort_output = args.reverse_sort_output;
-    cosmetics.aggregation = args.aggregation.value_or(my::Aggregation::None);
-    return cosmetics;
+    return engine::make_cosmetics(args);
 }
 
 RunResult run_analysis(const RunRequest& request) {

@@ -30,7 +30,6 @@ using NodeValues = std::map<std::string, double>;
 using FlowNorms = std::optional<FlowNormMap>;
 
 inline constexpr std::string_view kStepLabel = "step";
-inline constexpr std::string_view kMaxStepLabel = "max_step";
 inline constexpr std::string_view kErrLabel = "err";
 
 // Where an alternating method stopped: its step, step limit and tolerance.
