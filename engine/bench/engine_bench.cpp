@@ -3,16 +3,13 @@
 // converting its numbers.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
-#include <fstream>
-#include <sstream>
-
 #include "engine/components.hpp"
 #include "engine/flow_reader.hpp"
 #include "engine/potentials.hpp"
 #include "engine/preparation.hpp"
 #include "engine/solver.hpp"
 #include "flow_file_generator.hpp"
+#include "number_floor.hpp"
 
 namespace {
 
@@ -37,24 +34,8 @@ engine::Graph read(const std::string& path) {
 void BM_ParseNumbers(benchmark::State& state) {
     const std::string path = path_of(state);
     for (auto _ : state) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        const std::string text = buffer.str();
-        double sum = 0.0;
-        const char* p = text.data();
-        const char* end = p + text.size();
-        while (p < end) {
-            if ((*p >= '0' && *p <= '9') || *p == '-') {
-                double value = 0.0;
-                auto result = std::from_chars(p, end, value);
-                sum += value;
-                p = result.ptr;
-            } else {
-                ++p;
-            }
-        }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(
+            engine::bench::sum_numbers(engine::bench::read_whole_file(path)).sum);
     }
 }
 
