@@ -1,10 +1,6 @@
 #include "engine/io.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -13,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/components.hpp"
+#include "my/buffered_writer.hpp"
 #include "my/numbers.hpp"
 #include "my/output.hpp"
 
@@ -32,55 +29,11 @@ fs::path parent_of(const std::string& input_path) {
     return path.parent_path();
 }
 
-// Collects the file's text in an 8 KiB buffer and writes it out whenever the buffer fills.
-// The first failed write is kept and everything after it is dropped.
-class BufferedFile {
-  public:
-    static constexpr std::size_t kCapacity = 8 * 1024;
-
-    explicit BufferedFile(int fd) : fd_(fd) { buffer_.reserve(kCapacity); }
-    BufferedFile(const BufferedFile&) = delete;
-    BufferedFile& operator=(const BufferedFile&) = delete;
-    ~BufferedFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    void write(std::string_view text) {
-        while (error_.empty() && !text.empty()) {
-            const std::size_t taken = std::min(text.size(), kCapacity - buffer_.size());
-            buffer_.append(text.substr(0, taken));
-            text.remove_prefix(taken);
-            if (buffer_.size() == kCapacity) flush();
-        }
-    }
-
-    // Writes what is left and closes the file; the first failure of any write or of the
-    // close, since a short graph data file must not pass as written.
-    tl::expected<void, std::string> finish() {
-        flush();
-        const int closed = ::close(std::exchange(fd_, -1));
-        if (closed != 0 && error_.empty()) error_ = my::os_error_text(errno);
-        if (!error_.empty()) return tl::unexpected(error_);
-        return {};
-    }
-
-  private:
-    void flush() {
-        if (error_.empty()) {
-            if (auto written = my::write_all(fd_, buffer_); !written) error_ = written.error();
-        }
-        buffer_.clear();
-    }
-
-    int fd_;
-    std::string buffer_;
-    std::string error_;
-};
-
 // Writes "key = [e1, e2, ...]" and a line break, each element through `format`; an empty
 // list is "[]".
 template <typename Range, typename Format>
-void write_list(BufferedFile& file, std::string_view key, const Range& values, Format format) {
+void write_list(my::BufferedWriter& file, std::string_view key, const Range& values,
+                Format format) {
     file.write(key);
     file.write(" = [");
     bool first = true;
@@ -120,9 +73,9 @@ std::string create_graph_input_file(const std::string& folder, const std::string
 
 tl::expected<void, std::string> load_graph_input_data(const Graph& graph, const std::string& path,
                                                       const Solution& solution) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return tl::unexpected(my::os_error_text(errno));
-    BufferedFile file(fd);
+    auto created = my::BufferedWriter::create(path);
+    if (!created) return tl::unexpected(std::move(created.error()));
+    my::BufferedWriter& file = *created;
 
     std::vector<const Node*> active;
     active.reserve(graph.active.size());
@@ -165,7 +118,9 @@ tl::expected<void, std::string> load_graph_input_data(const Graph& graph, const 
     write_list(file, "tree_idxs", tree_arcs, one_based);
     write_list(file, "chords_idxs", chords, one_based);
     write_list(file, "cycle_inconsistency", cycle_sums, [](double sum) { return real(sum, 1); });
-    return file.finish();
+    // A short graph data file must not pass as written: the first failed write or the
+    // close is the result.
+    return file.close();
 }
 
 }  // namespace engine

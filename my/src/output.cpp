@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -76,8 +75,7 @@ tl::expected<void, std::string> FileSink::close() {
 
 void StdoutSink::emit(std::string line) {
     line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 void VecSink::emit(std::string line) { lines.push_back(std::move(line)); }

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,12 +94,22 @@ TEST_F(OutputTest, FileSinkRemembersTheFirstFailedWrite) {
 }
 
 TEST(StdoutSinkTest, PrintsEachLineWithOneBreak) {
+    const std::string expected = "\n  heading\n  -------\n\nrow\n";
+    auto emit_lines = [](my::StdoutSink& sink) {
+        sink.emit("\n  heading\n  -------");
+        sink.emit("");
+        sink.emit("row");
+    };
+    std::ostringstream out;
+    my::StdoutSink given(out);
+    emit_lines(given);
+    EXPECT_EQ(out.str(), expected);
+
     testing::internal::CaptureStdout();
-    my::StdoutSink sink;
-    sink.emit("\n  heading\n  -------");
-    sink.emit("");
-    sink.emit("row");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n  heading\n  -------\n\nrow\n");
+    my::StdoutSink standard;
+    emit_lines(standard);
+    std::cout.flush();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
 }  // namespace

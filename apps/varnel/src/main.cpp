@@ -1,10 +1,21 @@
+#include <unistd.h>
+
+#include <csignal>
+#include <cstddef>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "my/buffered_writer.hpp"
 #include "varnel/run.hpp"
 
 int main(int argc, char** argv) {
+    // A reader that goes away (`varnel ... | head`) ends the program quietly, the way it
+    // ends cat or seq, even when whoever started it ignored the signal.
+    std::signal(SIGPIPE, SIG_DFL);
+    // A report of a million rows reaches the system in a few dozen writes.
+    constexpr std::size_t kStdoutBuffer = std::size_t{1} << 20;
+    my::WriterStream out(STDOUT_FILENO, kStdoutBuffer);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return varnel::run(args, std::cout, std::cerr);
+    return varnel::run(args, out, std::cerr);
 }

@@ -17,6 +17,7 @@
 #include "engine/preparation.hpp"
 #include "engine/r_check.hpp"
 #include "engine/report.hpp"
+#include "my/buffered_writer.hpp"
 #include "my/config.hpp"
 #include "my/numbers.hpp"
 #include "my/output.hpp"
@@ -24,17 +25,6 @@
 namespace varnel {
 
 namespace {
-
-// Report lines on the program's output stream, flushed one by one so that they keep their
-// place among the other writers of the same stream.
-class StreamSink final : public my::OutputSink {
-  public:
-    explicit StreamSink(std::ostream& out) : out_(out) {}
-    void emit(std::string line) override { out_ << line << '\n' << std::flush; }
-
-  private:
-    std::ostream& out_;
-};
 
 // Why a run ended early, already in the form the "Error: " line shows.
 using Failure = std::string;
@@ -161,7 +151,7 @@ tl::expected<int, Failure> run_parsed(engine::FlowArgs& args, const my::AppConfi
         return 1;
     }
 
-    StreamSink stdout_sink(out);
+    my::StdoutSink stdout_sink(out);
     if (auto written = write_reports(graph, args, *solution, stdout_sink); !written) {
         return tl::make_unexpected(written.error());
     }
@@ -220,7 +210,6 @@ int run_unguarded(const std::vector<std::string>& args, std::ostream& out, std::
         return parsed.error().status;
     }
     const auto status = run_parsed(*parsed, *config, out, err);
-    out.flush();
     if (!status) {
         err << "Error: " << status.error() << "\n";
         return 1;
@@ -228,18 +217,32 @@ int run_unguarded(const std::vector<std::string>& args, std::ostream& out, std::
     return *status;
 }
 
-}  // namespace
-
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_guarded(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     // What no step turns into a message of its own (memory exhausted, say) still ends the
     // run in order, with a message and status 1.
     try {
         return run_unguarded(args, out, err);
     } catch (const std::exception& failure) {
-        out.flush();
         err << "Error: " << my::debug_text(failure.what()) << "\n";
         return 1;
     }
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // Standard output is written out in large pieces; tied to it, standard error writes out
+    // what was printed before each of its messages, so the two keep their order.
+    std::ostream* const earlier_tie = err.tie(&out);
+    int status = run_guarded(args, out, err);
+    // The reports are only delivered once they have reached the system: a failed write
+    // (a full disk) fails the run.
+    if (const auto failed = my::write_error(out); failed && status == 0) {
+        err << "Error: " << system_error(*failed) << "\n";
+        status = 1;
+    }
+    err.tie(earlier_tie);
+    return status;
 }
 
 }  // namespace varnel

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -9,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/process.hpp"
+#include "my/buffered_writer.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
@@ -398,6 +404,86 @@ TEST_F(DrawingTest, AFailingViewerIsOnlyReported) {
     EXPECT_EQ(result.err,
               "Error: Failed to open file: " + svg() + ". Make sure xdg-open is installed.\n");
     EXPECT_TRUE(fs::exists(svg()));
+}
+
+TEST_F(VarnelTest, AReportPrintedBeforeAFailureReachesTheScreenWholeAndFirst) {
+    dir_.write("tiny.dat", kTiny);
+    dir_.write("tiny_output", "");
+    // Both streams on one file, as on a terminal: the report sits in a large buffer when the
+    // failure is written unbuffered.
+    const std::string screen = dir_.file("screen.txt");
+    const int fd = ::open(screen.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    int status = 0;
+    {
+        my::WriterStream out(fd, 1 << 20);
+        my::WriterStream err(fd, 1);
+        status = varnel::run({"-f", "tiny.dat", "--save-results"}, out, err);
+    }
+    ::close(fd);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(read_file(screen),
+              kTinyReport + std::string("Error: Os { code: 20, kind: NotADirectory, message: "
+                                        "\"Not a directory\" }\n"));
+}
+
+// The built program with its standard output on `stdout_fd`, its standard error captured
+// in a file; SIGPIPE is ignored by the caller, as some shells and services do.
+struct ProgramEnd {
+    int code = -1;
+    int signal = 0;
+    std::string err;
+};
+
+ProgramEnd run_program_with_stdout(int stdout_fd, const std::vector<std::string>& args,
+                                   const std::string& err_file) {
+    std::vector<std::string> argv_text = {VARNEL_PROGRAM};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, stdout_fd, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, VARNEL_PROGRAM, &actions, nullptr, argv.data(), environ);
+    std::signal(SIGPIPE, previous);
+    posix_spawn_file_actions_destroy(&actions);
+    ProgramEnd end;
+    if (spawned != 0) return end;
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    if (WIFEXITED(wait_status)) end.code = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) end.signal = WTERMSIG(wait_status);
+    end.err = read_file(err_file);
+    return end;
+}
+
+TEST_F(VarnelTest, StandardOutputThatCannotBeWritten) {
+    dir_.write("tiny.dat", kTiny);
+    const std::string err_file = dir_.file("err.txt");
+
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const ProgramEnd on_full_disk = run_program_with_stdout(full, {"-f", "tiny.dat"}, err_file);
+    ::close(full);
+    EXPECT_EQ(on_full_disk.code, 1);
+    EXPECT_EQ(on_full_disk.err,
+              "Error: Os { code: 28, kind: StorageFull, message: \"No space left on device\" }\n");
+
+    // A reader that went away, as `varnel ... | head` leaves it: the program ends quietly by
+    // SIGPIPE, as cat and seq do.
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    const ProgramEnd on_closed_pipe =
+        run_program_with_stdout(ends[1], {"-f", "tiny.dat", "--flow-analysis"}, err_file);
+    ::close(ends[1]);
+    EXPECT_EQ(on_closed_pipe.signal, SIGPIPE);
+    EXPECT_EQ(on_closed_pipe.err, "");
 }
 
 TEST(SystemErrorDebugTest, ShowsKindCodeAndMessage) {

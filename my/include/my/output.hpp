@@ -2,7 +2,9 @@
 // one report writer serves the terminal, a file, the windows and the Markdown file alike.
 #pragma once
 
+#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,11 +61,16 @@ class FileSink final : public OutputSink {
     std::optional<std::string> first_error_;
 };
 
-// Prints each line and a line break on standard output, flushed at once so the lines keep
-// their place among what child processes print on the same stream. Failures are ignored.
+// Prints each line and a line break on the program's standard output stream, `out`
+// (std::cout unless the program gives its own). Lines are not flushed one by one: the stream
+// buffers them, and its owner checks it for a failed write (my::write_error).
 class StdoutSink final : public OutputSink {
   public:
+    explicit StdoutSink(std::ostream& out = std::cout) : out_(out) {}
     void emit(std::string line) override;
+
+  private:
+    std::ostream& out_;
 };
 
 // Keeps the lines in memory, for a window that lists them: each emitted text becomes one

@@ -1,0 +1,96 @@
+// Buffered writing to a file descriptor: text gathers in a buffer of a fixed capacity and
+// reaches the system in buffer-sized writes, so a report of a million lines costs a few dozen
+// system calls instead of a million. Serves the graph data file, the results Markdown file
+// and the command-line program's standard output.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include <tl/expected.hpp>
+
+namespace my {
+
+// Writes are never reported to the caller one by one: the first failed write is kept (as
+// os_error_text describes it), everything after it is dropped, and flush() or close()
+// returns it.
+class BufferedWriter {
+  public:
+    static constexpr std::size_t kFileCapacity = 8 * 1024;
+
+    // Creates the file at `path`, or truncates an existing one (permission bits 0666 less
+    // the file-creation mask), and owns its descriptor. Fails with os_error_text of the
+    // failure.
+    static tl::expected<BufferedWriter, std::string> create(const std::string& path,
+                                                            std::size_t capacity = kFileCapacity);
+
+    // Writes to `fd`, which stays open and is not owned (standard output).
+    BufferedWriter(int fd, std::size_t capacity);
+
+    BufferedWriter(BufferedWriter&& other) noexcept;
+    BufferedWriter& operator=(BufferedWriter&&) = delete;
+    BufferedWriter(const BufferedWriter&) = delete;
+    BufferedWriter& operator=(const BufferedWriter&) = delete;
+    // Writes out what the buffer holds (a failure is ignored here) and closes an owned file.
+    ~BufferedWriter();
+
+    // Appends `text`, writing the buffer out each time it fills up.
+    void write(std::string_view text);
+
+    // Writes out what the buffer holds. Nothing when every write so far succeeded, otherwise
+    // the description of the first failed one.
+    tl::expected<void, std::string> flush();
+
+    // flush(), then closes an owned file; also fails when closing does. Later writes are
+    // dropped.
+    tl::expected<void, std::string> close();
+
+  private:
+    BufferedWriter(int fd, std::size_t capacity, bool owned);
+    void write_out();
+    tl::expected<void, std::string> status() const;
+
+    int fd_;
+    bool owned_;
+    std::size_t capacity_;
+    std::string buffer_;
+    std::optional<std::string> error_;
+};
+
+// A std::ostream over a BufferedWriter on a descriptor it does not own: the command-line
+// program's standard output. The stream turns bad once a write has failed; error() then
+// says why.
+class WriterStream final : public std::ostream {
+  public:
+    WriterStream(int fd, std::size_t capacity);
+    WriterStream(const WriterStream&) = delete;
+    WriterStream& operator=(const WriterStream&) = delete;
+    ~WriterStream() override;
+
+    // The description of the first failed write (os_error_text), if any, after writing out
+    // what the buffer holds.
+    std::optional<std::string> error();
+
+  private:
+    struct Buffer final : std::streambuf {
+        Buffer(int fd, std::size_t capacity) : writer(fd, capacity) {}
+        std::streamsize xsputn(const char* data, std::streamsize size) override;
+        int_type overflow(int_type c) override;
+        int sync() override;
+
+        BufferedWriter writer;
+    };
+
+    Buffer buffer_;
+};
+
+// Flushes `out` and returns the description of its first failed write: the writer's own
+// for a WriterStream, "Input/output error (os error 5)" for any other stream in a failed
+// state; nothing when all went well.
+std::optional<std::string> write_error(std::ostream& out);
+
+}  // namespace my

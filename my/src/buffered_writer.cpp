@@ -1,0 +1,105 @@
+#include "my/buffered_writer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "my/output.hpp"
+
+namespace my {
+
+tl::expected<BufferedWriter, std::string> BufferedWriter::create(const std::string& path,
+                                                                 std::size_t capacity) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return tl::unexpected(os_error_text(errno));
+    return BufferedWriter(fd, capacity, true);
+}
+
+BufferedWriter::BufferedWriter(int fd, std::size_t capacity)
+    : BufferedWriter(fd, capacity, false) {}
+
+BufferedWriter::BufferedWriter(int fd, std::size_t capacity, bool owned)
+    : fd_(fd), owned_(owned), capacity_(std::max<std::size_t>(capacity, 1)) {
+    buffer_.reserve(capacity_);
+}
+
+BufferedWriter::BufferedWriter(BufferedWriter&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      owned_(other.owned_),
+      capacity_(other.capacity_),
+      buffer_(std::move(other.buffer_)),
+      error_(std::move(other.error_)) {}
+
+BufferedWriter::~BufferedWriter() { (void)close(); }
+
+void BufferedWriter::write(std::string_view text) {
+    while (fd_ >= 0 && !error_ && !text.empty()) {
+        const std::size_t taken = std::min(text.size(), capacity_ - buffer_.size());
+        buffer_.append(text.substr(0, taken));
+        text.remove_prefix(taken);
+        if (buffer_.size() == capacity_) write_out();
+    }
+}
+
+void BufferedWriter::write_out() {
+    if (fd_ >= 0 && !error_) {
+        if (auto written = write_all(fd_, buffer_); !written) error_ = written.error();
+    }
+    buffer_.clear();
+}
+
+tl::expected<void, std::string> BufferedWriter::status() const {
+    if (error_) return tl::unexpected(*error_);
+    return {};
+}
+
+tl::expected<void, std::string> BufferedWriter::flush() {
+    write_out();
+    return status();
+}
+
+tl::expected<void, std::string> BufferedWriter::close() {
+    write_out();
+    const int fd = std::exchange(fd_, -1);
+    // Linux releases the descriptor even when close fails, so it is never retried.
+    if (owned_ && fd >= 0 && ::close(fd) != 0 && !error_) error_ = os_error_text(errno);
+    return status();
+}
+
+WriterStream::WriterStream(int fd, std::size_t capacity)
+    : std::ostream(nullptr), buffer_(fd, capacity) {
+    rdbuf(&buffer_);
+}
+
+WriterStream::~WriterStream() { (void)buffer_.writer.flush(); }
+
+std::streamsize WriterStream::Buffer::xsputn(const char* data, std::streamsize size) {
+    writer.write(std::string_view(data, static_cast<std::size_t>(size)));
+    return size;
+}
+
+WriterStream::Buffer::int_type WriterStream::Buffer::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char one = traits_type::to_char_type(c);
+    writer.write(std::string_view(&one, 1));
+    return c;
+}
+
+int WriterStream::Buffer::sync() { return writer.flush() ? 0 : -1; }
+
+std::optional<std::string> WriterStream::error() {
+    if (auto flushed = buffer_.writer.flush(); !flushed) return flushed.error();
+    return std::nullopt;
+}
+
+std::optional<std::string> write_error(std::ostream& out) {
+    out.flush();
+    if (auto* stream = dynamic_cast<WriterStream*>(&out)) return stream->error();
+    if (!out) return os_error_text(EIO);
+    return std::nullopt;
+}
+
+}  // namespace my

@@ -1,0 +1,115 @@
+#include "my/buffered_writer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "varnel_testing/temp_dir.hpp"
+
+namespace {
+
+using varnel_testing::read_file;
+
+constexpr const char* kFull = "No space left on device (os error 28)";
+
+class BufferedWriterTest : public ::testing::Test {
+  protected:
+    varnel_testing::TempDir dir_{"buffered_writer_test_"};
+};
+
+TEST_F(BufferedWriterTest, TextReachesTheFileWhenTheBufferFillsAndOnFlush) {
+    const std::string path = dir_.write("out.txt", "old contents that must go");
+    auto writer = my::BufferedWriter::create(path, 8);
+    ASSERT_TRUE(writer) << writer.error();
+    writer->write("abc");
+    EXPECT_EQ(read_file(path), "");
+    writer->write("defghijklmnopqrs");
+    EXPECT_EQ(read_file(path), "abcdefghijklmnop");
+    EXPECT_TRUE(writer->flush());
+    EXPECT_EQ(read_file(path), "abcdefghijklmnopqrs");
+    writer->write("t");
+    EXPECT_TRUE(writer->close());
+    writer->write("after close");
+    EXPECT_EQ(read_file(path), "abcdefghijklmnopqrst");
+}
+
+TEST_F(BufferedWriterTest, DestructionWritesOutTheRest) {
+    const std::string path = dir_.file("out.txt");
+    {
+        auto created = my::BufferedWriter::create(path);
+        ASSERT_TRUE(created);
+        my::BufferedWriter moved = std::move(*created);
+        moved.write("kept\n");
+    }
+    EXPECT_EQ(read_file(path), "kept\n");
+}
+
+TEST_F(BufferedWriterTest, CreationFailsWithTheSystemDescription) {
+    const auto writer = my::BufferedWriter::create(dir_.file("missing/out.txt"));
+    ASSERT_FALSE(writer);
+    EXPECT_EQ(writer.error(), "No such file or directory (os error 2)");
+}
+
+TEST_F(BufferedWriterTest, TheFirstFailedWriteIsKeptUntilClose) {
+    auto writer = my::BufferedWriter::create("/dev/full", 4);
+    ASSERT_TRUE(writer) << writer.error();
+    writer->write("ab");
+    EXPECT_FALSE(writer->flush());
+    writer->write("more than the buffer");
+    EXPECT_EQ(writer->flush().error(), kFull);
+    EXPECT_EQ(writer->close().error(), kFull);
+}
+
+TEST_F(BufferedWriterTest, ABorrowedDescriptorStaysOpen) {
+    const std::string path = dir_.file("out.txt");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    {
+        my::BufferedWriter writer(fd, 1024);
+        writer.write("first ");
+        EXPECT_TRUE(writer.close());
+    }
+    EXPECT_EQ(::write(fd, "second", 6), 6);
+    ::close(fd);
+    EXPECT_EQ(read_file(path), "first second");
+}
+
+TEST_F(BufferedWriterTest, WriterStreamBuffersAndTellsWhyAWriteFailed) {
+    const std::string path = dir_.file("out.txt");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    {
+        my::WriterStream out(fd, 16);
+        out << "line " << 1 << '\n';
+        EXPECT_EQ(read_file(path), "");
+        out << "a longer second line\n";
+        EXPECT_EQ(read_file(path), "line 1\na longer ");
+        EXPECT_EQ(my::write_error(out), std::nullopt);
+        EXPECT_EQ(read_file(path), "line 1\na longer second line\n");
+    }
+    ::close(fd);
+
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    {
+        my::WriterStream out(full, 16);
+        out << "a line that does not fit in the buffer\n";
+        EXPECT_EQ(my::write_error(out), kFull);
+    }
+    ::close(full);
+}
+
+TEST(WriteErrorTest, OtherStreamsFailWithAnInputOutputError) {
+    std::ostringstream good;
+    good << "text";
+    EXPECT_EQ(my::write_error(good), std::nullopt);
+    std::ostringstream bad;
+    bad.setstate(std::ios::badbit);
+    EXPECT_EQ(my::write_error(bad), "Input/output error (os error 5)");
+}
+
+}  // namespace
