@@ -1,15 +1,36 @@
 #include "my/numbers.hpp"
 
 #include <fmt/format.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace my {
 
 namespace {
+
+// Characters that a terminal would not show as themselves: controls, invisible format
+// characters (zero-width space, byte order mark), line and paragraph separators, blanks other
+// than the plain one, and code points that no Unicode version known here has assigned.
+bool is_shown_escaped(UChar32 c) {
+    switch (u_charType(c)) {
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+        case U_UNASSIGNED:
+            return true;
+        case U_SPACE_SEPARATOR:
+            return c != ' ';
+        default:
+            return false;
+    }
+}
 
 std::optional<std::string> special_text(double x) {
     if (std::isnan(x)) return std::string("NaN");
@@ -118,8 +139,17 @@ std::string debug_real(double x) {
 }
 
 std::string debug_text(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     std::string out = "\"";
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, text.size(), c);
+        if (c < 0) {
+            // Not a character at all: each byte of the ill-formed sequence by its value.
+            for (std::size_t b = start; b < i; ++b) out += fmt::format("\\x{:02X}", bytes[b]);
+            continue;
+        }
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -140,10 +170,10 @@ std::string debug_text(std::string_view text) {
                 out += "\\0";
                 break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
+                if (is_shown_escaped(c)) {
+                    out += fmt::format("\\u{{{:x}}}", c);
                 } else {
-                    out += c;
+                    out.append(text.substr(start, i - start));
                 }
         }
     }

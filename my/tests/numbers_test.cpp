@@ -116,6 +116,24 @@ TEST(NumbersTest, DebugTextQuotesAndEscapes) {
         {std::string("a\0b", 3), R"("a\0b")"},
         {"\x01\x1f\x7f", R"("\u{1}\u{1f}\u{7f}")"},
         {"é'ü", R"("é'ü")"},
+        // Next line and the other C1 controls are controls too (Cc).
+        {"a\u0085b\u009b", R"("a\u{85}b\u{9b}")"},
+        // Invisible format characters (Cf): zero-width space, soft hyphen, byte order mark,
+        // right-to-left override, language tag.
+        {"\u200b\u00ad\ufeff\u202e\U000E0001", R"("\u{200b}\u{ad}\u{feff}\u{202e}\u{e0001}")"},
+        // Line and paragraph separators (Zl, Zp).
+        {"\u2028\u2029", R"("\u{2028}\u{2029}")"},
+        // Blanks other than the plain one (Zs): no-break, ideographic, narrow no-break.
+        {"a b\u00a0c\u3000d\u202f", R"("a b\u{a0}c\u{3000}d\u{202f}")"},
+        // Unassigned code points, noncharacters among them.
+        {"\u0378\uffff\U000E0000\U0010FFFF", R"("\u{378}\u{ffff}\u{e0000}\u{10ffff}")"},
+        // Printable characters stay: letters, symbols, ideographs, emoji, a combining accent,
+        // a private-use character.
+        {"é€中😀e\u0301\ue000", "\"é€中😀e\u0301\ue000\""},
+        // Bytes that are no UTF-8: a stray byte, a cut sequence, an encoded surrogate.
+        {"a\xff" "b", R"("a\xFFb")"},
+        {"\xe2\x80", R"("\xE2\x80")"},
+        {"\xed\xa0\x80!", R"("\xED\xA0\x80!")"},
     };
     for (const auto& c : cases) EXPECT_EQ(my::debug_text(c.input), c.expected) << c.expected;
 }

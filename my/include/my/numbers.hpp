@@ -31,8 +31,10 @@ std::string fixed(double x, int decimals);
 // exponent form when the magnitude is below 1e-4 (but not zero) or at least 1e16.
 std::string debug_real(double x);
 
-// The debug form of a text: in double quotes, with \" \\ \n \r \t \0 escaped and other
-// control characters written as \u{hex}.
+// The debug form of a text: in double quotes, with \" \\ \n \r \t \0 escaped, every other
+// character of the Unicode categories Cc, Cf, Zl, Zp and Zs (but the plain blank) and every
+// unassigned code point written as \u{hex}, and each byte that is not part of well-formed
+// UTF-8 as \xHH.
 std::string debug_text(std::string_view text);
 
 // `text` right-aligned in `width` characters (Unicode code points); never cut.
