@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "pellora/app.hpp"
@@ -25,16 +27,34 @@ QLabel* error_label(const QString& accessible_name, QWidget* parent) {
     return label;
 }
 
+// A scroll area that asks for the height of its whole content; the layout holds it to its
+// greatest height, and beyond that it scrolls.
+class FittingScrollArea : public QScrollArea {
+  public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override {
+        const QSize content = widget()->sizeHint();
+        const int frame = 2 * frameWidth();
+        int height = content.height() + frame;
+        if (widget()->minimumSizeHint().width() > viewport()->width()) {
+            height += horizontalScrollBar()->sizeHint().height();
+        }
+        return {content.width() + frame, height};
+    }
+};
+
 }  // namespace
 
 ResultsPanel::ResultsPanel(QWidget* parent)
     : QWidget(parent),
       running_(new QWidget(this)),
       finished_(new QWidget(this)),
-      stdout_(new TextView("Solver output", finished_)),
-      stderr_separator_(separator(finished_)),
-      stderr_(error_label("Solver errors", finished_)),
-      error_(error_label("Solver start error", finished_)) {
+      area_(new FittingScrollArea(finished_)),
+      stdout_(new TextView("Solver output")),
+      stderr_separator_(separator(nullptr)),
+      stderr_(error_label("Solver errors", nullptr)),
+      error_(error_label("Solver start error", nullptr)) {
     auto* spinner = new QProgressBar(running_);
     spinner->setRange(0, 0);  // busy: the bar animates on its own
     spinner->setTextVisible(false);
@@ -50,14 +70,25 @@ ResultsPanel::ResultsPanel(QWidget* parent)
     QFont strong = heading->font();
     strong.setBold(true);
     heading->setFont(strong);
+    // Standard output and standard error scroll together in the one area.
+    auto* texts = new QWidget;
+    auto* texts_layout = new QVBoxLayout(texts);
+    texts_layout->setContentsMargins(0, 0, 0, 0);
+    texts_layout->addWidget(stdout_);
+    texts_layout->addWidget(stderr_separator_);
+    texts_layout->addWidget(stderr_);
+    texts_layout->addWidget(error_);
+    texts_layout->addStretch();
+    stdout_->growWithText();
+    area_->setWidget(texts);
+    area_->setWidgetResizable(true);
+    area_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
     auto* finished = new QVBoxLayout(finished_);
     finished->setContentsMargins(0, 0, 0, 0);
     finished->addWidget(separator(finished_));
     finished->addWidget(heading);
-    finished->addWidget(stdout_);
-    finished->addWidget(stderr_separator_);
-    finished->addWidget(stderr_);
-    finished->addWidget(error_);
+    finished->addWidget(area_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -72,12 +103,13 @@ void ResultsPanel::refresh(const ResultsView& view, float results_height) {
     const bool started = !result.error.has_value();
     stdout_->setVisible(started);
     stdout_->showText(QString::fromStdString(result.stdout_text));
-    stdout_->setMaximumHeight(static_cast<int>(results_height));
     stderr_separator_->setVisible(started && !result.stderr_text.empty());
     stderr_->setVisible(started && !result.stderr_text.empty());
     stderr_->setText(QString::fromStdString(result.stderr_text));
     error_->setVisible(!started);
     error_->setText(QString::fromStdString(result.error.value_or("")));
+    area_->setMaximumHeight(static_cast<int>(results_height));
+    area_->updateGeometry();
 }
 
 }  // namespace pellora

@@ -1,7 +1,12 @@
+#include <mutex>
+
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -42,11 +47,26 @@ class WindowTest : public QObject {
         }
         qFatal("no field %s", qPrintable(accessible_name));
     }
-    TextView* savedEntries() {
+    TextView* textView(const QString& accessible_name) {
         for (auto* view : window_->findChildren<TextView*>()) {
-            if (view->accessibleName() == "Saved entries") return view;
+            if (view->accessibleName() == accessible_name) return view;
         }
-        qFatal("no saved entries view");
+        qFatal("no text view %s", qPrintable(accessible_name));
+    }
+    TextView* savedEntries() { return textView("Saved entries"); }
+    // The scroll area around `widget`, or null when it scrolls in none.
+    static QScrollArea* scrollAreaAround(QWidget* widget) {
+        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up)) return area;
+        }
+        return nullptr;
+    }
+    // Whether `widget`'s top and bottom rows of pixels lie in the viewport of `area`.
+    static bool showsWhole(QScrollArea* area, QWidget* widget, int from, int to) {
+        const QWidget* viewport = area->viewport();
+        const int top = widget->mapTo(viewport, QPoint(0, from)).y();
+        const int bottom = widget->mapTo(viewport, QPoint(0, to)).y();
+        return top >= 0 && bottom < viewport->height();
     }
     QString entriesTitle() {
         for (auto* header : window_->findChildren<QToolButton*>()) {
@@ -147,6 +167,43 @@ class WindowTest : public QObject {
         QCOMPARE(labelNamed("Solver start error")->text(), error);
         QVERIFY(labelNamed("Solver start error")->isVisible());
         QVERIFY(child<QPushButton>("run")->isEnabled());
+    }
+
+    void longSolverOutputScrollsInTheResultsArea() {
+        QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
+        QStringList out;
+        QStringList err;
+        for (int i = 1; i <= 40; ++i) out << QString("out %1").arg(i);
+        for (int i = 1; i <= 80; ++i) err << QString("err %1").arg(i);
+        {
+            const std::lock_guard lock(app().solver_result->mutex);
+            SolverResult& result = app().solver_result->result;
+            result.stdout_text = out.join('\n').toStdString();
+            result.stderr_text = err.join('\n').toStdString();
+            result.done = true;
+        }
+        window_->refresh();
+
+        TextView* output = textView("Solver output");
+        QLabel* errors = labelNamed("Solver errors");
+        QCOMPARE(output->toPlainText(), out.join('\n'));
+        QCOMPARE(errors->text(), err.join('\n'));
+        QScrollArea* area = scrollAreaAround(output);
+        QVERIFY(area);
+        QCOMPARE(scrollAreaAround(errors), area);
+        QTRY_COMPARE(area->height(), int(app().results_height));
+        QVERIFY(window_->minimumSizeHint().height() <= int(app().window_h));
+        QCOMPARE(window_->height(), int(app().window_h));
+        // Both show every line themselves, so the one area does all the scrolling.
+        QCOMPARE(output->verticalScrollBar()->maximum(), 0);
+        QVERIFY(errors->height() >= errors->heightForWidth(errors->width()));
+
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(bar->minimum());
+        QVERIFY(showsWhole(area, output, 0, output->fontMetrics().lineSpacing()));
+        bar->setValue(bar->maximum());
+        QVERIFY(showsWhole(area, errors, errors->height() - errors->fontMetrics().lineSpacing(),
+                           errors->height() - 1));
     }
 
     void runButtonsWaitForARunningSolver() {

@@ -1,10 +1,11 @@
 // The done state's view of the solver run: a spinner while it runs, then what it printed,
-// or the error that kept it from starting.
+// or the error that kept it from starting, in one scroll area at most `results_height` high.
 #pragma once
 
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 
 namespace pellora {
 
@@ -21,6 +22,7 @@ class ResultsPanel : public QWidget {
   private:
     QWidget* running_;
     QWidget* finished_;
+    QScrollArea* area_;
     TextView* stdout_;
     QWidget* stderr_separator_;
     QLabel* stderr_;
