@@ -99,11 +99,8 @@ void MainWindow::build_input_row(QVBoxLayout& panel) {
     base_dir_label_->setObjectName("base_dir");
     data_input_dir_label_ = text_label({});
     data_input_dir_label_->setObjectName("data_input_dir");
-    // Long folder names are cut at the window's edge rather than widening the window.
-    for (QLabel* folder : {base_dir_label_, data_input_dir_label_}) {
-        folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        folder->hide();
-    }
+    base_dir_label_->hide();
+    data_input_dir_label_->hide();
     for (QWidget* widget : std::initializer_list<QWidget*>{
              label, file_field_, browse_button, base_dir_label_, data_input_dir_label_}) {
         input->addWidget(widget);
@@ -231,11 +228,17 @@ void MainWindow::build_output(QVBoxLayout& panel) {
 void MainWindow::browse() {
     base_dir_label_->setText(text_of(app_.base_dir_label()));
     data_input_dir_label_->setText(text_of(app_.data_input_dir_label()));
+    const QSize shown_size = size();
     base_dir_label_->show();
     data_input_dir_label_->show();
+    // The dialog blocks the window, so the row is laid out now; a window too narrow for the
+    // two whole folder names widens while they show and takes its own size back after.
+    layout()->activate();
     app_.choose_file(choose_(this, app_.browse_start()));
     base_dir_label_->hide();
     data_input_dir_label_->hide();
+    layout()->activate();
+    resize(shown_size);
     file_field_->setText(text_of(app_.file_path));
 }
 

@@ -22,6 +22,15 @@ using varnel_gui::MyApp;
 
 namespace {
 
+// How a label looked while the dialog was open.
+struct LabelSight {
+    QString text;
+    int width = 0;
+    int text_width = 0;  // the font's advance of the whole text
+    int right = 0;       // its right edge in the window
+    int window_width = 0;
+};
+
 // What the stand-in file dialog saw and what it answers.
 struct DialogRecord {
     std::optional<std::string> answer;
@@ -29,7 +38,13 @@ struct DialogRecord {
     std::filesystem::path start;
     QString base_dir_label;
     QString data_input_dir_label;
+    std::vector<LabelSight> labels;
 };
+
+LabelSight sight_of(const QLabel& label, const QWidget& window) {
+    return {label.text(), label.width(), label.fontMetrics().horizontalAdvance(label.text()),
+            label.mapTo(&window, QPoint(label.width(), 0)).x(), window.width()};
+}
 
 template <typename T>
 T* child(const QWidget& window, const char* name) {
@@ -97,6 +112,9 @@ class WindowTest : public QObject {
                 const auto* data = window_->findChild<QLabel*>("data_input_dir");
                 if (base->isVisible()) dialog_->base_dir_label = base->text();
                 if (data->isVisible()) dialog_->data_input_dir_label = data->text();
+                for (const QLabel* label : {base, data}) {
+                    if (label->isVisible()) dialog_->labels.push_back(sight_of(*label, *window_));
+                }
                 return dialog_->answer;
             });
         window_->show();
@@ -234,6 +252,27 @@ class WindowTest : public QObject {
         QTest::mouseClick(browse, Qt::LeftButton);
         QCOMPARE(field("file_path")->text(), QString("/data/picked.dat"));
         QCOMPARE(window_->app().file_path, std::string("/data/picked.dat"));
+    }
+
+    void browseLabelsShowTheirWholeText() {
+        auto* browse = child<QPushButton>(*window_, "browse");
+        for (const int width : {700, 1400}) {
+            window_->resize(width, 600);
+            QTRY_COMPARE(window_->width(), width);
+            dialog_->labels.clear();
+            QTest::mouseClick(browse, Qt::LeftButton);
+            QCOMPARE(dialog_->labels.size(), std::size_t(2));
+            for (const LabelSight& label : dialog_->labels) {
+                QVERIFY2(label.width > 0 && label.width >= label.text_width,
+                         qPrintable(QString("%1 at %2: %3 of %4 px")
+                                        .arg(label.text)
+                                        .arg(width)
+                                        .arg(label.width)
+                                        .arg(label.text_width)));
+                QVERIFY(label.right <= label.window_width);
+            }
+            QCOMPARE(window_->size(), QSize(width, 600));
+        }
     }
 };
 
