@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "pellora/gui/style.hpp"
 #include "pellora/gui/text_view.hpp"
 #include "pellora/gui/triangle_view.hpp"
+#include "varnel_testing/contrast.hpp"
 
 namespace pellora {
 
@@ -204,6 +206,21 @@ class WindowTest : public QObject {
         bar->setValue(bar->maximum());
         QVERIFY(showsWhole(area, errors, errors->height() - errors->fontMetrics().lineSpacing(),
                            errors->height() - 1));
+    }
+
+    void untickedBoxesStandOutFromThePanel() {
+        const QColor panel(13, 31, 31);
+        const auto boxes = window_->findChildren<QCheckBox*>();
+        QCOMPARE(boxes.size(), 3);
+        for (QCheckBox* box : boxes) {
+            box->setChecked(false);
+            QCOMPARE(box->palette().color(QPalette::Window), panel);
+            const QColor edge = varnel_testing::box_edge_colour(*box);
+            const double contrast = varnel_testing::contrast_ratio(edge, panel);
+            QVERIFY2(contrast >= 3.0, qPrintable(QString("%1: edge %2, contrast %3")
+                                                     .arg(box->text(), edge.name())
+                                                     .arg(contrast)));
+        }
     }
 
     void runButtonsWaitForARunningSolver() {

@@ -3,11 +3,37 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 namespace varnel_gui {
+
+namespace {
+
+// Fusion outlines a check box's box a shade darker than the panel, where it all but vanishes
+// (the box is nearly the panel's colour too); the box gets a border that stands out instead.
+class BorderedBoxStyle : public QProxyStyle {
+  public:
+    BorderedBoxStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_IndicatorCheckBox) return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QColor(140, 140, 140));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
+}  // namespace
 
 QFont text_style(TextStyle style) {
     QFont font = style == TextStyle::monospace ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
@@ -29,7 +55,7 @@ QFont text_style(TextStyle style) {
 }
 
 void apply_look(QApplication& application) {
-    application.setStyle(QStyleFactory::create("Fusion"));
+    application.setStyle(new BorderedBoxStyle);
     const QColor panel(13, 31, 31);
     const QColor text(210, 210, 210);
     const QColor muted(120, 120, 120);

@@ -15,6 +15,7 @@
 #include "varnel_gui/gui/choice_box.hpp"
 #include "varnel_gui/gui/look.hpp"
 #include "varnel_gui/gui/main_window.hpp"
+#include "varnel_testing/contrast.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 using varnel_gui::MainWindow;
@@ -272,6 +273,19 @@ class WindowTest : public QObject {
                 QVERIFY(label.right <= label.window_width);
             }
             QCOMPARE(window_->size(), QSize(width, 600));
+        }
+    }
+
+    void untickedBoxesStandOutFromThePanel() {
+        const QColor panel(13, 31, 31);
+        for (QCheckBox* box : window_->findChildren<QCheckBox*>()) {
+            QVERIFY(!box->isChecked());
+            QCOMPARE(box->palette().color(QPalette::Window), panel);
+            const QColor edge = varnel_testing::box_edge_colour(*box);
+            const double contrast = varnel_testing::contrast_ratio(edge, panel);
+            QVERIFY2(contrast >= 3.0, qPrintable(QString("%1: edge %2, contrast %3")
+                                                     .arg(box->text(), edge.name())
+                                                     .arg(contrast)));
         }
     }
 };

@@ -17,7 +17,8 @@ QFont text_style(TextStyle style);
 // A proportional or monospace font of `pixels` size, for text drawn by hand.
 QFont pixel_font(int pixels, bool monospace);
 
-// Fusion with the dark palette and Body as the application font.
+// Fusion, with check boxes whose box has a light border, the dark palette and Body as the
+// application font.
 void apply_style(QApplication& application);
 
 // The colour of error texts.

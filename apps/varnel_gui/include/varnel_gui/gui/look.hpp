@@ -17,8 +17,9 @@ enum class TextStyle { body, button, heading, monospace, small };
 // Body 15, Button 15, Heading 22, Monospace 15 (the monospace family), Small 11.
 QFont text_style(TextStyle style);
 
-// Installs Fusion, the dark palette and the text styles: Body for the application, Button
-// for buttons and drop-down lists, Small for tool tips.
+// Installs Fusion (check boxes with a light border round the box), the dark palette and the
+// text styles: Body for the application, Button for buttons and drop-down lists, Small for
+// tool tips.
 void apply_look(QApplication& application);
 
 // A label showing `text` as it is (never as rich text), selectable for copying.

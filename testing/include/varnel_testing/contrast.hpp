@@ -1,0 +1,44 @@
+// Colour contrast as WCAG 2 defines it (relative luminance of sRGB colours), and the colour a
+// window actually draws for the box of a check box, read from its picture.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCheckBox>
+#include <QColor>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace varnel_testing {
+
+inline double relative_luminance(const QColor& colour) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) +
+           0.0722 * linear(colour.blue());
+}
+
+// From 1 (the same luminance) to 21 (black on white).
+inline double contrast_ratio(const QColor& a, const QColor& b) {
+    const double x = relative_luminance(a);
+    const double y = relative_luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The colour of the pixel halfway down the left edge of the box, as the box is drawn now.
+inline QColor box_edge_colour(QCheckBox& box) {
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const QRect indicator =
+        box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+    const QImage picture = box.grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    return picture.pixelColor(qRound(indicator.left() * ratio),
+                              qRound(indicator.center().y() * ratio));
+}
+
+}  // namespace varnel_testing
