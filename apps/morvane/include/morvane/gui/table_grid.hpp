@@ -1,0 +1,33 @@
+// The view of the table grid: a striped table that scrolls both ways, whose name and value
+// buttons are drawn as buttons; a click or Space on a button flips its exclusion.
+#pragma once
+
+#include <QTableView>
+
+namespace morvane {
+
+class TableModel;
+
+class TableGrid : public QTableView {
+    Q_OBJECT
+
+  public:
+    explicit TableGrid(TableModel& model, QWidget* parent = nullptr);
+
+    // Column widths from the names and values shown; called after the model was reloaded.
+    void fit_columns();
+
+  Q_SIGNALS:
+    // A button of the grid was clicked or pressed with Space and its exclusion flipped.
+    void exclusion_flipped();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void activate(const QModelIndex& index);
+
+    TableModel& model_;
+};
+
+}  // namespace morvane

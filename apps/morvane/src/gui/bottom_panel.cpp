@@ -1,0 +1,223 @@
+#include "morvane/gui/bottom_panel.hpp"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QVBoxLayout>
+
+#include "morvane/gui/look.hpp"
+
+namespace morvane {
+
+namespace {
+
+constexpr my::Aggregation kAggregations[] = {my::Aggregation::None, my::Aggregation::Sum,
+                                             my::Aggregation::Average};
+
+QFrame* separator() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+QLabel* strong(const char* text) {
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QHBoxLayout* line_of(QVBoxLayout& group) {
+    auto* line = new QHBoxLayout;
+    group.addLayout(line);
+    group.setAlignment(line, Qt::AlignHCenter);
+    return line;
+}
+
+}  // namespace
+
+BottomPanel::BottomPanel(Morvane& state, QWidget* parent) : QWidget(parent), state_(state) {
+    setObjectName("bottom_panel");
+    setMinimumHeight(170);
+    auto* panel = new QVBoxLayout(this);
+    auto* flow_norms = new QPushButton("📊 Flow norms…");
+    flow_norms->setObjectName("flow_norms");
+    connect(flow_norms, &QPushButton::clicked, this, &BottomPanel::flow_norms_clicked);
+    panel->addWidget(flow_norms, 0, Qt::AlignLeft);
+    panel->addSpacing(4);
+
+    auto* row = new QHBoxLayout;
+    panel->addLayout(row);
+    build_solver_mode(*row);
+    row->addSpacing(6);
+    row->addWidget(separator());
+    row->addSpacing(6);
+    build_cosmetics(*row);
+    row->addSpacing(6);
+    row->addWidget(separator());
+    row->addSpacing(6);
+    build_weights(*row);
+    build_run(*row);
+    row->addStretch();
+    panel->addStretch();
+    refresh();
+}
+
+QVBoxLayout* BottomPanel::group(QHBoxLayout& row, const char* title) {
+    auto* column = new QVBoxLayout;
+    row.addLayout(column);
+    if (title != nullptr) column->addWidget(strong(title), 0, Qt::AlignHCenter);
+    return column;
+}
+
+QLineEdit* BottomPanel::text_field(std::string& text, const char* name, const char* hint,
+                                   int width) {
+    auto* field = new QLineEdit;
+    field->setObjectName(name);
+    field->setAccessibleName(name);
+    field->setPlaceholderText(hint);
+    // The width asked for is that of the text; the frame and the field's own margins (2 on
+    // each side) come on top.
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const int chrome =
+        field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(0, 0), field).width();
+    field->setFixedWidth(width + chrome + 4);
+    connect(field, &QLineEdit::textEdited, this,
+            [&text](const QString& typed) { text = typed.toStdString(); });
+    fields_.emplace_back(field, &text);
+    return field;
+}
+
+QCheckBox* BottomPanel::check_box(const char* text, bool& flag, const char* name) {
+    auto* box = new QCheckBox(text);
+    box->setObjectName(name);
+    connect(box, &QCheckBox::clicked, this, [&flag](bool on) { flag = on; });
+    boxes_.emplace_back(box, &flag);
+    return box;
+}
+
+void BottomPanel::build_solver_mode(QHBoxLayout& row) {
+    QVBoxLayout* column = group(row, "Solver mode");
+    modes_ = new QButtonGroup(this);
+    const char* names[] = {"By Criteria", "By Subjects", "Duality", "Self-Duality"};
+    for (int id = 0; id < 4; ++id) {
+        auto* radio = new QRadioButton(names[id]);
+        modes_->addButton(radio, id);
+        column->addWidget(radio, 0, Qt::AlignHCenter);
+    }
+    column->addStretch();
+    connect(modes_, &QButtonGroup::idClicked, this, [this](int id) {
+        state_.set_solver_mode(static_cast<table::SolverMode>(id));
+        refresh();
+        Q_EMIT mode_changed();
+    });
+}
+
+void BottomPanel::build_cosmetics(QHBoxLayout& row) {
+    QVBoxLayout* column = group(row, "Graph cosmetics");
+    QHBoxLayout* numbers = line_of(*column);
+    numbers->addWidget(new QLabel("Base:"));
+    numbers->addWidget(text_field(state_.base_text, "base_text", "default", 50));
+    numbers->addWidget(new QLabel("Arcs norm:"));
+    numbers->addWidget(text_field(state_.arcs_norm_text, "arcs_norm_text", "none", 50));
+
+    QHBoxLayout* xrange = line_of(*column);
+    xrange->addWidget(new QLabel("X range:"));
+    xrange->addWidget(text_field(state_.xrange_min_text, "xrange_min_text", "lo", 44));
+    xrange->addWidget(new QLabel(","));
+    xrange->addWidget(text_field(state_.xrange_max_text, "xrange_max_text", "hi", 44));
+
+    QHBoxLayout* aggregation = line_of(*column);
+    aggregation->addWidget(new QLabel("Aggregation:"));
+    aggregation_ = new QComboBox;
+    aggregation_->setObjectName("aggregation");
+    aggregation_->setAccessibleName("aggregation");
+    aggregation_->addItems({"none", "sum", "average"});
+    connect(aggregation_, &QComboBox::activated, this,
+            [this](int index) { state_.aggregation_rovude = kAggregations[index]; });
+    aggregation->addWidget(aggregation_);
+
+    column->addWidget(check_box("Log input", state_.log_input, "log_input"), 0, Qt::AlignHCenter);
+    sorts_ = new QButtonGroup(this);
+    const char* names[] = {"No sort", "Sort output", "Reverse sort"};
+    for (int id = 0; id < 3; ++id) {
+        auto* radio = new QRadioButton(names[id]);
+        sorts_->addButton(radio, id);
+        column->addWidget(radio, 0, Qt::AlignHCenter);
+    }
+    column->addStretch();
+    connect(sorts_, &QButtonGroup::idClicked, this, [this](int id) {
+        state_.sort_rovude = static_cast<SortOrder>(id);
+        Q_EMIT sort_changed();
+    });
+}
+
+void BottomPanel::build_weights(QHBoxLayout& row) {
+    QVBoxLayout* column = group(row, "Weights");
+    column->addWidget(check_box("Initialization to ones", state_.init_to_ones, "init_to_ones"), 0,
+                      Qt::AlignHCenter);
+    column->addWidget(check_box("Normalization", state_.normalization, "normalization"), 0,
+                      Qt::AlignHCenter);
+    column->addStretch();
+}
+
+void BottomPanel::build_run(QHBoxLayout& row) {
+    QVBoxLayout* column = group(row, nullptr);
+    column->addSpacing(6);
+    run_ = new QPushButton("▶  Run");
+    run_->setObjectName("run");
+    run_->setFixedSize(110, 44);
+    connect(run_, &QPushButton::clicked, this, &BottomPanel::run_clicked);
+    column->addWidget(run_, 0, Qt::AlignHCenter);
+    run_hint_ = new QLabel("open a file first");
+    run_hint_->setObjectName("run_hint");
+    set_text_colour(*run_hint_, gray);
+    column->addWidget(run_hint_, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+
+    QCheckBox* show = check_box("Show results", state_.show_results, "show_results");
+    connect(show, &QCheckBox::clicked, this, &BottomPanel::show_results_changed);
+    column->addWidget(show, 0, Qt::AlignHCenter);
+    run_error_ = new QLabel;
+    run_error_->setObjectName("run_error");
+    run_error_->setTextFormat(Qt::PlainText);
+    run_error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    run_error_->setWordWrap(true);
+    run_error_->setMaximumWidth(420);
+    set_text_colour(*run_error_, red);
+    column->addWidget(run_error_, 0, Qt::AlignHCenter);
+    save_ = check_box("💾 Save results (.md)", state_.save_markdown, "save_markdown");
+    column->addWidget(save_, 0, Qt::AlignHCenter);
+    column->addStretch();
+}
+
+void BottomPanel::refresh() {
+    for (auto& [field, text] : fields_) {
+        const QString shown = QString::fromStdString(*text);
+        if (field->text() != shown) field->setText(shown);
+    }
+    for (auto& [box, flag] : boxes_) box->setChecked(*flag);
+    modes_->button(static_cast<int>(state_.solver_mode))->setChecked(true);
+    sorts_->button(static_cast<int>(state_.sort_rovude))->setChecked(true);
+    aggregation_->setCurrentIndex(static_cast<int>(state_.aggregation_rovude));
+    run_->setEnabled(state_.table_loaded());
+    run_hint_->setVisible(!state_.table_loaded());
+    run_error_->setText(QString::fromStdString(state_.run_error.value_or("")));
+    run_error_->setVisible(state_.run_error.has_value());
+    save_->setVisible(state_.saving_offered());
+}
+
+}  // namespace morvane

@@ -1,0 +1,130 @@
+#include "morvane/gui/main_window.hpp"
+
+#include <utility>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "morvane/gui/bottom_panel.hpp"
+#include "morvane/gui/flow_norms_window.hpp"
+#include "morvane/gui/results_panel.hpp"
+#include "morvane/gui/table_grid.hpp"
+#include "morvane/gui/table_model.hpp"
+#include "morvane/gui/top_panel.hpp"
+
+namespace morvane {
+
+namespace {
+
+constexpr int kResultsWidth = 360;
+
+}  // namespace
+
+MainWindow::MainWindow(const FontConfig& fonts, FileDialogOpener open_dialog, QWidget* parent)
+    : QWidget(parent), open_dialog_(std::move(open_dialog)) {
+    setWindowTitle("Table Analysis");
+    resize(1200, 800);
+    auto* column = new QVBoxLayout(this);
+
+    top_ = new TopPanel(fonts);
+    connect(top_, &TopPanel::open_clicked, this, &MainWindow::open_file);
+    connect(top_, &TopPanel::reload_clicked, this, &MainWindow::reload);
+    column->addWidget(top_);
+
+    model_ = new TableModel(state_, this);
+    grid_ = new TableGrid(*model_);
+    placeholder_ = new QLabel("Open a table file to begin.");
+    placeholder_->setObjectName("placeholder");
+    placeholder_->setAlignment(Qt::AlignCenter);
+    central_ = new QStackedWidget;
+    central_->addWidget(placeholder_);
+    central_->addWidget(grid_);
+
+    results_ = new ResultsPanel(fonts);
+    splitter_ = new QSplitter(Qt::Horizontal);
+    splitter_->addWidget(central_);
+    splitter_->addWidget(results_);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    splitter_->setSizes({1200 - kResultsWidth, kResultsWidth});
+    column->addWidget(splitter_, 1);
+
+    bottom_ = new BottomPanel(state_);
+    connect(bottom_, &BottomPanel::run_clicked, this, &MainWindow::run);
+    connect(bottom_, &BottomPanel::flow_norms_clicked, this, &MainWindow::show_flow_norms);
+    connect(bottom_, &BottomPanel::mode_changed, this, [this] {
+        model_->restyle();
+        refresh_panels();
+    });
+    connect(bottom_, &BottomPanel::sort_changed, this, &MainWindow::show_table);
+    connect(bottom_, &BottomPanel::show_results_changed, this, &MainWindow::refresh_panels);
+    column->addWidget(bottom_);
+
+    flow_norms_ = new FlowNormsWindow(state_, this);
+    connect(flow_norms_, &FlowNormsWindow::uniform_edited, this, &MainWindow::refresh_panels);
+    show_table();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::load(const std::filesystem::path& path) {
+    state_.load_file(path);
+    after_load();
+}
+
+void MainWindow::after_load() {
+    if (state_.flow_norms_open) flow_norms_->rebuild();
+    show_table();
+}
+
+void MainWindow::open_file() {
+    const auto ticket = state_.start_file_dialog();
+    // The dialog may answer after the window is gone; then the answer has nowhere to go.
+    QPointer<MainWindow> window(this);
+    open_dialog_(this, dialog_start(),
+                 [window, ticket](const std::optional<std::filesystem::path>& path) {
+                     if (!window) return;
+                     window->state_.receive_file(ticket, path);
+                     window->after_load();
+                 });
+}
+
+void MainWindow::reload() {
+    if (state_.current_file) load(*state_.current_file);
+}
+
+void MainWindow::run() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    state_.run_analysis();
+    QApplication::restoreOverrideCursor();
+    show_table();
+}
+
+void MainWindow::show_flow_norms() {
+    if (!state_.flow_norms_open) {
+        state_.flow_norms_open = true;
+        flow_norms_->rebuild();
+    }
+    flow_norms_->show();
+    flow_norms_->raise();
+}
+
+void MainWindow::show_table() {
+    model_->reload();
+    if (state_.table_loaded()) grid_->fit_columns();
+    central_->setCurrentWidget(state_.table_loaded() ? static_cast<QWidget*>(grid_) : placeholder_);
+    refresh_panels();
+}
+
+void MainWindow::refresh_panels() {
+    top_->refresh(state_);
+    bottom_->refresh();
+    results_->refresh(state_);
+}
+
+}  // namespace morvane

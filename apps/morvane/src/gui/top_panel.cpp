@@ -1,0 +1,52 @@
+#include "morvane/gui/top_panel.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "morvane/gui/look.hpp"
+
+namespace morvane {
+
+TopPanel::TopPanel(const FontConfig& fonts, QWidget* parent) : QWidget(parent) {
+    setObjectName("top_panel");
+    auto* row = new QHBoxLayout(this);
+    auto* open = new QPushButton("📂 Open…");
+    open->setObjectName("open");
+    connect(open, &QPushButton::clicked, this, &TopPanel::open_clicked);
+
+    file_name_ = new QLabel;
+    file_name_->setObjectName("file_name");
+    file_name_->setTextFormat(Qt::PlainText);
+    file_name_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    file_name_->setFont(text_style(TextStyle::monospace, fonts));
+
+    reload_ = new QPushButton("🔄 Reload");
+    reload_->setObjectName("reload");
+    connect(reload_, &QPushButton::clicked, this, &TopPanel::reload_clicked);
+
+    load_error_ = new QLabel;
+    load_error_->setObjectName("load_error");
+    load_error_->setTextFormat(Qt::PlainText);
+    load_error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long message is cut at the window's edge rather than widening the window.
+    load_error_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    set_text_colour(*load_error_, red);
+
+    row->addWidget(open);
+    row->addWidget(file_name_);
+    row->addWidget(reload_);
+    row->addWidget(load_error_, 1);
+    row->addStretch();
+}
+
+void TopPanel::refresh(const Morvane& state) {
+    const bool has_file = state.current_file.has_value();
+    file_name_->setText(QString::fromStdString(state.file_label()));
+    file_name_->setVisible(has_file);
+    reload_->setVisible(has_file);
+    load_error_->setText(QString::fromStdString(state.load_error.value_or("")));
+    load_error_->setVisible(state.load_error.has_value());
+}
+
+}  // namespace morvane

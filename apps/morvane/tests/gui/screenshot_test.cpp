@@ -1,0 +1,48 @@
+// Renders the window after a by-criteria run with the Flow norms window closed to
+// <build>/screenshots/morvane.png, so the look can be checked by eye; the test itself only
+// checks that the picture is written.
+#include <filesystem>
+#include <optional>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "morvane/gui/look.hpp"
+#include "morvane/gui/main_window.hpp"
+#include "varnel_testing/temp_dir.hpp"
+
+class ScreenshotTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void windowAfterARunByCriteria() {
+        morvane::apply_look(*qApp, morvane::FontConfig{});
+        const varnel_testing::TempDir dir("morvane_screenshot_");
+        const std::string table = varnel_testing::copy_into(dir, TEST_DATA_DIR "/scores.txt");
+        morvane::MainWindow window(morvane::FontConfig{}, [](QWidget*, const std::filesystem::path&,
+                                                             morvane::FileAnswer) {});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.load(table);
+        QTest::mouseClick(window.findChild<QPushButton*>("run"), Qt::LeftButton);
+        QVERIFY(window.state().last_output.has_value());
+
+        // The side panel is shown and laid out through queued events.
+        const QWidget* results = window.findChild<QWidget*>("results_panel");
+        QVERIFY(
+            QTest::qWaitFor([results] { return results->isVisible() && results->width() >= 320; }));
+        QTest::qWait(50);
+
+        const std::filesystem::path folder(SCREENSHOT_DIR);
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path picture = folder / "morvane.png";
+        std::filesystem::remove(picture);
+        QVERIFY(window.grab().save(QString::fromStdString(picture.string()), "PNG"));
+        QVERIFY(std::filesystem::file_size(picture) > 0);
+    }
+};
+
+QTEST_MAIN(ScreenshotTest)
+#include "screenshot_test.moc"

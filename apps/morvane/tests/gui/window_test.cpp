@@ -1,0 +1,360 @@
+// The window driven as a user drives it: clicks, keys and typing through Qt Test.
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QtTest>
+
+#include "morvane/grid.hpp"
+#include "morvane/gui/look.hpp"
+#include "morvane/gui/main_window.hpp"
+#include "morvane/gui/table_grid.hpp"
+#include "varnel_testing/temp_dir.hpp"
+
+using morvane::MainWindow;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <typename T>
+T* child(const QWidget& window, const QString& name) {
+    T* found = window.findChild<T*>(name);
+    if (!found) qFatal("no widget %s", qPrintable(name));
+    return found;
+}
+
+template <typename T>
+T* with_text(const QWidget& window, const QString& text) {
+    for (T* widget : window.findChildren<T*>()) {
+        if (widget->text() == text) return widget;
+    }
+    qFatal("no widget showing %s", qPrintable(text));
+}
+
+// Relative luminance and contrast ratio of two colours (WCAG).
+double luminance(const QColor& colour) {
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What the stand-in dialog was asked and how to answer it.
+struct Dialogs {
+    std::vector<morvane::FileAnswer> answers;
+    std::vector<fs::path> starts;
+};
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::optional<varnel_testing::TempDir> dir_;
+    std::optional<varnel_testing::WorkingDirectory> cwd_;
+    std::unique_ptr<Dialogs> dialogs_;
+    std::unique_ptr<MainWindow> window_;
+    std::string table_;
+
+    QTableView* grid() { return child<QTableView>(*window_, "grid"); }
+
+    // The grid cell at (row, column) of the model, as the user sees it.
+    QModelIndex cell(int row, int column) { return grid()->model()->index(row, column); }
+    QString text_at(int row, int column) { return cell(row, column).data().toString(); }
+
+    void click_cell(int row, int column) {
+        grid()->scrollTo(cell(row, column));
+        const QRect rect = grid()->visualRect(cell(row, column));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    bool shown(const char* name) { return child<QWidget>(*window_, name)->isVisible(); }
+
+  private Q_SLOTS:
+    void initTestCase() { morvane::apply_look(*qApp, morvane::FontConfig{}); }
+
+    void init() {
+        dir_.emplace("morvane_window_");
+        cwd_.emplace(dir_->path());
+        table_ = varnel_testing::copy_into(*dir_, TEST_DATA_DIR "/scores.txt");
+        dialogs_ = std::make_unique<Dialogs>();
+        window_ = std::make_unique<MainWindow>(
+            morvane::FontConfig{},
+            [this](QWidget*, const fs::path& start, morvane::FileAnswer answer) {
+                dialogs_->starts.push_back(start);
+                dialogs_->answers.push_back(std::move(answer));
+            });
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void cleanup() {
+        window_.reset();
+        cwd_.reset();
+        dir_.reset();
+    }
+
+    void startsEmptyWithItsTitleSizeAndControls() {
+        QCOMPARE(window_->windowTitle(), QString("Table Analysis"));
+        QCOMPARE(window_->size(), QSize(1200, 800));
+        QVERIFY(shown("placeholder"));
+        QCOMPARE(child<QLabel>(*window_, "placeholder")->text(),
+                 QString("Open a table file to begin."));
+        QVERIFY(!shown("grid"));
+        QVERIFY(!shown("results_panel"));
+        QVERIFY(!shown("file_name"));
+        QVERIFY(!shown("reload"));
+        QVERIFY(!shown("load_error"));
+        QCOMPARE(child<QPushButton>(*window_, "open")->text(), QString("📂 Open…"));
+        QCOMPARE(child<QPushButton>(*window_, "flow_norms")->text(), QString("📊 Flow norms…"));
+
+        auto* run = child<QPushButton>(*window_, "run");
+        QCOMPARE(run->text(), QString("▶  Run"));
+        QCOMPARE(run->size(), QSize(110, 44));
+        QVERIFY(!run->isEnabled());
+        QVERIFY(shown("run_hint"));
+        QCOMPARE(child<QLabel>(*window_, "run_hint")->text(), QString("open a file first"));
+        QCOMPARE(child<QLabel>(*window_, "run_hint")->palette().color(QPalette::WindowText),
+                 QColor(160, 160, 160));
+        QVERIFY(child<QWidget>(*window_, "bottom_panel")->height() >= 170);
+
+        QStringList radios;
+        for (const auto* radio : window_->findChildren<QRadioButton*>()) radios << radio->text();
+        QCOMPARE(radios, (QStringList{"By Criteria", "By Subjects", "Duality", "Self-Duality",
+                                      "No sort", "Sort output", "Reverse sort"}));
+        QVERIFY(with_text<QRadioButton>(*window_, "By Criteria")->isChecked());
+        QVERIFY(with_text<QRadioButton>(*window_, "No sort")->isChecked());
+        QStringList boxes;
+        for (const auto* box : window_->findChildren<QCheckBox*>()) boxes << box->text();
+        QCOMPARE(boxes, (QStringList{"Log input", "Initialization to ones", "Normalization",
+                                     "Show results", "💾 Save results (.md)"}));
+        auto* aggregation = child<QComboBox>(*window_, "aggregation");
+        QCOMPARE(aggregation->currentText(), QString("none"));
+        QCOMPARE(aggregation->count(), 3);
+        QCOMPARE(aggregation->itemText(2), QString("average"));
+        const std::tuple<const char*, const char*, int> fields[] = {
+            {"base_text", "default", 50},
+            {"arcs_norm_text", "none", 50},
+            {"xrange_min_text", "lo", 44},
+            {"xrange_max_text", "hi", 44},
+        };
+        // Each field's text is as wide as asked; its frame comes on top, the same for all.
+        const int frame = child<QLineEdit>(*window_, "base_text")->width() - 50;
+        QVERIFY(frame > 0);
+        for (const auto& [name, hint, width] : fields) {
+            QCOMPARE(child<QLineEdit>(*window_, name)->placeholderText(), QString(hint));
+            QCOMPARE(child<QLineEdit>(*window_, name)->width(), width + frame);
+        }
+    }
+
+    void uncheckedBoxesStandOutFromThePanel() {
+        auto* box = with_text<QCheckBox>(*window_, "Log input");
+        QVERIFY(!box->isChecked());
+        const QImage picture = box->grab().toImage();
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        double best = 0.0;
+        for (int x = indicator.left(); x <= indicator.left() + 1; ++x) {
+            const QColor seen = picture.pixelColor(x, indicator.center().y());
+            best = std::max(best, contrast(seen, morvane::panel_fill));
+        }
+        QVERIFY2(best >= 3.0, qPrintable(QString("contrast %1").arg(best)));
+    }
+
+    void onlyTheLastOpenDialogLoadsAndCancelChangesNothing() {
+        auto* open = child<QPushButton>(*window_, "open");
+        QTest::mouseClick(open, Qt::LeftButton);
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(dialogs_->answers.size(), std::size_t{2});
+        QCOMPARE(dialogs_->starts.front(), fs::current_path());
+
+        dialogs_->answers[0](fs::path(table_));
+        QVERIFY(!window_->state().table_loaded());
+        QVERIFY(shown("placeholder"));
+        dialogs_->answers[1](std::nullopt);
+        QVERIFY(!window_->state().table_loaded());
+
+        QTest::mouseClick(open, Qt::LeftButton);
+        dialogs_->answers[2](fs::path(table_));
+        QVERIFY(shown("grid"));
+        QCOMPARE(child<QLabel>(*window_, "file_name")->text(), QString("scores.txt"));
+        QVERIFY(shown("reload"));
+        QVERIFY(child<QPushButton>(*window_, "run")->isEnabled());
+        QVERIFY(!shown("run_hint"));
+        QCOMPARE(child<QLineEdit>(*window_, "xrange_min_text")->text(), QString("0"));
+        QCOMPARE(child<QLineEdit>(*window_, "xrange_max_text")->text(), QString("10"));
+    }
+
+    void gridShowsTheTableAndClicksFlipExclusions() {
+        window_->load(table_);
+        // Header row, then a, b, c, d; name column, then x, y, z.
+        QCOMPARE(grid()->model()->rowCount(), 5);
+        QCOMPARE(grid()->model()->columnCount(), 4);
+        QCOMPARE(text_at(0, 0), QString());
+        QCOMPARE(text_at(0, 1), QString("x"));
+        QCOMPARE(text_at(3, 0), QString("c"));
+        QCOMPARE(text_at(3, 3), QString("13.00"));
+        QVERIFY(cell(0, 1).data(Qt::FontRole).value<QFont>().bold());
+        // The file excludes (b,z): red, struck through, and no button.
+        QCOMPARE(text_at(2, 3), QString("10.00"));
+        QVERIFY(cell(2, 3).data(Qt::FontRole).value<QFont>().strikeOut());
+        QCOMPARE(cell(2, 3).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+        click_cell(2, 3);
+        QCOMPARE(window_->state().cell_included.at({"b", "z"}), false);
+
+        click_cell(4, 0);
+        QVERIFY(!window_->state().subject_is_included("d"));
+        const QFont d_font = cell(4, 0).data(Qt::FontRole).value<QFont>();
+        QVERIFY(d_font.strikeOut());
+        QVERIFY(!d_font.bold());
+        QCOMPARE(cell(4, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+        QVERIFY(cell(4, 1).data(Qt::FontRole).value<QFont>().strikeOut());
+
+        click_cell(1, 2);
+        QVERIFY(!window_->state().cell_is_included("a", "y"));
+        grid()->setFocus();
+        grid()->setCurrentIndex(cell(1, 2));
+        QTest::keyClick(grid(), Qt::Key_Space);
+        QVERIFY(window_->state().cell_is_included("a", "y"));
+        QVERIFY(!cell(1, 2).data(Qt::FontRole).value<QFont>().strikeOut());
+    }
+
+    void runByCriteriaShowsWeightsAndTheReport() {
+        window_->load(table_);
+        click_cell(4, 0);
+        click_cell(0, 2);
+        with_text<QCheckBox>(*window_, "💾 Save results (.md)")->click();
+        QTest::mouseClick(child<QPushButton>(*window_, "run"), Qt::LeftButton);
+
+        QVERIFY(!window_->state().run_error);
+        QVERIFY(shown("results_panel"));
+        QVERIFY(child<QWidget>(*window_, "results_panel")->width() >= 320);
+        QVERIFY(with_text<QCheckBox>(*window_, "Show results")->isChecked());
+        QCOMPARE(child<QLabel>(*window_, "results_heading")->text(),
+                 QString::fromStdString("Results (" + window_->state().last_output->method + ")"));
+        QCOMPARE(child<QLabel>(*window_, "flow_norm_shown")->text(), QString("x"));
+        QCOMPARE(child<QLabel>(*window_, "criteria_normalized")->text(), QString("x"));
+        const fs::path saved = dir_->path() / "scores_output" / "scores.results.md";
+        QCOMPARE(child<QLabel>(*window_, "saved_to")->text(),
+                 QString::fromStdString("💾 Saved to: " + saved.string()));
+        QCOMPARE(child<QPlainTextEdit>(*window_, "report")->toPlainText(),
+                 QString::fromStdString(window_->state().results_text));
+        QVERIFY(child<QPlainTextEdit>(*window_, "report")
+                    ->toPlainText()
+                    .endsWith("\n  Excluded subjects: d\n  Excluded criteria: y\n  Excluded cells: "
+                              "(b,z)\n\n"));
+
+        // d and y excluded: x (0, 1, 4 over a, b, c) and z (9, 13 over a, c) agree, and the
+        // file's flow norm 7 scales both by 7/4: potentials 7/4 of 0, 1, 4 less their mean.
+        const double a = -35.0 / 12, c = 49.0 / 12;
+        double sum = 0.0;
+        for (double p : {a, -14.0 / 12, c}) sum += std::pow(1.5, p);
+        QCOMPARE(grid()->model()->columnCount(), 5);
+        QCOMPARE(grid()->model()->rowCount(), 6);
+        QCOMPARE(text_at(0, 4), QString("weight"));
+        QCOMPARE(cell(0, 4).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 255, 0));
+        QVERIFY(cell(0, 4).data(Qt::FontRole).value<QFont>().italic());
+        QCOMPARE(text_at(1, 4),
+                 QString::fromStdString(morvane::weight_text(std::pow(1.5, a) / sum)));
+        QCOMPARE(text_at(3, 4),
+                 QString::fromStdString(morvane::weight_text(std::pow(1.5, c) / sum)));
+        QCOMPARE(cell(1, 4).data(Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(144, 238, 144));
+        QCOMPARE(text_at(4, 4), QString("-"));
+        QCOMPARE(text_at(5, 0), QString("weight"));
+        // The criteria keep their input weights, not weighed by this method: in yellow.
+        QCOMPARE(text_at(5, 1), QString("1.0000"));
+        QCOMPARE(cell(5, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 255, 0));
+        QCOMPARE(text_at(5, 2), QString("-"));
+
+        // Sorted, the rows follow the weights, largest first; only the weighed subjects show.
+        with_text<QRadioButton>(*window_, "Sort output")->click();
+        QCOMPARE(text_at(1, 0), QString("c"));
+        QCOMPARE(text_at(3, 0), QString("a"));
+        QCOMPARE(grid()->model()->rowCount(), 5);
+
+        with_text<QCheckBox>(*window_, "Show results")->click();
+        QVERIFY(!shown("results_panel"));
+    }
+
+    void aFailedRunShowsItsMessageInRed() {
+        window_->load(table_);
+        with_text<QRadioButton>(*window_, "Self-Duality")->click();
+        QVERIFY(!shown("save_markdown"));
+        QTest::mouseClick(child<QPushButton>(*window_, "run"), Qt::LeftButton);
+        auto* error = child<QLabel>(*window_, "run_error");
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(),
+                 QString("Analysis error: Criteria names and subject names must be the same."));
+        QCOMPARE(error->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        with_text<QRadioButton>(*window_, "By Subjects")->click();
+        QVERIFY(shown("save_markdown"));
+    }
+
+    void reloadAfterTheFileWasRemovedShowsTheReadError() {
+        window_->load(table_);
+        fs::remove(table_);
+        QTest::mouseClick(child<QPushButton>(*window_, "reload"), Qt::LeftButton);
+        auto* error = child<QLabel>(*window_, "load_error");
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QString::fromStdString("Read error: [I/O ERROR] File: '" + table_ +
+                                                       "' not found"));
+        QCOMPARE(error->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QVERIFY(shown("placeholder"));
+        QCOMPARE(child<QLabel>(*window_, "file_name")->text(), QString("scores.txt"));
+        QVERIFY(!child<QPushButton>(*window_, "run")->isEnabled());
+    }
+
+    void flowNormsWindowOpensEditsAndCloses() {
+        window_->load(table_);
+        QTest::mouseClick(child<QPushButton>(*window_, "flow_norms"), Qt::LeftButton);
+        auto* norms = child<QWidget>(*window_, "flow_norms_window");
+        QVERIFY(QTest::qWaitForWindowExposed(norms));
+        QCOMPARE(norms->windowTitle(), QString("Flow norms"));
+        QVERIFY(!(norms->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(window_->state().flow_norms_open);
+
+        QStringList names;
+        for (const auto* field : norms->findChildren<QLineEdit*>()) names << field->objectName();
+        QCOMPARE(names, (QStringList{"flow_norm_text", "criterion:x", "criterion:y", "criterion:z",
+                                     "subject:a", "subject:b", "subject:c", "subject:d"}));
+        QCOMPARE(child<QLineEdit>(*norms, "criterion:x")->text(), QString("7"));
+        QCOMPARE(child<QLineEdit>(*norms, "criterion:y")->placeholderText(), QString("none"));
+        QCOMPARE(child<QLineEdit>(*norms, "flow_norm_text")->placeholderText(),
+                 QString("overrides all"));
+        QTest::keyClicks(child<QLineEdit>(*norms, "subject:b"), "2.5");
+        QCOMPARE(window_->state().subjects_flow_norm_texts.at("b"), std::string("2.5"));
+        QTest::keyClicks(child<QLineEdit>(*norms, "flow_norm_text"), "3");
+        QCOMPARE(window_->state().flow_norm_text, std::string("3"));
+
+        QTest::mouseClick(child<QPushButton>(*norms, "close_flow_norms"), Qt::LeftButton);
+        QVERIFY(!norms->isVisible());
+        QVERIFY(!window_->state().flow_norms_open);
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

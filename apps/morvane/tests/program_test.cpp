@@ -1,0 +1,31 @@
+// The program's start-up failure, seen from outside: message and status.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/process.hpp"
+#include "varnel_testing/temp_dir.hpp"
+
+namespace {
+
+TEST(Program, AWindowShellThatCannotStartIsReportedWithStatusOne) {
+    const varnel_testing::TempDir dir("morvane_program_");
+    const varnel_testing::WorkingDirectory cwd(dir.path());
+    // No display to connect to: the shell fails before any window exists.
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const auto run = engine::run_captured(MORVANE_PROGRAM, {});
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_TRUE(run) << run.error().message();
+    EXPECT_EQ(run->status.code, 1);
+    const auto start = run->err.find("Error: ");
+    ASSERT_NE(start, std::string::npos) << run->err;
+    const std::string error_line = run->err.substr(start);
+    EXPECT_EQ(error_line.substr(0, error_line.find('\n')),
+              "Error: This application failed to start because no Qt platform plugin could be "
+              "initialized. Reinstalling the application may fix this problem.");
+}
+
+}  // namespace
