@@ -1,11 +1,14 @@
 #include "table/analysis.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include <fmt/format.h>
+
+#include "side.hpp"
 
 namespace table {
 
@@ -34,92 +37,98 @@ Values view_of(const Values& line, Drop drop, Hidden hidden) {
     return view;
 }
 
-template <typename Entity, typename Ok>
-std::vector<std::string> names_passing(const std::vector<Entity>& entities, Ok ok) {
-    std::vector<std::string> names;
-    for (const auto& entity : entities) {
-        if (ok(entity.index)) names.push_back(entity.name);
+// (name, field) of each of the side's entities that is not excluded.
+template <typename Side>
+NamedValues included_values(const Analysis& analysis, double Side::Entity::*field) {
+    NamedValues values;
+    for (const auto& entity : analysis.table.*Side::entities) {
+        if ((analysis.exclusions.*Side::ok)(entity.index)) {
+            values.emplace_back(entity.name, entity.*field);
+        }
     }
-    return names;
+    return values;
 }
 
-template <typename Entity, typename Ok>
-NamedValues initial_weights(const std::vector<Entity>& entities, Ok ok) {
-    NamedValues weights;
-    bool any_weight = false;
-    for (const auto& entity : entities) {
-        if (!ok(entity.index)) continue;
-        weights.emplace_back(entity.name, entity.weight);
-        if (!(entity.weight == 0.0)) any_weight = true;
-    }
+template <typename Side>
+NamedValues initial_weights(const Analysis& analysis) {
+    NamedValues weights = included_values<Side>(analysis, &Side::Entity::weight);
+    const bool any_weight = std::any_of(weights.begin(), weights.end(),
+                                        [](const auto& entry) { return !(entry.second == 0.0); });
     if (!any_weight) {
         for (auto& entry : weights) entry.second = 1.0;
     }
     return weights;
 }
 
-template <typename Entity, typename Ok>
-NamedValues ones(const std::vector<Entity>& entities, Ok ok) {
-    NamedValues weights;
-    for (const auto& entity : entities) {
-        if (ok(entity.index)) weights.emplace_back(entity.name, 1.0);
-    }
+template <typename Side>
+NamedValues ones(const Analysis& analysis) {
+    NamedValues weights = included_values<Side>(analysis, &Side::Entity::weight);
+    for (auto& entry : weights) entry.second = 1.0;
     return weights;
 }
 
-template <typename Entity, typename Ok>
-FlowNorms flow_norms(const std::vector<Entity>& entities, Ok ok, const engine::TableArgs& args,
-                     const std::optional<FlowNormMap>& table_map) {
-    if (!args.flow_norm) return table_map;
+template <typename Side>
+FlowNorms flow_norms(const Analysis& analysis, const engine::TableArgs& args,
+                     const TableFlowNorm& table_flow_norm) {
+    if (!args.flow_norm) return table_flow_norm.*Side::table_flow_norms;
     FlowNormMap norms;
-    for (const auto& entity : entities) {
-        if (ok(entity.index)) norms.emplace(entity.name, *args.flow_norm);
+    for (const auto& name : included_names<Side>(analysis.table, analysis.exclusions)) {
+        norms.emplace(name, *args.flow_norm);
     }
     return norms;
 }
 
-void normalize(NamedValues& input, NamedValues& weights, bool& normalized) {
-    if (normalized) return;
+template <typename Side>
+void normalize(AnalysisOutput& output) {
+    if (output.*Side::normalized) return;
+    NamedValues& input = output.*Side::input_weights;
     double sum = 0.0;
     for (const auto& entry : input) sum += std::fabs(entry.second);
     if (!(sum == 0.0)) {
         for (auto& entry : input) entry.second /= sum;
     }
-    weights = input;
-    normalized = true;
+    output.*Side::weights = input;
+    output.*Side::normalized = true;
 }
 
+// `field` is "weights" or "potentials", the list's name in messages after the side's.
+template <typename Side>
 tl::expected<void, std::string> from_hash(NamedValues& list, const NodeValues& values,
-                                          std::string_view list_name,
-                                          std::string_view missing_message) {
+                                          std::string_view field) {
     if (list.empty()) {
-        return fail(fmt::format("Vec 'output.{}' is empty. You should initialize it", list_name));
+        return fail(fmt::format("Vec 'output.{}_{}' is empty. You should initialize it",
+                                Side::plural, field));
     }
     for (auto& entry : list) {
         const auto found = values.find(entry.first);
-        if (found == values.end()) return fail(std::string(missing_message));
+        if (found == values.end()) {
+            return fail(fmt::format("Taking ({}) map value", Side::plural));
+        }
         entry.second = found->second;
     }
     return {};
 }
 
-template <typename Missing>
-tl::expected<void, std::string> from_log(NamedValues& input, NamedValues& weights,
-                                         const NodeValues& log_weights, Missing missing) {
+template <typename Side>
+tl::expected<void, std::string> from_log(AnalysisOutput& output, const NodeValues& log_weights) {
+    NamedValues& input = output.*Side::input_weights;
     for (auto& entry : input) {
         const auto found = log_weights.find(entry.first);
-        if (found == log_weights.end()) return fail(missing(entry.first));
+        if (found == log_weights.end()) {
+            return fail(fmt::format(fmt::runtime(Side::not_in_log), entry.first));
+        }
         entry.second = std::exp(found->second);
     }
-    weights = input;
+    output.*Side::weights = input;
     return {};
 }
 
-tl::expected<void, std::string> graphs_have_nodes(
-    const std::map<std::string, engine::Graph>& graphs, std::string_view kind) {
-    for (const auto& [name, graph] : graphs) {
-        if (graph.nodes.empty())
-            return fail(fmt::format("Graph of {} '{}' has no nodes", kind, name));
+template <typename Side>
+tl::expected<void, std::string> graphs_have_nodes(const AnalysisOutput& output) {
+    for (const auto& [name, graph] : output.*Side::graphs) {
+        if (graph.nodes.empty()) {
+            return fail(fmt::format("Graph of {} '{}' has no nodes", Side::singular, name));
+        }
     }
     return {};
 }
@@ -130,61 +139,102 @@ std::size_t present_count(const Values& values) {
     return count;
 }
 
+// The entity's line as the analysis sees it: entries across that are excluded removed,
+// excluded cells missing.
+template <typename Side>
+std::optional<Values> line_view(const Analysis& analysis, std::string_view name) {
+    const auto& lines = analysis.table.*Side::lines;
+    for (const auto& entity : analysis.table.*Side::entities) {
+        if (entity.name != name) continue;
+        const auto line = lines.find(entity.name);
+        if (line == lines.end()) return std::nullopt;
+        return view_of(
+            line->second,
+            [&](std::size_t k) { return !(analysis.exclusions.*Side::Across::ok)(k); },
+            [&](std::size_t k) { return !Side::cell_ok(analysis.exclusions, entity.index, k); });
+    }
+    return std::nullopt;
+}
+
+template <typename Side>
+tl::expected<std::map<std::string, engine::Graph>, std::string> collect_graphs(
+    const Analysis& analysis) {
+    const auto nodes = included_names<typename Side::Across>(analysis.table, analysis.exclusions);
+    std::map<std::string, engine::Graph> graphs;
+    for (const auto& name : included_names<Side>(analysis.table, analysis.exclusions)) {
+        auto line = line_view<Side>(analysis, name);
+        if (!line) return tl::unexpected(fmt::format(fmt::runtime(Side::no_line), name));
+        if (present_count(*line) < 2 || line->size() > nodes.size()) {
+            return tl::unexpected(fmt::format(
+                "Cant construct graph for {} '{}' from les than two nodes", Side::singular, name));
+        }
+        graphs.insert_or_assign(name, line_graph(name, nodes, *line));
+    }
+    return graphs;
+}
+
+// The side's part of a new results record: potentials, initial weights and, when the method
+// needs them, the graphs.
+template <typename Side>
+tl::expected<void, std::string> set_default_side(const Analysis& analysis, bool with_graphs,
+                                                 AnalysisOutput& output) {
+    output.*Side::potentials = included_values<Side>(analysis, &Side::Entity::potential);
+    if (with_graphs) {
+        auto graphs = collect_graphs<Side>(analysis);
+        if (!graphs) return fail(std::move(graphs.error()));
+        output.*Side::graphs = std::move(*graphs);
+    }
+    output.*Side::input_weights = initial_weights<Side>(analysis);
+    output.*Side::weights = output.*Side::input_weights;
+    return {};
+}
+
 }  // namespace
 
 bool total_less(double a, double b) { return total_order_key(a) < total_order_key(b); }
 
 // --- AnalysisOutput ------------------------------------------------------------------------
 
-void AnalysisOutput::normalize_criteria_weights() {
-    normalize(criteria_input_weights, criteria_weights, criteria_normalized);
-}
+void AnalysisOutput::normalize_criteria_weights() { normalize<CriteriaSide>(*this); }
 
-void AnalysisOutput::normalize_subjects_weights() {
-    normalize(subjects_input_weights, subjects_weights, subjects_normalized);
-}
+void AnalysisOutput::normalize_subjects_weights() { normalize<SubjectsSide>(*this); }
 
 tl::expected<void, std::string> AnalysisOutput::set_criteria_weights_from_log(
     const NodeValues& log_weights) {
-    return from_log(criteria_input_weights, criteria_weights, log_weights,
-                    [](const std::string&) { return std::string("Taking log_map value"); });
+    return from_log<CriteriaSide>(*this, log_weights);
 }
 
 tl::expected<void, std::string> AnalysisOutput::set_subjects_weights_from_log(
     const NodeValues& log_weights) {
-    return from_log(
-        subjects_input_weights, subjects_weights, log_weights,
-        [](const std::string& name) { return fmt::format("Key '{}' not found in log_map", name); });
+    return from_log<SubjectsSide>(*this, log_weights);
 }
 
 tl::expected<void, std::string> AnalysisOutput::set_criteria_weights_from_hash(
     const NodeValues& values) {
-    return from_hash(criteria_weights, values, "criteria_weights", "Taking (criteria) map value");
+    return from_hash<CriteriaSide>(criteria_weights, values, "weights");
 }
 
 tl::expected<void, std::string> AnalysisOutput::set_subjects_weights_from_hash(
     const NodeValues& values) {
-    return from_hash(subjects_weights, values, "subjects_weights", "Taking (subjects) map value");
+    return from_hash<SubjectsSide>(subjects_weights, values, "weights");
 }
 
 tl::expected<void, std::string> AnalysisOutput::set_criteria_potentials_from_hash(
     const NodeValues& values) {
-    return from_hash(criteria_potentials, values, "criteria_potentials",
-                     "Taking (criteria) map value");
+    return from_hash<CriteriaSide>(criteria_potentials, values, "potentials");
 }
 
 tl::expected<void, std::string> AnalysisOutput::set_subjects_potentials_from_hash(
     const NodeValues& values) {
-    return from_hash(subjects_potentials, values, "subjects_potentials",
-                     "Taking (subjects) map value");
+    return from_hash<SubjectsSide>(subjects_potentials, values, "potentials");
 }
 
 tl::expected<void, std::string> AnalysisOutput::test_criteria_graphs_existence() const {
-    return graphs_have_nodes(criteria_graphs, "criterion");
+    return graphs_have_nodes<CriteriaSide>(*this);
 }
 
 tl::expected<void, std::string> AnalysisOutput::test_subjects_graphs_existence() const {
-    return graphs_have_nodes(subjects_graphs, "subject");
+    return graphs_have_nodes<SubjectsSide>(*this);
 }
 
 tl::expected<NamedValues, std::string> AnalysisOutput::stretch_potentials(const NamedValues& values,
@@ -206,133 +256,57 @@ tl::expected<NamedValues, std::string> AnalysisOutput::stretch_potentials(const 
 // --- Analysis ------------------------------------------------------------------------------
 
 std::optional<Values> Analysis::criterion_col(std::string_view name) const {
-    for (const auto& criterion : table.criteria) {
-        if (criterion.name != name) continue;
-        const auto column = table.criterion_columns.find(criterion.name);
-        if (column == table.criterion_columns.end()) return std::nullopt;
-        return view_of(
-            column->second, [&](std::size_t k) { return !exclusions.subject_ok(k); },
-            [&](std::size_t k) { return !exclusions.cell_ok(k, criterion.index); });
-    }
-    return std::nullopt;
+    return line_view<CriteriaSide>(*this, name);
 }
 
 std::optional<Values> Analysis::subject_row(std::string_view name) const {
-    for (const auto& subject : table.subjects) {
-        if (subject.name != name) continue;
-        const auto row = table.subject_rows.find(subject.name);
-        if (row == table.subject_rows.end()) return std::nullopt;
-        return view_of(
-            row->second, [&](std::size_t k) { return !exclusions.criterion_ok(k); },
-            [&](std::size_t k) { return !exclusions.cell_ok(subject.index, k); });
-    }
-    return std::nullopt;
+    return line_view<SubjectsSide>(*this, name);
 }
 
 tl::expected<std::map<std::string, engine::Graph>, std::string> Analysis::collect_criteria_graphs()
     const {
-    const auto ok = [&](std::size_t index) { return exclusions.subject_ok(index); };
-    const auto nodes = names_passing(table.subjects, ok);
-    std::map<std::string, engine::Graph> graphs;
-    for (const auto& criterion : table.criteria) {
-        if (!exclusions.criterion_ok(criterion.index)) continue;
-        auto column = criterion_col(criterion.name);
-        if (!column) {
-            return tl::unexpected(fmt::format("Can't load criteria data for '{}'", criterion.name));
-        }
-        if (present_count(*column) < 2 || column->size() > nodes.size()) {
-            return tl::unexpected(fmt::format(
-                "Cant construct graph for criterion '{}' from les than two nodes", criterion.name));
-        }
-        graphs.insert_or_assign(criterion.name, line_graph(criterion.name, nodes, *column));
-    }
-    return graphs;
+    return collect_graphs<CriteriaSide>(*this);
 }
 
 tl::expected<std::map<std::string, engine::Graph>, std::string> Analysis::collect_subjects_graphs()
     const {
-    const auto ok = [&](std::size_t index) { return exclusions.criterion_ok(index); };
-    const auto nodes = names_passing(table.criteria, ok);
-    std::map<std::string, engine::Graph> graphs;
-    for (const auto& subject : table.subjects) {
-        if (!exclusions.subject_ok(subject.index)) continue;
-        auto row = subject_row(subject.name);
-        if (!row) {
-            return tl::unexpected(fmt::format("Can't load subject data for '{}'", subject.name));
-        }
-        if (present_count(*row) < 2 || row->size() > nodes.size()) {
-            return tl::unexpected(fmt::format(
-                "Cant construct graph for subject '{}' from les than two nodes", subject.name));
-        }
-        graphs.insert_or_assign(subject.name, line_graph(subject.name, nodes, *row));
-    }
-    return graphs;
+    return collect_graphs<SubjectsSide>(*this);
 }
 
 tl::expected<AnalysisOutput, std::string> Analysis::set_default_output(
     const engine::TableArgs& args) const {
-    const auto criterion_ok = [&](std::size_t index) { return exclusions.criterion_ok(index); };
-    const auto subject_ok = [&](std::size_t index) { return exclusions.subject_ok(index); };
     AnalysisOutput output;
     output.name = table.name;
-    for (const auto& criterion : table.criteria) {
-        if (criterion_ok(criterion.index)) {
-            output.criteria_potentials.emplace_back(criterion.name, criterion.potential);
-        }
+    if (auto set = set_default_side<CriteriaSide>(*this, !args.by_subjects, output); !set) {
+        return tl::unexpected(std::move(set.error()));
     }
-    for (const auto& subject : table.subjects) {
-        if (subject_ok(subject.index)) {
-            output.subjects_potentials.emplace_back(subject.name, subject.potential);
-        }
+    if (auto set = set_default_side<SubjectsSide>(*this, !args.by_criteria, output); !set) {
+        return tl::unexpected(std::move(set.error()));
     }
-    if (!args.by_subjects) {
-        auto graphs = collect_criteria_graphs();
-        if (!graphs) return tl::unexpected(std::move(graphs.error()));
-        output.criteria_graphs = std::move(*graphs);
-    }
-    if (!args.by_criteria) {
-        auto graphs = collect_subjects_graphs();
-        if (!graphs) return tl::unexpected(std::move(graphs.error()));
-        output.subjects_graphs = std::move(*graphs);
-    }
-    output.criteria_input_weights = default_initial_criteria_weights();
-    output.criteria_weights = output.criteria_input_weights;
-    output.subjects_input_weights = default_initial_subjects_weights();
-    output.subjects_weights = output.subjects_input_weights;
     output.saved_path = std::string();
     return output;
 }
 
 NamedValues Analysis::default_initial_criteria_weights() const {
-    return initial_weights(table.criteria,
-                           [&](std::size_t index) { return exclusions.criterion_ok(index); });
+    return initial_weights<CriteriaSide>(*this);
 }
 
 NamedValues Analysis::default_initial_subjects_weights() const {
-    return initial_weights(table.subjects,
-                           [&](std::size_t index) { return exclusions.subject_ok(index); });
+    return initial_weights<SubjectsSide>(*this);
 }
 
-NamedValues Analysis::initialize_criteria_weights() const {
-    return ones(table.criteria, [&](std::size_t index) { return exclusions.criterion_ok(index); });
-}
+NamedValues Analysis::initialize_criteria_weights() const { return ones<CriteriaSide>(*this); }
 
-NamedValues Analysis::initialize_subjects_weights() const {
-    return ones(table.subjects, [&](std::size_t index) { return exclusions.subject_ok(index); });
-}
+NamedValues Analysis::initialize_subjects_weights() const { return ones<SubjectsSide>(*this); }
 
 FlowNorms Analysis::set_criteria_flow_norm(const engine::TableArgs& args,
                                            const TableFlowNorm& table_flow_norm) const {
-    return flow_norms(
-        table.criteria, [&](std::size_t index) { return exclusions.criterion_ok(index); }, args,
-        table_flow_norm.criteria);
+    return flow_norms<CriteriaSide>(*this, args, table_flow_norm);
 }
 
 FlowNorms Analysis::set_subjects_flow_norm(const engine::TableArgs& args,
                                            const TableFlowNorm& table_flow_norm) const {
-    return flow_norms(
-        table.subjects, [&](std::size_t index) { return exclusions.subject_ok(index); }, args,
-        table_flow_norm.subjects);
+    return flow_norms<SubjectsSide>(*this, args, table_flow_norm);
 }
 
 }  // namespace table

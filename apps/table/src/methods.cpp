@@ -16,37 +16,57 @@
 #include "table/markdown_results.hpp"
 #include "table/weight_reports.hpp"
 
+#include "side.hpp"
+
 namespace table {
 
 namespace {
 
-// What tells a by-criteria step from a by-subjects step.
-struct StepKind {
-    bool criteria;
-    std::string_view tag;
-    std::string_view entity;
-    std::string_view caller;
-    std::string_view flow_norm_title;
+// What a by-criteria step and method (a by-subjects one) add to their side's descriptor: the
+// step joins the graphs of its own side and yields the weights and potentials of the side
+// across, which its report shows.
+template <typename Side>
+struct Method;
+
+template <>
+struct Method<CriteriaSide> {
+    static constexpr std::string_view name = "by criteria";
+    static constexpr std::string_view tag = "Criteria:";
+    static constexpr std::string_view caller = "analysis.by_criteria_step()";
+    static constexpr std::string_view flow_norm_title = "\n Criteria flow norm:";
+    static constexpr std::string_view column = "crit";
+    static constexpr auto chosen = &engine::TableArgs::by_criteria;
+    static constexpr auto graphs_exist = &AnalysisOutput::test_criteria_graphs_existence;
+    static constexpr auto initialize = &Analysis::initialize_criteria_weights;
+    static constexpr auto normalize = &AnalysisOutput::normalize_criteria_weights;
+    static constexpr auto store_weights = &AnalysisOutput::set_subjects_weights_from_hash;
+    static constexpr auto store_potentials = &AnalysisOutput::set_subjects_potentials_from_hash;
+    static constexpr auto warn_flow_norm = &warnings_criteria_flow_norm_with_weights;
+    static constexpr auto print_results = &print_subjects_potentials_and_weights;
+    static constexpr auto save_results = &criteria_results_save_as_markdown;
 };
 
-constexpr StepKind kByCriteria{true, "Criteria:", "criterion", "analysis.by_criteria_step()",
-                               "\n Criteria flow norm:"};
-constexpr StepKind kBySubjects{false, "Subjects:", "subject", "analysis.by_subjects_step()",
-                               "\n Subjects flow norm:"};
+template <>
+struct Method<SubjectsSide> {
+    static constexpr std::string_view name = "by subjects";
+    static constexpr std::string_view tag = "Subjects:";
+    static constexpr std::string_view caller = "analysis.by_subjects_step()";
+    static constexpr std::string_view flow_norm_title = "\n Subjects flow norm:";
+    static constexpr std::string_view column = "subj";
+    static constexpr auto chosen = &engine::TableArgs::by_subjects;
+    static constexpr auto graphs_exist = &AnalysisOutput::test_subjects_graphs_existence;
+    static constexpr auto initialize = &Analysis::initialize_subjects_weights;
+    static constexpr auto normalize = &AnalysisOutput::normalize_subjects_weights;
+    static constexpr auto store_weights = &AnalysisOutput::set_criteria_weights_from_hash;
+    static constexpr auto store_potentials = &AnalysisOutput::set_criteria_potentials_from_hash;
+    static constexpr auto warn_flow_norm = &warnings_subjects_flow_norm_with_weights;
+    static constexpr auto print_results = &print_criteria_potentials_and_weights;
+    static constexpr auto save_results = &subjects_results_save_as_markdown;
+};
 
-// The names that are not excluded, of the kind whose graphs a step joins.
-std::vector<std::string> joined_names(const Analysis& analysis, bool criteria) {
-    std::vector<std::string> names;
-    if (criteria) {
-        for (const auto& criterion : analysis.table.criteria) {
-            if (analysis.exclusions.criterion_ok(criterion.index)) names.push_back(criterion.name);
-        }
-    } else {
-        for (const auto& subject : analysis.table.subjects) {
-            if (analysis.exclusions.subject_ok(subject.index)) names.push_back(subject.name);
-        }
-    }
-    return names;
+template <typename Side>
+std::vector<std::string> included_names(const Analysis& analysis) {
+    return included_names<Side>(analysis.table, analysis.exclusions);
 }
 
 struct Joined {
@@ -54,20 +74,22 @@ struct Joined {
     bool flow_norm_found = false;
 };
 
+template <typename Side>
 tl::expected<Joined, std::string> join_graphs(const std::vector<std::string>& names,
-                                              const NamedValues& weights,
-                                              const std::map<std::string, engine::Graph>& graphs,
-                                              const FlowNorms& flow_norms, const StepKind& kind) {
+                                              const AnalysisOutput& output,
+                                              const FlowNorms& flow_norms) {
+    const NamedValues& weights = output.*Side::weights;
+    const auto& graphs = output.*Side::graphs;
     Joined joined;
-    engine::set_first_lineage_in_join(joined.graph, kind.tag);
+    engine::set_first_lineage_in_join(joined.graph, Method<Side>::tag);
     for (std::size_t k = 0; k < names.size(); ++k) {
         const auto& name = names[k];
         if (k >= weights.size()) {
-            return tl::unexpected(fmt::format("Expecting weight of {} '{}'", kind.entity, name));
+            return tl::unexpected(fmt::format("Expecting weight of {} '{}'", Side::singular, name));
         }
         const auto source = graphs.find(name);
         if (source == graphs.end()) {
-            return tl::unexpected(fmt::format("Expecting {} graph for '{}'", kind.entity, name));
+            return tl::unexpected(fmt::format("Expecting {} graph for '{}'", Side::singular, name));
         }
         if (source->second.arcs.empty()) continue;
         engine::Graph copy = source->second;
@@ -84,8 +106,8 @@ tl::expected<Joined, std::string> join_graphs(const std::vector<std::string>& na
     return joined;
 }
 
-tl::expected<void, std::string> save_markdown(const StepKind& kind, const Analysis& analysis,
-                                              const FlowNorms& flow_norms,
+template <typename Side>
+tl::expected<void, std::string> save_markdown(const Analysis& analysis, const FlowNorms& flow_norms,
                                               const engine::TableArgs& args, AnalysisOutput& output,
                                               const engine::Graph& joined) {
     auto folder = engine::create_output_folder(args.file);
@@ -93,27 +115,38 @@ tl::expected<void, std::string> save_markdown(const StepKind& kind, const Analys
     const auto path = create_output_markdown_file(*folder, args.file);
     auto sink = my::MarkdownFileSink::create(path);
     if (!sink) return tl::unexpected(std::move(sink.error()));
-    auto written = kind.criteria ? criteria_results_save_as_markdown(analysis, flow_norms, args,
-                                                                     output, *sink, joined, path)
-                                 : subjects_results_save_as_markdown(analysis, flow_norms, args,
-                                                                     output, *sink, joined, path);
+    auto written =
+        Method<Side>::save_results(analysis, flow_norms, args, output, *sink, joined, path);
     if (!written) return written;
     if (auto closed = sink->close(); !closed) return closed;
     output.saved_path = path;
     return {};
 }
 
-tl::expected<NodeValues, std::string> step(const StepKind& kind, const Analysis& analysis,
+// The report of a step whose method was chosen, and the results file when saving is on.
+template <typename Side>
+tl::expected<void, std::string> report_step(const Analysis& analysis, const FlowNorms& flow_norms,
+                                            const engine::TableArgs& args, AnalysisOutput& output,
+                                            const engine::Graph& graph, my::OutputSink& sink) {
+    Method<Side>::warn_flow_norm(output, flow_norms, sink);
+    const std::string line(35, '-');
+    sink.emit(fmt::format("\n  {}\n  Project: {}.\n  {}", line, graph.name, line));
+    if (auto printed = Method<Side>::print_results(output, args, sink); !printed) return printed;
+    if (!args.save_markdown) return {};
+    return save_markdown<Side>(analysis, flow_norms, args, output, graph);
+}
+
+template <typename Side>
+tl::expected<NodeValues, std::string> step(const Analysis& analysis,
                                            const engine::GraphCosmetics& cosmetics,
                                            const FlowNorms& flow_norms,
                                            const engine::TableArgs& args, AnalysisOutput& output,
                                            my::OutputSink& sink) {
-    const auto names = joined_names(analysis, kind.criteria);
-    auto joined = join_graphs(
-        names, kind.criteria ? output.criteria_weights : output.subjects_weights,
-        kind.criteria ? output.criteria_graphs : output.subjects_graphs, flow_norms, kind);
+    using M = Method<Side>;
+    const auto names = included_names<Side>(analysis);
+    auto joined = join_graphs<Side>(names, output, flow_norms);
     if (!joined) {
-        return tl::unexpected(fmt::format("{}: Called from '{}'", joined.error(), kind.caller));
+        return tl::unexpected(fmt::format("{}: Called from '{}'", joined.error(), M::caller));
     }
     engine::Graph& graph = joined->graph;
     engine::set_name_from_lineage(graph, "");
@@ -122,37 +155,23 @@ tl::expected<NodeValues, std::string> step(const StepKind& kind, const Analysis&
         engine::aggregate_arcs(graph, cosmetics.aggregation);
     }
     if (joined->flow_norm_found && !args.test && !args.duality_by_criteria && !args.self_duality) {
-        print_flow_norm_block(names, *flow_norms, kind.flow_norm_title, kind.entity, sink);
+        print_flow_norm_block(names, *flow_norms, M::flow_norm_title, Side::singular, sink);
     }
     engine::prepare_graph_for_solver(graph, cosmetics);
     engine::set_connected_components(graph);
     if (auto solved = engine::solve_by_components(graph, cosmetics); !solved) {
         return tl::unexpected(std::move(solved.error()));
     }
-    const auto weights = engine::get_nodes_weights(graph);
-    const auto potentials = engine::get_nodes_potentials(graph);
-    auto stored = kind.criteria ? output.set_subjects_weights_from_hash(weights)
-                                : output.set_criteria_weights_from_hash(weights);
-    if (!stored) return tl::unexpected(std::move(stored.error()));
-    stored = kind.criteria ? output.set_subjects_potentials_from_hash(potentials)
-                           : output.set_criteria_potentials_from_hash(potentials);
-    if (!stored) return tl::unexpected(std::move(stored.error()));
-    if (kind.criteria ? args.by_criteria : args.by_subjects) {
-        if (kind.criteria) {
-            warnings_criteria_flow_norm_with_weights(output, flow_norms, sink);
-        } else {
-            warnings_subjects_flow_norm_with_weights(output, flow_norms, sink);
-        }
-        const std::string line(35, '-');
-        sink.emit(fmt::format("\n  {}\n  Project: {}.\n  {}", line, graph.name, line));
-        auto printed = kind.criteria ? print_subjects_potentials_and_weights(output, args, sink)
-                                     : print_criteria_potentials_and_weights(output, args, sink);
-        if (!printed) return tl::unexpected(std::move(printed.error()));
-        if (args.save_markdown) {
-            if (auto saved = save_markdown(kind, analysis, flow_norms, args, output, graph);
-                !saved) {
-                return tl::unexpected(std::move(saved.error()));
-            }
+    if (auto stored = (output.*M::store_weights)(engine::get_nodes_weights(graph)); !stored) {
+        return tl::unexpected(std::move(stored.error()));
+    }
+    if (auto stored = (output.*M::store_potentials)(engine::get_nodes_potentials(graph)); !stored) {
+        return tl::unexpected(std::move(stored.error()));
+    }
+    if (args.*M::chosen) {
+        if (auto reported = report_step<Side>(analysis, flow_norms, args, output, graph, sink);
+            !reported) {
+            return tl::unexpected(std::move(reported.error()));
         }
     }
     return engine::get_nodes_log_weights(graph);
@@ -208,6 +227,29 @@ tl::expected<void, std::string> alternate(
     return {};
 }
 
+// A by-criteria or by-subjects method: the initial weights of its side, their table, then
+// one step.
+template <typename Side>
+tl::expected<void, std::string> perform(const Analysis& analysis,
+                                        const engine::GraphCosmetics& cosmetics,
+                                        const FlowNorms& flow_norms, const engine::TableArgs& args,
+                                        AnalysisOutput& output, my::OutputSink& sink) {
+    using M = Method<Side>;
+    if (auto exists = (output.*M::graphs_exist)(); !exists) return exists;
+    output.name = analysis.name();
+    output.method = M::name;
+    if (args.init_to_ones && !alternating(args)) {
+        output.*Side::input_weights = (analysis.*M::initialize)();
+        output.*Side::weights = (analysis.*M::initialize)();
+    }
+    if (args.normalization || alternating(args)) (output.*M::normalize)();
+    print_initial_weights(output.*Side::input_weights, output.*Side::weights, args.normalization,
+                          Side::plural, M::column, sink);
+    auto stepped = step<Side>(analysis, cosmetics, flow_norms, args, output, sink);
+    if (!stepped) return tl::unexpected(std::move(stepped.error()));
+    return {};
+}
+
 }  // namespace
 
 tl::expected<NodeValues, std::string> by_criteria_step(const Analysis& analysis,
@@ -216,7 +258,7 @@ tl::expected<NodeValues, std::string> by_criteria_step(const Analysis& analysis,
                                                        const engine::TableArgs& args,
                                                        AnalysisOutput& output,
                                                        my::OutputSink& sink) {
-    return step(kByCriteria, analysis, cosmetics, criteria_flow_norms, args, output, sink);
+    return step<CriteriaSide>(analysis, cosmetics, criteria_flow_norms, args, output, sink);
 }
 
 tl::expected<NodeValues, std::string> by_subjects_step(const Analysis& analysis,
@@ -225,7 +267,7 @@ tl::expected<NodeValues, std::string> by_subjects_step(const Analysis& analysis,
                                                        const engine::TableArgs& args,
                                                        AnalysisOutput& output,
                                                        my::OutputSink& sink) {
-    return step(kBySubjects, analysis, cosmetics, subjects_flow_norms, args, output, sink);
+    return step<SubjectsSide>(analysis, cosmetics, subjects_flow_norms, args, output, sink);
 }
 
 tl::expected<void, std::string> perform_by_criteria(const Analysis& analysis,
@@ -233,19 +275,7 @@ tl::expected<void, std::string> perform_by_criteria(const Analysis& analysis,
                                                     const FlowNorms& criteria_flow_norms,
                                                     const engine::TableArgs& args,
                                                     AnalysisOutput& output, my::OutputSink& sink) {
-    if (auto exists = output.test_criteria_graphs_existence(); !exists) return exists;
-    output.name = analysis.name();
-    output.method = "by criteria";
-    if (args.init_to_ones && !alternating(args)) {
-        output.criteria_input_weights = analysis.initialize_criteria_weights();
-        output.criteria_weights = analysis.initialize_criteria_weights();
-    }
-    if (args.normalization || alternating(args)) output.normalize_criteria_weights();
-    print_initial_weights(output.criteria_input_weights, output.criteria_weights,
-                          args.normalization, "criteria", "crit", sink);
-    auto stepped = by_criteria_step(analysis, cosmetics, criteria_flow_norms, args, output, sink);
-    if (!stepped) return tl::unexpected(std::move(stepped.error()));
-    return {};
+    return perform<CriteriaSide>(analysis, cosmetics, criteria_flow_norms, args, output, sink);
 }
 
 tl::expected<void, std::string> perform_by_subjects(const Analysis& analysis,
@@ -253,19 +283,7 @@ tl::expected<void, std::string> perform_by_subjects(const Analysis& analysis,
                                                     const FlowNorms& subjects_flow_norms,
                                                     const engine::TableArgs& args,
                                                     AnalysisOutput& output, my::OutputSink& sink) {
-    if (auto exists = output.test_subjects_graphs_existence(); !exists) return exists;
-    output.name = analysis.name();
-    output.method = "by subjects";
-    if (args.init_to_ones && !alternating(args)) {
-        output.subjects_input_weights = analysis.initialize_subjects_weights();
-        output.subjects_weights = analysis.initialize_subjects_weights();
-    }
-    if (args.normalization || alternating(args)) output.normalize_subjects_weights();
-    print_initial_weights(output.subjects_input_weights, output.subjects_weights,
-                          args.normalization, "subjects", "subj", sink);
-    auto stepped = by_subjects_step(analysis, cosmetics, subjects_flow_norms, args, output, sink);
-    if (!stepped) return tl::unexpected(std::move(stepped.error()));
-    return {};
+    return perform<SubjectsSide>(analysis, cosmetics, subjects_flow_norms, args, output, sink);
 }
 
 tl::expected<void, std::string> perform_duality_by_criteria(
@@ -308,8 +326,8 @@ tl::expected<void, std::string> perform_self_duality(const Analysis& analysis,
                                                      const FlowNorms& subjects_flow_norms,
                                                      const engine::TableArgs& args,
                                                      AnalysisOutput& output, my::OutputSink& sink) {
-    const auto criteria_names = joined_names(analysis, true);
-    const auto subject_names = joined_names(analysis, false);
+    const auto criteria_names = included_names<CriteriaSide>(analysis);
+    const auto subject_names = included_names<SubjectsSide>(analysis);
     auto sorted_criteria = criteria_names;
     auto sorted_subjects = subject_names;
     std::sort(sorted_criteria.begin(), sorted_criteria.end());

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "side.hpp"
+
 namespace table {
 
 namespace {
@@ -12,6 +14,37 @@ std::vector<std::string> names_of(const std::vector<Entity>& entities) {
     names.reserve(entities.size());
     for (const auto& entity : entities) names.push_back(entity.name);
     return names;
+}
+
+// The graph of the entity's whole line over every entity across, no exclusion applied.
+template <typename Side>
+tl::expected<engine::Graph, std::string> full_graph(const TableData& table, std::size_t index) {
+    const auto& entities = table.*Side::entities;
+    const auto& across = table.*Side::Across::entities;
+    if (index >= entities.size()) {
+        return tl::unexpected(fmt::format(fmt::runtime(Side::out_of_range), index,
+                                          static_cast<long long>(entities.size()) - 1));
+    }
+    const auto& entity = entities[index];
+    const auto& lines = table.*Side::lines;
+    const auto line = lines.find(entity.name);
+    const std::size_t held = line == lines.end() ? 0 : line->second.size();
+    if (held != across.size()) {
+        return tl::unexpected(
+            fmt::format(fmt::runtime(Side::short_line), entity.name, held, across.size()));
+    }
+    return line_graph(entity.name, names_of(across), held == 0 ? Values{} : line->second);
+}
+
+template <typename Side>
+tl::expected<void, std::string> collect_full_graphs(TableData& table) {
+    const auto& entities = table.*Side::entities;
+    for (std::size_t index = 0; index < entities.size(); ++index) {
+        auto graph = full_graph<Side>(table, index);
+        if (!graph) return tl::unexpected(std::move(graph.error()));
+        (table.*Side::full_graphs).insert_or_assign(entities[index].name, std::move(*graph));
+    }
+    return {};
 }
 
 }  // namespace
@@ -38,57 +71,20 @@ engine::Graph line_graph(std::string name, const std::vector<std::string>& node_
 
 tl::expected<engine::Graph, std::string> TableData::load_individual_criterion_graph(
     std::size_t index) const {
-    if (index >= criteria.size()) {
-        return tl::unexpected(fmt::format(
-            "Can't get criteria in 'load_individual_criterion_graph()' because index: '{}' is "
-            "out of range. Max index is: '{}'",
-            index, static_cast<long long>(criteria.size()) - 1));
-    }
-    const auto& criterion = criteria[index];
-    const auto column = criterion_columns.find(criterion.name);
-    const std::size_t held = column == criterion_columns.end() ? 0 : column->second.size();
-    if (held != subjects.size()) {
-        return tl::unexpected(
-            fmt::format("Column of criterion '{}' holds {} values for {} subjects", criterion.name,
-                        held, subjects.size()));
-    }
-    return line_graph(criterion.name, names_of(subjects), held == 0 ? Values{} : column->second);
+    return full_graph<CriteriaSide>(*this, index);
 }
 
 tl::expected<engine::Graph, std::string> TableData::load_individual_subject_graph(
     std::size_t index) const {
-    if (index >= subjects.size()) {
-        return tl::unexpected(fmt::format(
-            "Can't get subject in 'load_individual_subject_graph()' because index: '{}' is out "
-            "of range. Max index is: '{}'",
-            index, static_cast<long long>(subjects.size()) - 1));
-    }
-    const auto& subject = subjects[index];
-    const auto row = subject_rows.find(subject.name);
-    const std::size_t held = row == subject_rows.end() ? 0 : row->second.size();
-    if (held != criteria.size()) {
-        return tl::unexpected(fmt::format("Row of subject '{}' holds {} values for {} criteria",
-                                          subject.name, held, criteria.size()));
-    }
-    return line_graph(subject.name, names_of(criteria), held == 0 ? Values{} : row->second);
+    return full_graph<SubjectsSide>(*this, index);
 }
 
 tl::expected<void, std::string> TableData::collect_criteria_graphs() {
-    for (std::size_t index = 0; index < criteria.size(); ++index) {
-        auto graph = load_individual_criterion_graph(index);
-        if (!graph) return tl::unexpected(std::move(graph.error()));
-        criteria_graphs.insert_or_assign(criteria[index].name, std::move(*graph));
-    }
-    return {};
+    return collect_full_graphs<CriteriaSide>(*this);
 }
 
 tl::expected<void, std::string> TableData::collect_subjects_graphs() {
-    for (std::size_t index = 0; index < subjects.size(); ++index) {
-        auto graph = load_individual_subject_graph(index);
-        if (!graph) return tl::unexpected(std::move(graph.error()));
-        subjects_graphs.insert_or_assign(subjects[index].name, std::move(*graph));
-    }
-    return {};
+    return collect_full_graphs<SubjectsSide>(*this);
 }
 
 }  // namespace table

@@ -16,6 +16,8 @@
 #include "my/numbers.hpp"
 #include "my/table.hpp"
 
+#include "side.hpp"
+
 namespace table {
 
 namespace {
@@ -28,16 +30,27 @@ tl::expected<void, std::string> fail(std::string message) {
 
 // --- builder helpers -------------------------------------------------------------------
 
-template <typename Entity>
-tl::expected<void, std::string> add_entity(tsl::ordered_map<std::string, Entity>& entities,
-                                           std::uint64_t& next_index, Entity entity,
-                                           std::string_view kind) {
+template <typename Side>
+tl::expected<void, std::string> add_entity(TableBuilder& builder, typename Side::Entity entity) {
+    auto& entities = builder.*Side::builder_entities;
     if (entities.contains(entity.name)) {
-        return fail(fmt::format("Duplicate {}: '{}'", kind, entity.name));
+        return fail(fmt::format("Duplicate {}: '{}'", Side::singular, entity.name));
     }
-    entity.index = next_index++;
+    entity.index = (builder.*Side::next_index)++;
     std::string key = entity.name;
     entities.emplace(std::move(key), std::move(entity));
+    return {};
+}
+
+// Adds one entity of the side for each name, in order.
+template <typename Side>
+tl::expected<void, std::string> add_named(TableBuilder& builder, std::vector<std::string> names) {
+    for (auto& name : names) {
+        if (auto added = (builder.*Side::add)(typename Side::Entity{.name = std::move(name)});
+            !added) {
+            return added;
+        }
+    }
     return {};
 }
 
@@ -47,17 +60,38 @@ Entity* entity_at(tsl::ordered_map<std::string, Entity>& entities, std::size_t i
     return &entities.nth(index).value();
 }
 
-template <typename Entity>
-tl::expected<std::set<std::string>, std::string> checked_names(
-    const std::vector<std::string>& names, const tsl::ordered_map<std::string, Entity>& entities,
-    std::string_view kind) {
+// The side's exclusions become `names`, each of which must name one of its entities.
+template <typename Side>
+tl::expected<void, std::string> set_excluded(TableBuilder& builder,
+                                             const std::vector<std::string>& names) {
     std::set<std::string> set(names.begin(), names.end());
     for (const auto& name : set) {
-        if (!entities.contains(name)) {
-            return tl::unexpected(fmt::format("[PARSE ERROR] Problem parsing {} '{}'", kind, name));
+        if (!(builder.*Side::builder_entities).contains(name)) {
+            return fail(fmt::format("[PARSE ERROR] Problem parsing {} '{}'", Side::singular, name));
         }
     }
-    return set;
+    builder.*Side::excluded = std::move(set);
+    return {};
+}
+
+template <typename Side>
+tl::expected<std::size_t, std::string> index_of(const TableBuilder& builder,
+                                                const std::string& name) {
+    const auto& entities = builder.*Side::builder_entities;
+    if (auto entity = entities.find(name); entity != entities.end()) return entity->second.index;
+    return tl::unexpected(fmt::format(fmt::runtime(Side::not_found), name));
+}
+
+// The indices of the side's excluded entities.
+template <typename Side>
+tl::expected<std::set<std::size_t>, std::string> excluded_indices(const TableBuilder& builder) {
+    std::set<std::size_t> indices;
+    for (const auto& name : builder.*Side::excluded) {
+        auto index = index_of<Side>(builder, name);
+        if (!index) return tl::unexpected(std::move(index.error()));
+        indices.insert(*index);
+    }
+    return indices;
 }
 
 std::string set_form(const std::set<std::string>& names) {
@@ -207,18 +241,9 @@ std::vector<std::string> pieces(std::string_view value) {
 tl::expected<void, std::string> read_objects(std::string_view content, TableBuilder& builder) {
     for (const auto& [key, value] : statements_of(content)) {
         if (key == "subjects") {
-            for (auto& name : pieces(value)) {
-                if (auto added = builder.add_subject(Subject{.name = std::move(name)}); !added) {
-                    return added;
-                }
-            }
+            if (auto added = add_named<SubjectsSide>(builder, pieces(value)); !added) return added;
         } else if (key == "criteria") {
-            for (auto& name : pieces(value)) {
-                if (auto added = builder.add_criterion(Criterion{.name = std::move(name)});
-                    !added) {
-                    return added;
-                }
-            }
+            if (auto added = add_named<CriteriaSide>(builder, pieces(value)); !added) return added;
         } else if (key.find("weight") != std::string::npos ||
                    key.find("norm") != std::string::npos) {
             return fail(fmt::format(
@@ -232,37 +257,39 @@ tl::expected<void, std::string> read_objects(std::string_view content, TableBuil
     return {};
 }
 
-tl::expected<std::vector<double>, std::string> read_weights(std::string_view value,
-                                                            std::string_view message) {
+// The side's weights, in declaration order: every one must read as a number before any is
+// set, and each needs an entity at its position.
+template <typename Side>
+tl::expected<void, std::string> read_weights(std::string_view value, TableBuilder& builder) {
     std::vector<double> weights;
     for (std::string_view piece : my::split(value, ',')) {
         auto weight = my::parse_real(piece);
-        if (!weight) return tl::unexpected(std::string(message));
+        if (!weight) return fail(std::string(Side::bad_weights));
         weights.push_back(*weight);
     }
-    return weights;
-}
-
-template <typename Entity>
-tl::expected<void, std::string> read_flow_norms(std::string_view value,
-                                                tsl::ordered_map<std::string, Entity>& entities,
-                                                std::string_view missing_message,
-                                                FlowNormMap& norms) {
-    std::size_t k = 0;
-    for (std::string_view piece : my::split(value, ',')) {
-        Value norm = read_reported(piece);
-        Entity* entity = entity_at(entities, k);
-        if (entity == nullptr) return fail(fmt::format(fmt::runtime(missing_message), k));
-        norms.insert_or_assign(entity->name, norm);
-        ++k;
+    for (std::size_t k = 0; k < weights.size(); ++k) {
+        auto* entity = entity_at(builder.*Side::builder_entities, k);
+        if (entity == nullptr) return fail(fmt::format(fmt::runtime(Side::missing_for_weight), k));
+        entity->weight = weights[k];
     }
     return {};
 }
 
-constexpr std::string_view kMissingSubject =
-    "[BUILD ERROR] Can't find subject with index {}. May be subjects are not loaded.";
-constexpr std::string_view kMissingCriterion =
-    "[BUILD ERROR] Can't find criterion with index {}. May be criteria are not loaded.";
+// The side's flow norms, in declaration order, into `norms`, which then become the table's.
+template <typename Side>
+tl::expected<void, std::string> read_flow_norms(std::string_view value, TableBuilder& builder,
+                                                FlowNormMap& norms, TableFlowNorm& flow_norm) {
+    std::size_t k = 0;
+    for (std::string_view piece : my::split(value, ',')) {
+        Value norm = read_reported(piece);
+        const auto* entity = entity_at(builder.*Side::builder_entities, k);
+        if (entity == nullptr) return fail(fmt::format(fmt::runtime(Side::missing), k));
+        norms.insert_or_assign(entity->name, norm);
+        ++k;
+    }
+    flow_norm.*Side::table_flow_norms = norms;
+    return {};
+}
 
 tl::expected<void, std::string> read_option(std::string_view content, TableBuilder& builder,
                                             TableFlowNorm& flow_norm, engine::TableArgs& args) {
@@ -278,33 +305,15 @@ tl::expected<void, std::string> read_option(std::string_view content, TableBuild
             if (!range) return fail("Invalid xrange");
             args.cosmetics.xrange = *range;
         } else if (key == "subjects_weights") {
-            auto weights = read_weights(value, "Expecting subj. weights");
-            if (!weights) return fail(std::move(weights.error()));
-            for (std::size_t k = 0; k < weights->size(); ++k) {
-                Subject* subject = entity_at(builder.subjects, k);
-                if (subject == nullptr) {
-                    return fail(
-                        fmt::format("[BUILD ERROR] Can't find (mut) subject with index {}", k));
-                }
-                subject->weight = (*weights)[k];
-            }
+            if (auto read = read_weights<SubjectsSide>(value, builder); !read) return read;
         } else if (key == "criteria_weights") {
-            auto weights = read_weights(value, "Expecting crit. weights");
-            if (!weights) return fail(std::move(weights.error()));
-            for (std::size_t k = 0; k < weights->size(); ++k) {
-                Criterion* criterion = entity_at(builder.criteria, k);
-                if (criterion == nullptr) return fail(fmt::format(kMissingCriterion, k));
-                criterion->weight = (*weights)[k];
-            }
+            if (auto read = read_weights<CriteriaSide>(value, builder); !read) return read;
         } else if (key == "subjects_flow_norm") {
-            auto read = read_flow_norms(value, builder.subjects, kMissingSubject, subject_norms);
+            auto read = read_flow_norms<SubjectsSide>(value, builder, subject_norms, flow_norm);
             if (!read) return read;
-            flow_norm.subjects = subject_norms;
         } else if (key == "criteria_flow_norm") {
-            auto read =
-                read_flow_norms(value, builder.criteria, kMissingCriterion, criterion_norms);
+            auto read = read_flow_norms<CriteriaSide>(value, builder, criterion_norms, flow_norm);
             if (!read) return read;
-            flow_norm.criteria = criterion_norms;
         } else {
             return fail(fmt::format("Unknown optional data: '{}'", key));
         }
@@ -316,13 +325,9 @@ tl::expected<void, std::string> read_exclude(std::string_view content, TableBuil
                                              const engine::TableArgs& args) {
     for (const auto& [key, value] : statements_of(content)) {
         if (key == "subjects") {
-            auto names = checked_names(pieces(value), builder.subjects, "subject");
-            if (!names) return fail(std::move(names.error()));
-            builder.excluded_subjects = std::move(*names);
+            if (auto set = set_excluded<SubjectsSide>(builder, pieces(value)); !set) return set;
         } else if (key == "criteria") {
-            auto names = checked_names(pieces(value), builder.criteria, "criterion");
-            if (!names) return fail(std::move(names.error()));
-            builder.excluded_criteria = std::move(*names);
+            if (auto set = set_excluded<CriteriaSide>(builder, pieces(value)); !set) return set;
         } else if (key == "cells") {
             auto pairs = engine::split_arg_to_pairs(value);
             if (!pairs) return fail(fmt::format("Expecting excluded cells: {}", pairs.error()));
@@ -363,8 +368,8 @@ tl::expected<void, std::string> read_data(std::string_view content, TableBuilder
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Subject* subject = entity_at(builder.subjects, r);
         if (subject == nullptr) {
-            return fail(
-                fmt::format("{} called from 'load_table_data()'", fmt::format(kMissingSubject, r)));
+            return fail(fmt::format("{} called from 'load_table_data()'",
+                                    fmt::format(fmt::runtime(SubjectsSide::missing), r)));
         }
         Values values;
         for (const auto& field : rows[r]) values.push_back(read_reported(field));
@@ -374,7 +379,9 @@ tl::expected<void, std::string> read_data(std::string_view content, TableBuilder
     const auto columns = my::transpose(rows);
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const Criterion* criterion = entity_at(builder.criteria, c);
-        if (criterion == nullptr) return fail(fmt::format(kMissingCriterion, c));
+        if (criterion == nullptr) {
+            return fail(fmt::format(fmt::runtime(CriteriaSide::missing), c));
+        }
         Values values;
         for (const auto& field : columns[c]) values.push_back(read_value(field));
         criterion_columns.insert_or_assign(criterion->name, std::move(values));
@@ -431,6 +438,37 @@ std::string empty_name(std::string_view kind) {
     return message;
 }
 
+// One side's entities from the lines of a CSV table: its rows for the subjects, its columns
+// for the criteria. The first line names what each position across holds; every other line
+// starts with its entity's name. Lines named "weight" or "flownorm" belong to the other side;
+// the positions so named give each entity its weight and flow norm.
+template <typename Side>
+tl::expected<void, std::string> load_csv_lines(const std::vector<Record>& lines, TableFile& file) {
+    if (lines.empty()) return {};
+    const auto weight_at = special_position(lines.front(), "weight");
+    const auto flownorm_at = special_position(lines.front(), "flownorm");
+    FlowNormMap norms;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const Record& line = lines[i];
+        if (line.empty()) continue;
+        const std::string& name = line.front();
+        if (name.empty()) return fail(empty_name(Side::singular));
+        if (name == "weight" || name == "flownorm") continue;
+        typename Side::Entity entity{.name = name};
+        if (weight_at) {
+            auto weight = csv_weight(name, line, *weight_at);
+            if (!weight) return fail(std::move(weight.error()));
+            entity.weight = *weight;
+        }
+        if (auto added = add_entity<Side>(file.builder, std::move(entity)); !added) return added;
+        if (flownorm_at) norms.insert_or_assign(name, read_reported(line[*flownorm_at]));
+        (file.builder.*Side::builder_lines)
+            .insert_or_assign(name, csv_values(line, weight_at, flownorm_at));
+    }
+    file.flow_norm.*Side::table_flow_norms = std::move(norms);
+    return {};
+}
+
 // The extension as the dispatch sees it: the part of the last path component after its last
 // '.', none for a component that only starts with '.'; a final '/' does not end the name.
 std::optional<std::string> extension_of(std::string_view file) {
@@ -446,11 +484,11 @@ std::optional<std::string> extension_of(std::string_view file) {
 // --- TableBuilder ------------------------------------------------------------------------
 
 tl::expected<void, std::string> TableBuilder::add_subject(Subject subject) {
-    return add_entity(subjects, next_subject_index, std::move(subject), "subject");
+    return add_entity<SubjectsSide>(*this, std::move(subject));
 }
 
 tl::expected<void, std::string> TableBuilder::add_criterion(Criterion criterion) {
-    return add_entity(criteria, next_criterion_index, std::move(criterion), "criterion");
+    return add_entity<CriteriaSide>(*this, std::move(criterion));
 }
 
 tl::expected<void, std::string> TableBuilder::test_cells(const std::set<CellName>& cells) const {
@@ -485,14 +523,10 @@ tl::expected<void, std::string> TableBuilder::parse_excluded_args(const engine::
         }
     }
     if (args.excluded_criteria) {
-        auto names = checked_names(*args.excluded_criteria, criteria, "criterion");
-        if (!names) return fail(std::move(names.error()));
-        excluded_criteria = std::move(*names);
+        if (auto set = set_excluded<CriteriaSide>(*this, *args.excluded_criteria); !set) return set;
     }
     if (args.excluded_subjects) {
-        auto names = checked_names(*args.excluded_subjects, subjects, "subject");
-        if (!names) return fail(std::move(names.error()));
-        excluded_subjects = std::move(*names);
+        if (auto set = set_excluded<SubjectsSide>(*this, *args.excluded_subjects); !set) return set;
     }
     if (args.excluded_cells) {
         const auto pairs = engine::split_string_vector_to_vector_of_pairs(*args.excluded_cells);
@@ -505,30 +539,20 @@ tl::expected<void, std::string> TableBuilder::parse_excluded_args(const engine::
 
 tl::expected<TableData, std::string> TableBuilder::build_table_data() && {
     TableExclusions exclusions;
-    const auto subject_index =
-        [&](const std::string& name) -> tl::expected<std::size_t, std::string> {
-        if (auto it = subjects.find(name); it != subjects.end()) return it->second.index;
-        return tl::unexpected(fmt::format("[BUILD ERROR] Subject '{}' not found", name));
-    };
-    const auto criterion_index =
-        [&](const std::string& name) -> tl::expected<std::size_t, std::string> {
-        if (auto it = criteria.find(name); it != criteria.end()) return it->second.index;
-        return tl::unexpected(fmt::format("[BUILD ERROR] Criterion '{}' not found", name));
-    };
-    for (const auto& name : excluded_subjects) {
-        auto index = subject_index(name);
-        if (!index) return tl::unexpected(std::move(index.error()));
-        exclusions.subjects.insert(*index);
+    auto excluded_subject_indices = excluded_indices<SubjectsSide>(*this);
+    if (!excluded_subject_indices) {
+        return tl::unexpected(std::move(excluded_subject_indices.error()));
     }
-    for (const auto& name : excluded_criteria) {
-        auto index = criterion_index(name);
-        if (!index) return tl::unexpected(std::move(index.error()));
-        exclusions.criteria.insert(*index);
+    exclusions.subjects = std::move(*excluded_subject_indices);
+    auto excluded_criterion_indices = excluded_indices<CriteriaSide>(*this);
+    if (!excluded_criterion_indices) {
+        return tl::unexpected(std::move(excluded_criterion_indices.error()));
     }
+    exclusions.criteria = std::move(*excluded_criterion_indices);
     for (const auto& [subject, criterion] : excluded_cells) {
-        auto s = subject_index(subject);
+        auto s = index_of<SubjectsSide>(*this, subject);
         if (!s) return tl::unexpected(std::move(s.error()));
-        auto c = criterion_index(criterion);
+        auto c = index_of<CriteriaSide>(*this, criterion);
         if (!c) return tl::unexpected(std::move(c.error()));
         exclusions.cells.emplace(*s, *c);
     }
@@ -630,58 +654,14 @@ tl::expected<TableFile, std::string> csv_load_table_builder(
         return tl::unexpected(std::move(checked.error()));
     }
     TableFile file;
-    FlowNormMap subject_norms;
-    FlowNormMap criterion_norms;
     const Record& header = rows.front();
     file.builder.name = header.empty() ? std::string() : header.front();
-    const auto weight_column = special_position(header, "weight");
-    const auto flownorm_column = special_position(header, "flownorm");
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        const Record& row = rows[r];
-        if (row.empty()) continue;
-        const std::string& name = row.front();
-        if (name.empty()) return tl::unexpected(empty_name("subject"));
-        if (name == "weight" || name == "flownorm") continue;
-        Subject subject{.name = name};
-        if (weight_column) {
-            auto weight = csv_weight(name, row, *weight_column);
-            if (!weight) return tl::unexpected(std::move(weight.error()));
-            subject.weight = *weight;
-        }
-        if (auto added = file.builder.add_subject(std::move(subject)); !added) {
-            return tl::unexpected(std::move(added.error()));
-        }
-        if (flownorm_column)
-            subject_norms.insert_or_assign(name, read_reported(row[*flownorm_column]));
-        file.builder.subject_rows.insert_or_assign(name,
-                                                   csv_values(row, weight_column, flownorm_column));
+    if (auto loaded = load_csv_lines<SubjectsSide>(rows, file); !loaded) {
+        return tl::unexpected(std::move(loaded.error()));
     }
-    const auto columns = my::transpose(rows);
-    const Record& row_names = columns.front();
-    const auto weight_row = special_position(row_names, "weight");
-    const auto flownorm_row = special_position(row_names, "flownorm");
-    for (std::size_t c = 1; c < columns.size(); ++c) {
-        const Record& column = columns[c];
-        const std::string& name = column.front();
-        if (name.empty()) return tl::unexpected(empty_name("criterion"));
-        if (name == "weight" || name == "flownorm") continue;
-        Criterion criterion{.name = name};
-        if (weight_row) {
-            auto weight = csv_weight(name, column, *weight_row);
-            if (!weight) return tl::unexpected(std::move(weight.error()));
-            criterion.weight = *weight;
-        }
-        if (auto added = file.builder.add_criterion(std::move(criterion)); !added) {
-            return tl::unexpected(std::move(added.error()));
-        }
-        if (flownorm_row) {
-            criterion_norms.insert_or_assign(name, read_reported(column[*flownorm_row]));
-        }
-        file.builder.criterion_columns.insert_or_assign(
-            name, csv_values(column, weight_row, flownorm_row));
+    if (auto loaded = load_csv_lines<CriteriaSide>(my::transpose(rows), file); !loaded) {
+        return tl::unexpected(std::move(loaded.error()));
     }
-    file.flow_norm.subjects = std::move(subject_norms);
-    file.flow_norm.criteria = std::move(criterion_norms);
     return file;
 }
 

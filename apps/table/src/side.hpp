@@ -1,0 +1,121 @@
+// One side of the table: the criteria (its columns) or the subjects (its rows). The table
+// model, its builder, the exclusions and the results record keep the two sides in fields of
+// the same shapes; a side descriptor names one side's fields and the words of its messages,
+// so that one piece of code serves both sides and the per-side functions of the public
+// headers stay thin entry points.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/table_arg_parser.hpp"
+#include "table/analysis.hpp"
+#include "table/table.hpp"
+#include "table/table_reader.hpp"
+
+namespace table {
+
+struct SubjectsSide;
+
+// The criteria: every criterion's line is a column, running across the subjects.
+struct CriteriaSide {
+    using Entity = Criterion;
+    using Across = SubjectsSide;
+
+    static constexpr std::string_view singular = "criterion";
+    static constexpr std::string_view plural = "criteria";
+
+    static constexpr auto entities = &TableData::criteria;
+    static constexpr auto lines = &TableData::criterion_columns;
+    static constexpr auto full_graphs = &TableData::criteria_graphs;
+    static constexpr auto ok = &TableExclusions::criterion_ok;
+    static bool cell_ok(const TableExclusions& exclusions, std::size_t own, std::size_t across) {
+        return exclusions.cell_ok(across, own);
+    }
+
+    static constexpr auto builder_entities = &TableBuilder::criteria;
+    static constexpr auto builder_lines = &TableBuilder::criterion_columns;
+    static constexpr auto add = &TableBuilder::add_criterion;
+    static constexpr auto next_index = &TableBuilder::next_criterion_index;
+    static constexpr auto excluded = &TableBuilder::excluded_criteria;
+    static constexpr auto excluded_arg = &engine::TableArgs::excluded_criteria;
+    static constexpr auto table_flow_norms = &TableFlowNorm::criteria;
+
+    static constexpr auto input_weights = &AnalysisOutput::criteria_input_weights;
+    static constexpr auto weights = &AnalysisOutput::criteria_weights;
+    static constexpr auto potentials = &AnalysisOutput::criteria_potentials;
+    static constexpr auto graphs = &AnalysisOutput::criteria_graphs;
+    static constexpr auto normalized = &AnalysisOutput::criteria_normalized;
+
+    static constexpr std::string_view out_of_range =
+        "Can't get criteria in 'load_individual_criterion_graph()' because index: '{}' is out "
+        "of range. Max index is: '{}'";
+    static constexpr std::string_view short_line =
+        "Column of criterion '{}' holds {} values for {} subjects";
+    static constexpr std::string_view no_line = "Can't load criteria data for '{}'";
+    static constexpr std::string_view not_in_log = "Taking log_map value";
+    static constexpr std::string_view not_found = "[BUILD ERROR] Criterion '{}' not found";
+    static constexpr std::string_view missing =
+        "[BUILD ERROR] Can't find criterion with index {}. May be criteria are not loaded.";
+    static constexpr std::string_view missing_for_weight = missing;
+    static constexpr std::string_view bad_weights = "Expecting crit. weights";
+};
+
+// The subjects: every subject's line is a row, running across the criteria.
+struct SubjectsSide {
+    using Entity = Subject;
+    using Across = CriteriaSide;
+
+    static constexpr std::string_view singular = "subject";
+    static constexpr std::string_view plural = "subjects";
+
+    static constexpr auto entities = &TableData::subjects;
+    static constexpr auto lines = &TableData::subject_rows;
+    static constexpr auto full_graphs = &TableData::subjects_graphs;
+    static constexpr auto ok = &TableExclusions::subject_ok;
+    static bool cell_ok(const TableExclusions& exclusions, std::size_t own, std::size_t across) {
+        return exclusions.cell_ok(own, across);
+    }
+
+    static constexpr auto builder_entities = &TableBuilder::subjects;
+    static constexpr auto builder_lines = &TableBuilder::subject_rows;
+    static constexpr auto add = &TableBuilder::add_subject;
+    static constexpr auto next_index = &TableBuilder::next_subject_index;
+    static constexpr auto excluded = &TableBuilder::excluded_subjects;
+    static constexpr auto excluded_arg = &engine::TableArgs::excluded_subjects;
+    static constexpr auto table_flow_norms = &TableFlowNorm::subjects;
+
+    static constexpr auto input_weights = &AnalysisOutput::subjects_input_weights;
+    static constexpr auto weights = &AnalysisOutput::subjects_weights;
+    static constexpr auto potentials = &AnalysisOutput::subjects_potentials;
+    static constexpr auto graphs = &AnalysisOutput::subjects_graphs;
+    static constexpr auto normalized = &AnalysisOutput::subjects_normalized;
+
+    static constexpr std::string_view out_of_range =
+        "Can't get subject in 'load_individual_subject_graph()' because index: '{}' is out of "
+        "range. Max index is: '{}'";
+    static constexpr std::string_view short_line =
+        "Row of subject '{}' holds {} values for {} criteria";
+    static constexpr std::string_view no_line = "Can't load subject data for '{}'";
+    static constexpr std::string_view not_in_log = "Key '{}' not found in log_map";
+    static constexpr std::string_view not_found = "[BUILD ERROR] Subject '{}' not found";
+    static constexpr std::string_view missing =
+        "[BUILD ERROR] Can't find subject with index {}. May be subjects are not loaded.";
+    static constexpr std::string_view missing_for_weight =
+        "[BUILD ERROR] Can't find (mut) subject with index {}";
+    static constexpr std::string_view bad_weights = "Expecting subj. weights";
+};
+
+// The names of the side's entities that are not excluded, in declaration order.
+template <typename Side>
+std::vector<std::string> included_names(const TableData& table, const TableExclusions& exclusions) {
+    std::vector<std::string> names;
+    for (const auto& entity : table.*Side::entities) {
+        if ((exclusions.*Side::ok)(entity.index)) names.push_back(entity.name);
+    }
+    return names;
+}
+
+}  // namespace table
