@@ -1,13 +1,10 @@
 #include "engine/flow_reader.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -18,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "my/files.hpp"
 #include "my/numbers.hpp"
 #include "my/strings.hpp"
 
@@ -496,38 +494,6 @@ tl::expected<FlowFile, std::string> read_sections(const my::Sections& sections) 
     return file;
 }
 
-// The whole file as text, or the system's description of why it cannot be read.
-tl::expected<std::string, std::string> read_file(const std::string& path) {
-    const auto system_error = [] { return Error(std::system_category().message(errno)); };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return system_error();
-    struct stat info {};
-    std::string text;
-    // The size is a hint only: special files report 0 and a file may grow while it is read.
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        text.resize(static_cast<std::size_t>(info.st_size) + 1);
-    } else {
-        text.resize(4096);
-    }
-    std::size_t filled = 0;
-    while (true) {
-        if (filled == text.size()) text.resize(2 * text.size());
-        const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            auto error = system_error();
-            ::close(fd);
-            return error;
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    text.resize(filled);
-    if (!my::is_valid_utf8(text)) return Error("stream did not contain valid UTF-8");
-    return text;
-}
-
 }  // namespace
 
 tl::expected<FlowFile, std::string> load_graph_dsl(const std::string& path) {
@@ -539,8 +505,14 @@ tl::expected<FlowFile, std::string> load_graph_dsl(const std::string& path) {
             "Expected a file but found a directory: '{}'. Did you forget the .dat extension?",
             shown));
     }
-    auto text = read_file(path);
-    if (!text) return Error(fmt::format("Failed to read '{}': {}", shown, text.error()));
+    auto text = my::read_whole_file(path);
+    if (!text) {
+        return Error(fmt::format("Failed to read '{}': {}", shown,
+                                 std::system_category().message(text.error())));
+    }
+    if (!my::is_valid_utf8(*text)) {
+        return Error(fmt::format("Failed to read '{}': stream did not contain valid UTF-8", shown));
+    }
     auto sections = my::parse_sections(*text);
     // The sections hold their own copy; the raw text is not needed while the graph is built.
     std::string().swap(*text);

@@ -6,28 +6,15 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
-#include <optional>
 #include <string_view>
 #include <system_error>
+
+#include "my/files.hpp"
 
 namespace my {
 
 namespace {
-
-// The whole file, or nothing when it cannot be read (a folder counts as unreadable, though
-// opening one for reading succeeds).
-std::optional<std::string> read_file(const std::string& name) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) return std::nullopt;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
 
 // The length of the longest line with its line feed, and that line's number (from 1).
 struct LongestLine {
@@ -80,7 +67,8 @@ void join_to(const std::filesystem::path& base, std::string& path) {
 }  // namespace
 
 tl::expected<AppConfig, std::string> AppConfig::load(const std::string& name) {
-    const auto text = read_file(name);
+    // A folder opens like a file and fails at the read: it cannot be opened as a file either.
+    const auto text = read_whole_file(name);
     if (!text) return tl::unexpected("cannot open file " + name);
     const auto reader = parse_whole_lines(*text);
     if (!reader) {

@@ -4,17 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 #include <utility>
 
-#include <fmt/format.h>
-
 namespace my {
-
-std::string os_error_text(int error_number) {
-    return fmt::format("{} (os error {})", std::system_category().message(error_number),
-                       error_number);
-}
 
 tl::expected<void, std::string> write_all(int fd, std::string_view data) {
     while (!data.empty()) {

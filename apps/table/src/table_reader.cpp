@@ -4,15 +4,12 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <system_error>
 
 #include <fmt/format.h>
 
 #include "engine/common_args.hpp"
 #include "engine/file_checks.hpp"
+#include "my/files.hpp"
 #include "my/numbers.hpp"
 #include "my/table.hpp"
 
@@ -199,18 +196,11 @@ std::vector<Record> trimmed(std::vector<Record> records) {
     return records;
 }
 
-std::string os_error_text(int error) {
-    return fmt::format("{} (os error {})", std::system_category().message(error), error);
-}
-
-tl::expected<std::string, std::string> read_whole_file(const std::string& path) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return tl::unexpected(os_error_text(errno == 0 ? ENOENT : errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return tl::unexpected(os_error_text(errno == 0 ? EIO : errno));
-    return std::move(content).str();
+// The whole file, or the system's description of why it cannot be read.
+tl::expected<std::string, std::string> read_file_text(const std::string& path) {
+    auto text = my::read_whole_file(path);
+    if (!text) return tl::unexpected(my::os_error_text(text.error()));
+    return std::move(*text);
 }
 
 // --- table text file -------------------------------------------------------------------
@@ -576,7 +566,7 @@ tl::expected<my::Sections, std::string> read_txt_data(const std::string& path) {
     if (auto present = engine::check_file_presence(path); !present) {
         return tl::unexpected(std::move(present.error()));
     }
-    auto text = read_whole_file(path);
+    auto text = read_file_text(path);
     if (!text || !my::is_valid_utf8(*text)) {
         return tl::unexpected(fmt::format("Could not read file: '{}'", path));
     }
@@ -615,8 +605,10 @@ tl::expected<TableFile, std::string> txt_load_table_builder(const my::Sections& 
 // --- table CSV file ------------------------------------------------------------------------
 
 tl::expected<void, std::string> check_bad_rows(const std::string& path) {
-    auto text = read_whole_file(path);
-    if (!text) return fail(std::move(text.error()));
+    auto text = my::read_whole_file(path);
+    // A folder opens like a file and yields no record; the presence check names it next.
+    if (!text && text.error() == EISDIR) return {};
+    if (!text) return fail(my::os_error_text(text.error()));
     auto records = csv_records(*text, ';');
     if (!records) return fail(std::move(records.error()));
     std::vector<std::size_t> blank;
@@ -637,7 +629,7 @@ tl::expected<std::vector<std::vector<std::string>>, std::string> read_csv_file(
     if (auto present = engine::check_file_presence(path); !present) {
         return tl::unexpected(std::move(present.error()));
     }
-    auto text = read_whole_file(path);
+    auto text = read_file_text(path);
     if (!text) return tl::unexpected(std::move(text.error()));
     auto records = csv_records(*text, ';');
     if (!records) return tl::unexpected(std::move(records.error()));

@@ -549,6 +549,17 @@ TEST(CsvFile, MissingFileGivesItsOpenError) {
     EXPECT_EQ(rows.error(), "No such file or directory (os error 2)");
 }
 
+TEST(CsvFile, FolderPassesTheRowCheckAndIsNamedByThePresenceCheck) {
+    const varnel_testing::TempDir folder("table_reader_");
+    fs::create_directories(folder.path() / "dir.csv");
+    const auto path = folder.file("dir.csv");
+    testing::internal::CaptureStderr();
+    auto rows = read_csv_file(path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(rows.error(), "Expected a file but found a directory: '" + path +
+                                "'. Did you forget the .dat extension?");
+}
+
 // --- dispatch ----------------------------------------------------------------------------------
 
 TEST(ReadTableData, ChoosesTheReaderByExactExtension) {

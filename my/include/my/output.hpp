@@ -11,6 +11,8 @@
 
 #include <tl/expected.hpp>
 
+#include "my/files.hpp"
+
 namespace my {
 
 // Receives report lines. A line may itself hold line breaks; the sink treats it as one
@@ -81,10 +83,6 @@ class VecSink final : public OutputSink {
 
     std::vector<std::string> lines;
 };
-
-// The system's description of an error number, as the file writers report it:
-// "No space left on device (os error 28)".
-std::string os_error_text(int error_number);
 
 // Writes all of `data` to the open file descriptor `fd`, resuming after partial writes and
 // interrupted calls. Fails with os_error_text of the failed write.

@@ -1,0 +1,65 @@
+#include "my/files.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "varnel_testing/temp_dir.hpp"
+
+namespace {
+
+TEST(Files, OsErrorTextIsTheSystemsDescriptionAndTheNumber) {
+    EXPECT_EQ(my::os_error_text(ENOENT), "No such file or directory (os error 2)");
+    EXPECT_EQ(my::os_error_text(ENOSPC), "No space left on device (os error 28)");
+    EXPECT_EQ(my::os_error_text(EISDIR), "Is a directory (os error 21)");
+}
+
+TEST(Files, ReadsEveryByteOfRegularFiles) {
+    const varnel_testing::TempDir dir("files_test_");
+    std::string bytes;
+    for (std::size_t i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>(i * 7919 % 251));
+    const std::string cases[] = {"", "x", std::string("a\0b\r\n", 5), bytes};
+    for (const auto& content : cases) {
+        const auto path = dir.write("file.bin", content);
+        const auto text = my::read_whole_file(path);
+        ASSERT_TRUE(text.has_value()) << content.size();
+        EXPECT_EQ(*text, content) << content.size();
+    }
+}
+
+TEST(Files, ReadsFilesThatReportNoSizeToTheirEnd) {
+    const varnel_testing::TempDir dir("files_test_");
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string content(100000, 'p');
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << content; });
+    const auto text = my::read_whole_file(fifo);
+    writer.join();
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, content);
+}
+
+TEST(Files, FailsWithTheErrorNumber) {
+    const varnel_testing::TempDir dir("files_test_");
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {
+        {dir.file("missing.txt"), ENOENT},
+        {dir.path().string(), EISDIR},
+        {dir.file("missing/file.txt"), ENOENT},
+        {dir.write("plain", "x") + "/below", ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        const auto text = my::read_whole_file(c.path);
+        ASSERT_FALSE(text.has_value()) << c.path;
+        EXPECT_EQ(text.error(), c.error) << c.path;
+    }
+}
+
+}  // namespace
