@@ -211,60 +211,97 @@ void Sections::store(std::string name, std::string content) {
     entries_.emplace_back(std::move(name), std::move(content));
 }
 
+namespace {
+
+// The content of a section: its statement lines joined, every ';' turned into a line break,
+// blanks trimmed from both ends. `size` is the lines' total length.
+std::string section_content(const std::vector<std::string_view>& lines, std::size_t size) {
+    std::string content;
+    content.reserve(size);
+    for (const std::string_view line : lines) content.append(line);
+    char* const end = content.data() + content.size();
+    for (char* p = content.data();
+         (p = static_cast<char*>(std::memchr(p, ';', static_cast<std::size_t>(end - p)))); ++p) {
+        *p = '\n';
+    }
+    const std::string_view kept = trim(content);
+    const std::size_t start = static_cast<std::size_t>(kept.data() - content.data());
+    content.resize(start + kept.size());
+    content.erase(0, start);
+    return content;
+}
+
+// The section being read. Its statement lines are views of the file's text: the content is
+// copied once, into a string of the right size, when the section ends.
+class SectionReader {
+  public:
+    const std::string& name() const { return name_; }
+
+    // Ends the section read so far (see `end`) and starts the one named `name`.
+    void start(std::string_view name, Sections& sections) {
+        end(sections);
+        name_.assign(name);
+        lines_.clear();
+        size_ = 0;
+    }
+
+    void add(std::string_view line) {
+        lines_.push_back(line);
+        size_ += line.size();
+    }
+
+    // Stores the section's content; statements before the first header, or under an empty
+    // name, belong to no section.
+    void end(Sections& sections) {
+        if (name_.empty()) return;
+        sections.store(std::move(name_), section_content(lines_, size_));
+        name_.clear();
+    }
+
+  private:
+    std::string name_;
+    std::vector<std::string_view> lines_;
+    std::size_t size_ = 0;
+};
+
+// The line of `text` that starts at `pos`, without its line break; `pos` moves past it.
+std::string_view next_line(std::string_view text, std::size_t& pos) {
+    const std::size_t end = text.find('\n', pos);
+    const std::string_view line =
+        text.substr(pos, end == std::string_view::npos ? text.npos : end - pos);
+    pos = end == std::string_view::npos ? text.size() : end + 1;
+    return line;
+}
+
+bool is_header(std::string_view line) {
+    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+}
+
+}  // namespace
+
 tl::expected<Sections, std::string> parse_sections(std::string_view text) {
     Sections sections;
-    std::string current;
-    // The statement lines of the current section, as views of `text`: the content is copied
-    // once, into a string of the right size, when the section ends.
-    std::vector<std::string_view> lines;
-    std::size_t collected_size = 0;
-    const auto store_current = [&] {
-        if (current.empty()) return;
-        std::string content;
-        content.reserve(collected_size);
-        for (const std::string_view line : lines) content.append(line);
-        char* const end = content.data() + content.size();
-        for (char* p = content.data();
-             (p = static_cast<char*>(std::memchr(p, ';', static_cast<std::size_t>(end - p))));
-             ++p) {
-            *p = '\n';
-        }
-        const std::string_view kept = trim(content);
-        const std::size_t start = static_cast<std::size_t>(kept.data() - content.data());
-        content.resize(start + kept.size());
-        content.erase(0, start);
-        sections.store(std::move(current), std::move(content));
-    };
-
+    SectionReader section;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::size_t end = text.find('\n', pos);
-        std::string_view line =
-            text.substr(pos, end == std::string_view::npos ? text.npos : end - pos);
-        pos = end == std::string_view::npos ? text.size() : end + 1;
-
-        line = trim(line);
-        if (current == "data" && std::count(line.begin(), line.end(), ';') >= 2) {
+        std::string_view line = trim(next_line(text, pos));
+        if (section.name() == "data" && std::count(line.begin(), line.end(), ';') >= 2) {
             return tl::make_unexpected("Data section should be comma separated: " +
                                        std::string(line));
         }
         if (line.empty() || line.front() == '#') continue;
         line = line.substr(0, line.find('#'));
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            store_current();
-            current.assign(line.substr(1, line.size() - 2));
-            lines.clear();
-            collected_size = 0;
+        if (is_header(line)) {
+            section.start(line.substr(1, line.size() - 2), sections);
             continue;
         }
         if (line.find(';') == std::string_view::npos) {
             return tl::make_unexpected("[Warning] semicolon is missing at line: '" +
                                        std::string(line) + "' ");
         }
-        lines.push_back(line);
-        collected_size += line.size();
+        section.add(line);
     }
-    store_current();
+    section.end(sections);
     return sections;
 }
 

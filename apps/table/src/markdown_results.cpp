@@ -10,6 +10,8 @@
 #include "my/table.hpp"
 #include "table/weight_reports.hpp"
 
+#include "side.hpp"
+
 namespace table {
 
 namespace {
@@ -47,70 +49,78 @@ void heading_rows(const std::vector<const Criterion*>& criteria, std::size_t wid
     sink.emit(table_row(std::string(width, '-'), width, rules));
 }
 
-tl::expected<void, std::string> save_as_markdown(bool criteria, const Analysis& analysis,
+// A block of the file: its heading, then the fence; `close_block` ends it.
+void open_block(std::string_view heading, my::OutputSink& sink) {
+    sink.emit(std::string(heading));
+    sink.emit(std::string(kFence));
+}
+
+void close_block(my::OutputSink& sink) { sink.emit(kFenceAndEmptyLine); }
+
+// The title, the table as read and, with exclusions, the table without them and the list.
+void write_tables(const Analysis& analysis, const AnalysisOutput& output, my::OutputSink& sink) {
+    sink.emit(fmt::format("# Table: {} — method: *{}*\n", analysis.name(), output.method));
+    markdown_display_source_table_by_rows(analysis, sink);
+    if (analysis.exclusions.empty()) return;
+    markdown_display_table_by_rows(analysis, sink);
+    open_block("#### Exclusions\n", sink);
+    display_exclusions(analysis, sink);
+    close_block(sink);
+}
+
+// The initial weights and, when there are any, the flow norms of the side whose graphs the
+// method joined, then the warning on the two together.
+template <typename Side>
+void write_inputs(const Analysis& analysis, const FlowNorms& flow_norms,
+                  const engine::TableArgs& args, const AnalysisOutput& output,
+                  my::OutputSink& sink) {
+    open_block(fmt::format("## Initial {} weights\n", Side::plural), sink);
+    print_initial_weights(output.*Side::input_weights, output.*Side::weights, args.normalization,
+                          Side::plural, Side::column, sink);
+    close_block(sink);
+    if (flow_norms) {
+        open_block(fmt::format("## {} flow norms\n", Side::title), sink);
+        print_flow_norm_block(included_names<Side>(analysis.table, analysis.exclusions),
+                              *flow_norms, Side::flow_norm_title, Side::singular, sink);
+        close_block(sink);
+    }
+    Side::warn_flow_norm(output, flow_norms, sink);
+}
+
+// The potentials and weights the method gave the side across. Fails, with the block left
+// open, when the potentials cannot be stretched onto the x range.
+template <typename Side>
+tl::expected<void, std::string> write_results(const engine::TableArgs& args,
+                                              const AnalysisOutput& output,
+                                              const engine::Graph& joined, my::OutputSink& sink) {
+    open_block("## Results\n", sink);
+    const std::string line(35, '-');
+    sink.emit(fmt::format("\n  {}\n  Project: {}\n  {}\n", line, joined.name, line));
+    if (auto printed = Side::print_results(output, args, sink); !printed) return printed;
+    close_block(sink);
+    return {};
+}
+
+void write_parameters(const engine::TableArgs& args, const std::string& path,
+                      my::OutputSink& sink) {
+    open_block("## Parameters\n", sink);
+    sink.emit(fmt::format("\n{}\n", args.fmt()));
+    close_block(sink);
+    sink.emit("## Saved to\n");
+    sink.emit(fmt::format("\nSaved to: {}", my::utf8_lossy(path)));
+}
+
+template <typename Side>
+tl::expected<void, std::string> save_as_markdown(const Analysis& analysis,
                                                  const FlowNorms& flow_norms,
                                                  const engine::TableArgs& args,
                                                  const AnalysisOutput& output, my::OutputSink& sink,
                                                  const engine::Graph& joined,
                                                  const std::string& path) {
-    const std::string_view kind = criteria ? "criteria" : "subjects";
-    const std::string_view title = criteria ? "Criteria" : "Subjects";
-    sink.emit(fmt::format("# Table: {} — method: *{}*\n", analysis.name(), output.method));
-    markdown_display_source_table_by_rows(analysis, sink);
-    if (!analysis.exclusions.empty()) {
-        markdown_display_table_by_rows(analysis, sink);
-        sink.emit("#### Exclusions\n");
-        sink.emit(std::string(kFence));
-        display_exclusions(analysis, sink);
-        sink.emit(kFenceAndEmptyLine);
-    }
-    sink.emit(fmt::format("## Initial {} weights\n", kind));
-    sink.emit(std::string(kFence));
-    if (criteria) {
-        print_initial_weights(output.criteria_input_weights, output.criteria_weights,
-                              args.normalization, kind, "crit", sink);
-    } else {
-        print_initial_weights(output.subjects_input_weights, output.subjects_weights,
-                              args.normalization, kind, "subj", sink);
-    }
-    sink.emit(kFenceAndEmptyLine);
-    if (flow_norms) {
-        std::vector<std::string> names;
-        if (criteria) {
-            for (const auto& criterion : analysis.table.criteria) {
-                if (analysis.exclusions.criterion_ok(criterion.index))
-                    names.push_back(criterion.name);
-            }
-        } else {
-            for (const auto& subject : analysis.table.subjects) {
-                if (analysis.exclusions.subject_ok(subject.index)) names.push_back(subject.name);
-            }
-        }
-        sink.emit(fmt::format("## {} flow norms\n", title));
-        sink.emit(std::string(kFence));
-        print_flow_norm_block(names, *flow_norms, fmt::format("\n {} flow norm:", title),
-                              criteria ? "criterion" : "subject", sink);
-        sink.emit(kFenceAndEmptyLine);
-    }
-    if (criteria) {
-        warnings_criteria_flow_norm_with_weights(output, flow_norms, sink);
-    } else {
-        warnings_subjects_flow_norm_with_weights(output, flow_norms, sink);
-    }
-    sink.emit("## Results\n");
-    sink.emit(std::string(kFence));
-    const std::string line(35, '-');
-    sink.emit(fmt::format("\n  {}\n  Project: {}\n  {}\n", line, joined.name, line));
-    auto printed = criteria ? print_subjects_potentials_and_weights(output, args, sink)
-                            : print_criteria_potentials_and_weights(output, args, sink);
-    if (!printed) return printed;
-    sink.emit(kFenceAndEmptyLine);
-    sink.emit("## Parameters\n");
-    sink.emit(std::string(kFence));
-    sink.emit(fmt::format("\n{}\n", args.fmt()));
-    sink.emit(kFenceAndEmptyLine);
-    sink.emit("## Saved to\n");
-    sink.emit(fmt::format("\nSaved to: {}", my::utf8_lossy(path)));
+    write_tables(analysis, output, sink);
+    write_inputs<Side>(analysis, flow_norms, args, output, sink);
+    if (auto written = write_results<Side>(args, output, joined, sink); !written) return written;
+    write_parameters(args, path, sink);
     return {};
 }
 
@@ -125,14 +135,14 @@ tl::expected<void, std::string> criteria_results_save_as_markdown(
     const Analysis& analysis, const FlowNorms& flow_norms, const engine::TableArgs& args,
     const AnalysisOutput& output, my::OutputSink& sink, const engine::Graph& joined,
     const std::string& path) {
-    return save_as_markdown(true, analysis, flow_norms, args, output, sink, joined, path);
+    return save_as_markdown<CriteriaSide>(analysis, flow_norms, args, output, sink, joined, path);
 }
 
 tl::expected<void, std::string> subjects_results_save_as_markdown(
     const Analysis& analysis, const FlowNorms& flow_norms, const engine::TableArgs& args,
     const AnalysisOutput& output, my::OutputSink& sink, const engine::Graph& joined,
     const std::string& path) {
-    return save_as_markdown(false, analysis, flow_norms, args, output, sink, joined, path);
+    return save_as_markdown<SubjectsSide>(analysis, flow_norms, args, output, sink, joined, path);
 }
 
 void markdown_display_source_table_by_rows(const Analysis& analysis, my::OutputSink& sink) {

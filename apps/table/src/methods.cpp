@@ -24,7 +24,7 @@ namespace {
 
 // What a by-criteria step and method (a by-subjects one) add to their side's descriptor: the
 // step joins the graphs of its own side and yields the weights and potentials of the side
-// across, which its report shows.
+// across.
 template <typename Side>
 struct Method;
 
@@ -33,16 +33,12 @@ struct Method<CriteriaSide> {
     static constexpr std::string_view name = "by criteria";
     static constexpr std::string_view tag = "Criteria:";
     static constexpr std::string_view caller = "analysis.by_criteria_step()";
-    static constexpr std::string_view flow_norm_title = "\n Criteria flow norm:";
-    static constexpr std::string_view column = "crit";
     static constexpr auto chosen = &engine::TableArgs::by_criteria;
     static constexpr auto graphs_exist = &AnalysisOutput::test_criteria_graphs_existence;
     static constexpr auto initialize = &Analysis::initialize_criteria_weights;
     static constexpr auto normalize = &AnalysisOutput::normalize_criteria_weights;
     static constexpr auto store_weights = &AnalysisOutput::set_subjects_weights_from_hash;
     static constexpr auto store_potentials = &AnalysisOutput::set_subjects_potentials_from_hash;
-    static constexpr auto warn_flow_norm = &warnings_criteria_flow_norm_with_weights;
-    static constexpr auto print_results = &print_subjects_potentials_and_weights;
     static constexpr auto save_results = &criteria_results_save_as_markdown;
 };
 
@@ -51,16 +47,12 @@ struct Method<SubjectsSide> {
     static constexpr std::string_view name = "by subjects";
     static constexpr std::string_view tag = "Subjects:";
     static constexpr std::string_view caller = "analysis.by_subjects_step()";
-    static constexpr std::string_view flow_norm_title = "\n Subjects flow norm:";
-    static constexpr std::string_view column = "subj";
     static constexpr auto chosen = &engine::TableArgs::by_subjects;
     static constexpr auto graphs_exist = &AnalysisOutput::test_subjects_graphs_existence;
     static constexpr auto initialize = &Analysis::initialize_subjects_weights;
     static constexpr auto normalize = &AnalysisOutput::normalize_subjects_weights;
     static constexpr auto store_weights = &AnalysisOutput::set_criteria_weights_from_hash;
     static constexpr auto store_potentials = &AnalysisOutput::set_criteria_potentials_from_hash;
-    static constexpr auto warn_flow_norm = &warnings_subjects_flow_norm_with_weights;
-    static constexpr auto print_results = &print_criteria_potentials_and_weights;
     static constexpr auto save_results = &subjects_results_save_as_markdown;
 };
 
@@ -128,10 +120,10 @@ template <typename Side>
 tl::expected<void, std::string> report_step(const Analysis& analysis, const FlowNorms& flow_norms,
                                             const engine::TableArgs& args, AnalysisOutput& output,
                                             const engine::Graph& graph, my::OutputSink& sink) {
-    Method<Side>::warn_flow_norm(output, flow_norms, sink);
+    Side::warn_flow_norm(output, flow_norms, sink);
     const std::string line(35, '-');
     sink.emit(fmt::format("\n  {}\n  Project: {}.\n  {}", line, graph.name, line));
-    if (auto printed = Method<Side>::print_results(output, args, sink); !printed) return printed;
+    if (auto printed = Side::print_results(output, args, sink); !printed) return printed;
     if (!args.save_markdown) return {};
     return save_markdown<Side>(analysis, flow_norms, args, output, graph);
 }
@@ -155,7 +147,7 @@ tl::expected<NodeValues, std::string> step(const Analysis& analysis,
         engine::aggregate_arcs(graph, cosmetics.aggregation);
     }
     if (joined->flow_norm_found && !args.test && !args.duality_by_criteria && !args.self_duality) {
-        print_flow_norm_block(names, *flow_norms, M::flow_norm_title, Side::singular, sink);
+        print_flow_norm_block(names, *flow_norms, Side::flow_norm_title, Side::singular, sink);
     }
     engine::prepare_graph_for_solver(graph, cosmetics);
     engine::set_connected_components(graph);
@@ -244,7 +236,7 @@ tl::expected<void, std::string> perform(const Analysis& analysis,
     }
     if (args.normalization || alternating(args)) (output.*M::normalize)();
     print_initial_weights(output.*Side::input_weights, output.*Side::weights, args.normalization,
-                          Side::plural, M::column, sink);
+                          Side::plural, Side::column, sink);
     auto stepped = step<Side>(analysis, cosmetics, flow_norms, args, output, sink);
     if (!stepped) return tl::unexpected(std::move(stepped.error()));
     return {};

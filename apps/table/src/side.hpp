@@ -14,6 +14,7 @@
 #include "table/analysis.hpp"
 #include "table/table.hpp"
 #include "table/table_reader.hpp"
+#include "table/weight_reports.hpp"
 
 namespace table {
 
@@ -26,6 +27,9 @@ struct CriteriaSide {
 
     static constexpr std::string_view singular = "criterion";
     static constexpr std::string_view plural = "criteria";
+    static constexpr std::string_view title = "Criteria";
+    static constexpr std::string_view column = "crit";
+    static constexpr std::string_view flow_norm_title = "\n Criteria flow norm:";
 
     static constexpr auto entities = &TableData::criteria;
     static constexpr auto lines = &TableData::criterion_columns;
@@ -49,6 +53,11 @@ struct CriteriaSide {
     static constexpr auto graphs = &AnalysisOutput::criteria_graphs;
     static constexpr auto normalized = &AnalysisOutput::criteria_normalized;
 
+    // The reports of a method that joins this side's graphs: the warning on its flow norms and
+    // weights, and the potentials and weights it gives the side across.
+    static constexpr auto warn_flow_norm = &warnings_criteria_flow_norm_with_weights;
+    static constexpr auto print_results = &print_subjects_potentials_and_weights;
+
     static constexpr std::string_view out_of_range =
         "Can't get criteria in 'load_individual_criterion_graph()' because index: '{}' is out "
         "of range. Max index is: '{}'";
@@ -70,6 +79,9 @@ struct SubjectsSide {
 
     static constexpr std::string_view singular = "subject";
     static constexpr std::string_view plural = "subjects";
+    static constexpr std::string_view title = "Subjects";
+    static constexpr std::string_view column = "subj";
+    static constexpr std::string_view flow_norm_title = "\n Subjects flow norm:";
 
     static constexpr auto entities = &TableData::subjects;
     static constexpr auto lines = &TableData::subject_rows;
@@ -92,6 +104,9 @@ struct SubjectsSide {
     static constexpr auto potentials = &AnalysisOutput::subjects_potentials;
     static constexpr auto graphs = &AnalysisOutput::subjects_graphs;
     static constexpr auto normalized = &AnalysisOutput::subjects_normalized;
+
+    static constexpr auto warn_flow_norm = &warnings_subjects_flow_norm_with_weights;
+    static constexpr auto print_results = &print_criteria_potentials_and_weights;
 
     static constexpr std::string_view out_of_range =
         "Can't get subject in 'load_individual_subject_graph()' because index: '{}' is out of "

@@ -1,7 +1,5 @@
 #include "table/table_reader.hpp"
 
-#include <csv.h>
-
 #include <cerrno>
 #include <filesystem>
 
@@ -13,13 +11,12 @@
 #include "my/numbers.hpp"
 #include "my/table.hpp"
 
+#include "csv_records.hpp"
 #include "side.hpp"
 
 namespace table {
 
 namespace {
-
-using Record = std::vector<std::string>;
 
 tl::expected<void, std::string> fail(std::string message) {
     return tl::unexpected(std::move(message));
@@ -119,47 +116,6 @@ Value read_reported(std::string_view field) {
 }
 
 // --- CSV records -----------------------------------------------------------------------
-
-struct CsvCollector {
-    std::vector<Record> records;
-    Record current;
-};
-
-void csv_field(void* data, std::size_t size, void* collector) {
-    static_cast<CsvCollector*>(collector)->current.emplace_back(static_cast<const char*>(data),
-                                                                size);
-}
-
-void csv_record(int, void* collector) {
-    auto* c = static_cast<CsvCollector*>(collector);
-    c->records.push_back(std::move(c->current));
-    c->current.clear();
-}
-
-// Blanks are ordinary characters to the parser, so a line of blanks is a record of its own
-// (the bad-row check lists it); fields are trimmed by the callers.
-int no_space(unsigned char) { return 0; }
-
-// Every record of `text`, fields untrimmed; empty lines yield none. Fails on a quoting
-// fault, naming the record where it occurred.
-tl::expected<std::vector<Record>, std::string> csv_records(std::string_view text, char delimiter) {
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
-        return tl::unexpected(std::string("Could not start the CSV reader"));
-    }
-    csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
-    csv_set_space_func(&parser, no_space);
-    CsvCollector collector;
-    const bool parsed = csv_parse(&parser, text.data(), text.size(), csv_field, csv_record,
-                                  &collector) == text.size() &&
-                        csv_fini(&parser, csv_field, csv_record, &collector) == 0;
-    std::string error = parsed ? "" : csv_strerror(csv_error(&parser));
-    csv_free(&parser);
-    if (!parsed) {
-        return tl::unexpected(fmt::format("Record {}: {}", collector.records.size() + 1, error));
-    }
-    return std::move(collector.records);
-}
 
 bool all_blank(const Record& record) {
     for (const auto& field : record) {

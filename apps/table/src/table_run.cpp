@@ -20,9 +20,120 @@ FlowNormMap flow_norms_from_texts(const std::map<std::string, std::string>& text
     return norms;
 }
 
-RunResult failed(RunResult result, std::string_view prefix, const std::string& message) {
-    result.error = fmt::format("{}: {}", prefix, message);
+// A step's failure: its message behind the prefix that names the step.
+std::string step_error(std::string_view prefix, const std::string& message) {
+    return fmt::format("{}: {}", prefix, message);
+}
+
+RunResult failed(RunResult result, std::string error) {
+    result.error = std::move(error);
     return result;
+}
+
+// The window's settings record with the window's exclusion lists in place of the file's.
+engine::TableArgs run_args(const RunRequest& request) {
+    engine::TableArgs args = request.args;
+    if (!request.excluded_subjects.empty()) args.excluded_subjects = request.excluded_subjects;
+    if (!request.excluded_criteria.empty()) args.excluded_criteria = request.excluded_criteria;
+    if (!request.excluded_cells.empty()) {
+        std::vector<std::string> cells;
+        for (const auto& [subject, criterion] : request.excluded_cells) {
+            cells.push_back(fmt::format("({},{})", subject, criterion));
+        }
+        args.excluded_cells = std::move(cells);
+    }
+    return args;
+}
+
+// The table model with its exclusions and every graph; a failure names its step.
+tl::expected<TableData, std::string> build_table(TableBuilder builder,
+                                                 const engine::TableArgs& args) {
+    const auto step_failed = [](std::string_view prefix, const std::string& message) {
+        return tl::unexpected(step_error(prefix, message));
+    };
+    if (auto excluded = builder.parse_excluded_args(args); !excluded) {
+        return step_failed("Exclusion error", excluded.error());
+    }
+    auto table = std::move(builder).build_table_data();
+    if (!table) return step_failed("Build error", table.error());
+    if (auto collected = table->collect_criteria_graphs(); !collected) {
+        return step_failed("Criteria graph error", collected.error());
+    }
+    if (auto collected = table->collect_subjects_graphs(); !collected) {
+        return step_failed("Subjects graph error", collected.error());
+    }
+    return table;
+}
+
+// What every method of a run reads.
+struct MethodInputs {
+    const Analysis& analysis;
+    const engine::TableArgs& args;
+    engine::GraphCosmetics cosmetics;
+    FlowNorms criteria_flow_norms;
+    FlowNorms subjects_flow_norms;
+};
+
+void mark_weighed(SolverMode mode, RunResult& result) {
+    result.subjects_weighed = mode != SolverMode::BySubjects;
+    result.criteria_weighed = mode != SolverMode::ByCriteria;
+}
+
+tl::expected<void, std::string> perform(SolverMode mode, const MethodInputs& in,
+                                        AnalysisOutput& output, my::OutputSink& sink) {
+    switch (mode) {
+        case SolverMode::ByCriteria:
+            return perform_by_criteria(in.analysis, in.cosmetics, in.criteria_flow_norms, in.args,
+                                       output, sink);
+        case SolverMode::BySubjects:
+            return perform_by_subjects(in.analysis, in.cosmetics, in.subjects_flow_norms, in.args,
+                                       output, sink);
+        case SolverMode::Duality:
+            return perform_duality_by_criteria(in.analysis, in.cosmetics, in.subjects_flow_norms,
+                                               in.criteria_flow_norms, in.args, output, sink);
+        case SolverMode::SelfDuality:
+            return perform_self_duality(in.analysis, in.cosmetics, in.subjects_flow_norms, in.args,
+                                        output, sink);
+    }
+    return {};
+}
+
+// Normalisation asked for after the method: of the criteria after by criteria and duality,
+// of the subjects after by subjects, never after self-duality.
+void normalize_after(SolverMode mode, AnalysisOutput& output) {
+    if (mode == SolverMode::ByCriteria || mode == SolverMode::Duality) {
+        output.normalize_criteria_weights();
+    } else if (mode == SolverMode::BySubjects) {
+        output.normalize_subjects_weights();
+    }
+}
+
+// The report the window shows: the method's weights, an empty line and the exclusions.
+std::string report_text(SolverMode mode, const MethodInputs& in, AnalysisOutput& output) {
+    // A table the x range cannot stretch loses only its potentials table; the report stands.
+    my::StringSink report;
+    switch (mode) {
+        case SolverMode::ByCriteria:
+            warnings_criteria_flow_norm_with_weights(output, in.criteria_flow_norms, report);
+            (void)print_subjects_potentials_and_weights(output, in.args, report);
+            break;
+        case SolverMode::BySubjects:
+            warnings_subjects_flow_norm_with_weights(output, in.subjects_flow_norms, report);
+            (void)print_criteria_potentials_and_weights(output, in.args, report);
+            break;
+        case SolverMode::Duality:
+            print_criteria_weights(output, in.args, report);
+            print_subjects_weights(output, in.args, report);
+            print_error(output, report);
+            break;
+        case SolverMode::SelfDuality:
+            print_criteria_weights(output, in.args, report);
+            print_error(output, report);
+            break;
+    }
+    report.emit("");
+    display_exclusions(in.analysis, report);
+    return report.take_text();
 }
 
 }  // namespace
@@ -41,20 +152,10 @@ engine::GraphCosmetics graph_cosmetics(const engine::GraphCosmeticsArgs& args) {
 
 RunResult run_analysis(const RunRequest& request) {
     RunResult result;
-    my::StringSink scratch;
-    engine::TableArgs args = request.args;
-    if (!request.excluded_subjects.empty()) args.excluded_subjects = request.excluded_subjects;
-    if (!request.excluded_criteria.empty()) args.excluded_criteria = request.excluded_criteria;
-    if (!request.excluded_cells.empty()) {
-        std::vector<std::string> cells;
-        for (const auto& [subject, criterion] : request.excluded_cells) {
-            cells.push_back(fmt::format("({},{})", subject, criterion));
-        }
-        args.excluded_cells = std::move(cells);
-    }
-
+    engine::TableArgs args = run_args(request);
+    // The table file's [option] section may set the base and the x range in `args`.
     auto file = read_table_data(args);
-    if (!file) return failed(std::move(result), "Read error", file.error());
+    if (!file) return failed(std::move(result), step_error("Read error", file.error()));
     result.file_xrange = args.cosmetics.xrange;
 
     TableFlowNorm flow_norm = file->flow_norm;
@@ -62,84 +163,22 @@ RunResult run_analysis(const RunRequest& request) {
         flow_norm.subjects = flow_norms_from_texts(request.subjects_flow_norm_texts);
         flow_norm.criteria = flow_norms_from_texts(request.criteria_flow_norm_texts);
     }
-
-    TableBuilder& builder = file->builder;
-    if (auto excluded = builder.parse_excluded_args(args); !excluded) {
-        return failed(std::move(result), "Exclusion error", excluded.error());
-    }
-    auto table = std::move(builder).build_table_data();
-    if (!table) return failed(std::move(result), "Build error", table.error());
-    if (auto collected = table->collect_criteria_graphs(); !collected) {
-        return failed(std::move(result), "Criteria graph error", collected.error());
-    }
-    if (auto collected = table->collect_subjects_graphs(); !collected) {
-        return failed(std::move(result), "Subjects graph error", collected.error());
-    }
+    auto table = build_table(std::move(file->builder), args);
+    if (!table) return failed(std::move(result), std::move(table.error()));
 
     const Analysis analysis{*table, table->exclusions};
     auto output = analysis.set_default_output(args);
-    if (!output) return failed(std::move(result), "Output init", output.error());
-    const auto cosmetics = graph_cosmetics(args.cosmetics);
-    const auto criteria_flow_norms = analysis.set_criteria_flow_norm(args, flow_norm);
-    const auto subjects_flow_norms = analysis.set_subjects_flow_norm(args, flow_norm);
-
-    tl::expected<void, std::string> performed;
-    switch (request.mode) {
-        case SolverMode::ByCriteria:
-            result.subjects_weighed = true;
-            performed = perform_by_criteria(analysis, cosmetics, criteria_flow_norms, args, *output,
-                                            scratch);
-            break;
-        case SolverMode::BySubjects:
-            result.criteria_weighed = true;
-            performed = perform_by_subjects(analysis, cosmetics, subjects_flow_norms, args, *output,
-                                            scratch);
-            break;
-        case SolverMode::Duality:
-            result.subjects_weighed = result.criteria_weighed = true;
-            performed = perform_duality_by_criteria(analysis, cosmetics, subjects_flow_norms,
-                                                    criteria_flow_norms, args, *output, scratch);
-            break;
-        case SolverMode::SelfDuality:
-            result.subjects_weighed = result.criteria_weighed = true;
-            performed = perform_self_duality(analysis, cosmetics, subjects_flow_norms, args,
-                                             *output, scratch);
-            break;
+    if (!output) return failed(std::move(result), step_error("Output init", output.error()));
+    const MethodInputs in{analysis, args, graph_cosmetics(args.cosmetics),
+                          analysis.set_criteria_flow_norm(args, flow_norm),
+                          analysis.set_subjects_flow_norm(args, flow_norm)};
+    mark_weighed(request.mode, result);
+    my::StringSink scratch;
+    if (auto performed = perform(request.mode, in, *output, scratch); !performed) {
+        return failed(std::move(result), step_error("Analysis error", performed.error()));
     }
-    if (!performed) return failed(std::move(result), "Analysis error", performed.error());
-
-    if (args.normalization) {
-        if (request.mode == SolverMode::ByCriteria || request.mode == SolverMode::Duality) {
-            output->normalize_criteria_weights();
-        } else if (request.mode == SolverMode::BySubjects) {
-            output->normalize_subjects_weights();
-        }
-    }
-
-    // A table the x range cannot stretch loses only its potentials table; the report stands.
-    my::StringSink report;
-    switch (request.mode) {
-        case SolverMode::ByCriteria:
-            warnings_criteria_flow_norm_with_weights(*output, criteria_flow_norms, report);
-            (void)print_subjects_potentials_and_weights(*output, args, report);
-            break;
-        case SolverMode::BySubjects:
-            warnings_subjects_flow_norm_with_weights(*output, subjects_flow_norms, report);
-            (void)print_criteria_potentials_and_weights(*output, args, report);
-            break;
-        case SolverMode::Duality:
-            print_criteria_weights(*output, args, report);
-            print_subjects_weights(*output, args, report);
-            print_error(*output, report);
-            break;
-        case SolverMode::SelfDuality:
-            print_criteria_weights(*output, args, report);
-            print_error(*output, report);
-            break;
-    }
-    report.emit("");
-    display_exclusions(analysis, report);
-    result.results_text = report.take_text();
+    if (args.normalization) normalize_after(request.mode, *output);
+    result.results_text = report_text(request.mode, in, *output);
     result.output = std::move(*output);
     return result;
 }
