@@ -1,5 +1,7 @@
+#include <malloc.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstddef>
 #include <iostream>
@@ -13,6 +15,10 @@ int main(int argc, char** argv) {
     // A reader that goes away (`varnel ... | head`) ends the program quietly, the way it
     // ends cat or seq, even when whoever started it ignored the signal.
     std::signal(SIGPIPE, SIG_DFL);
+    // Large arrays freed by one stage are taken up by the next instead of going back to the
+    // system and being faulted in again page by page: half the page faults of a large run.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
     // A report of a million rows reaches the system in a few dozen writes.
     constexpr std::size_t kStdoutBuffer = std::size_t{1} << 20;
     my::WriterStream out(STDOUT_FILENO, kStdoutBuffer);
