@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <limits>
+#include <system_error>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -90,6 +93,28 @@ void set_weights(Graph& sub, double base) {
     for (Node& node : sub.nodes) node.log_weight -= log_total;
 }
 
+SpanningTree tree_with_chords(const Graph& sub) {
+    SpanningTree tree = set_spanning_tree(sub);
+    set_inconsistency(tree);
+    return tree;
+}
+
+// The tree of a large component is built on a thread of its own while the component is
+// solved: it reads only the arcs and the nodes' global indices, which the solve leaves as
+// they are, and a search over millions of edges costs about as much as a third of the
+// solve. A small component, or one for which no thread can be had, builds it when asked.
+std::future<SpanningTree> start_tree(const Graph& sub) {
+    constexpr std::size_t kArcsWorthAThread = 100'000;
+    if (sub.arcs.size() >= kArcsWorthAThread) {
+        try {
+            return std::async(std::launch::async, tree_with_chords, std::cref(sub));
+        } catch (const std::system_error&) {
+            // No thread: built below on the caller's.
+        }
+    }
+    return std::async(std::launch::deferred, tree_with_chords, std::cref(sub));
+}
+
 }  // namespace
 
 tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Graph& full,
@@ -134,13 +159,12 @@ tl::expected<Solution, std::string> solve_by_components(Graph& graph,
     turn_negative_arcs(graph);
     Solution solution;
     for (auto& [c, sub] : split_components(graph)) {
+        std::future<SpanningTree> tree = start_tree(sub);
         auto fit = solve_potential(sub, graph, cosmetics);
         if (!fit) return tl::unexpected(fit.error());
         solution.fits.emplace(c, std::move(*fit));
         graph.inc_angles[c] = sub.inc_angles.at(0);
-        SpanningTree tree = set_spanning_tree(sub);
-        set_inconsistency(tree);
-        solution.trees.emplace(c, std::move(tree));
+        solution.trees.emplace(c, tree.get());
     }
     return solution;
 }
