@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "engine/potentials.hpp"
 #include "my/numbers.hpp"
@@ -11,9 +15,11 @@ namespace engine {
 
 namespace {
 
-// Potentials and weights are shown with exactly 4 decimals of the value rounded half away
-// from zero (the fixed form alone would round ties to even).
-std::string four_decimals(double x) { return my::fixed(my::round_to(x, 4), 4); }
+// Potentials and weights are shown right-aligned in 8 with exactly 4 decimals of the value
+// rounded half away from zero (the fixed form alone would round ties to even).
+void append_four_decimals(std::string& row, double x) {
+    my::append_fixed(row, my::round_to(x, 4), 4, 8);
+}
 
 void emit_isolated(const Graph& graph, my::OutputSink& sink) {
     std::vector<bool> active(graph.nodes.size(), false);
@@ -61,10 +67,20 @@ void emit_component(const Graph& graph, std::size_t number, const GraphCosmetics
               my::pad_left("weights", 9));
     sink.emit("    ---   ------  ---------   -------");
     for (const Node* node : ranked_nodes(graph, graph.components[number], options)) {
-        sink.emit("     " + my::pad_left(std::to_string(node->idx + 1), 2) + " " +
-                  my::pad_left(node->name, 8) + "   " +
-                  my::pad_left(four_decimals(stretch(node->potential)), 8) + "  " +
-                  my::pad_left(four_decimals(node->weight), 8));
+        // A component may hold millions of rows: each is built in one text, with room for
+        // the line break a sink adds.
+        std::string row;
+        row.reserve(64);
+        row.append("     ");
+        const fmt::format_int index(node->idx + 1);
+        my::append_padded(row, std::string_view(index.data(), index.size()), 2);
+        row.push_back(' ');
+        my::append_padded(row, node->name, 8);
+        row.append("   ");
+        append_four_decimals(row, stretch(node->potential));
+        row.append("  ");
+        append_four_decimals(row, node->weight);
+        sink.emit(std::move(row));
     }
     if (const auto angle = graph.inc_angles.find(number); angle != graph.inc_angles.end()) {
         sink.emit("    inc. " + my::plain_number(angle->second) + " (deg)");

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace my {
@@ -112,8 +113,16 @@ std::string plain_number(double x) {
 }
 
 std::string fixed(double x, int decimals) {
-    if (auto special = special_text(x)) return *special;
-    return fmt::format("{:.{}f}", x, decimals);
+    std::string out;
+    append_fixed(out, x, decimals, 0);
+    return out;
+}
+
+void append_fixed(std::string& out, double x, int decimals, std::size_t width) {
+    if (auto special = special_text(x)) return append_padded(out, *special, width);
+    fmt::memory_buffer text;
+    fmt::format_to(std::back_inserter(text), "{:.{}f}", x, decimals);
+    append_padded(out, std::string_view(text.data(), text.size()), width);
 }
 
 std::string debug_real(double x) {
@@ -182,12 +191,18 @@ std::string debug_text(std::string_view text) {
 }
 
 std::string pad_left(std::string_view text, std::size_t width) {
+    std::string out;
+    append_padded(out, text, width);
+    return out;
+}
+
+void append_padded(std::string& out, std::string_view text, std::size_t width) {
     std::size_t characters = 0;
     for (char c : text) {
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
     }
-    if (characters >= width) return std::string(text);
-    return std::string(width - characters, ' ') + std::string(text);
+    if (characters < width) out.append(width - characters, ' ');
+    out.append(text);
 }
 
 std::optional<double> parse_real(std::string_view text) {

@@ -26,6 +26,10 @@ std::string plain_number(double x);
 // special values "NaN", "inf", "-inf".
 std::string fixed(double x, int decimals);
 
+// fixed(x, decimals) right-aligned in `width` characters, appended to `out`: a row of a
+// large report is built in one text without a text per column.
+void append_fixed(std::string& out, double x, int decimals, std::size_t width);
+
 // The debug form of a real: shortest round-trip text that always shows it is a real:
 // 4 → "4.0", 0.1 → "0.1", 0.00001 → "1e-5", 1e16 → "1e16", -0.0 → "-0.0";
 // exponent form when the magnitude is below 1e-4 (but not zero) or at least 1e16.
@@ -39,6 +43,9 @@ std::string debug_text(std::string_view text);
 
 // `text` right-aligned in `width` characters (Unicode code points); never cut.
 std::string pad_left(std::string_view text, std::size_t width);
+
+// pad_left(text, width) appended to `out`.
+void append_padded(std::string& out, std::string_view text, std::size_t width);
 
 // Reads a real in the system's syntax: an optional sign, then digits with an optional
 // decimal point and fraction (at least one digit) and an optional exponent (e or E, an
