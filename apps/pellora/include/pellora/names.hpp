@@ -1,7 +1,6 @@
 // The names file: the names whose triplets are judged.
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
