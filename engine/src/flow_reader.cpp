@@ -2,30 +2,27 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <array>
 #include <atomic>
-#include <cstdint>
-#include <functional>
-#include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "comma_list.hpp"
+#include "fan_out.hpp"
 #include "my/files.hpp"
 #include "my/numbers.hpp"
 #include "my/strings.hpp"
+#include "name_index.hpp"
 
 namespace engine {
 
 namespace {
 
 using Error = tl::unexpected<std::string>;
-
-constexpr std::size_t kUnknown = std::numeric_limits<std::size_t>::max();
 
 bool is_stripped(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
@@ -45,93 +42,6 @@ std::string_view stripped(std::string_view value, std::string& buffer) {
     return buffer;
 }
 
-// Calls `visit(piece)` for every piece of `text` cut at ","; empty pieces included. Stops at
-// the first piece for which `visit` returns false.
-template <typename Visit>
-void for_each_piece(std::string_view text, Visit&& visit) {
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(',', start);
-        if (!visit(text.substr(start, end == std::string_view::npos ? text.npos : end - start)) ||
-            end == std::string_view::npos) {
-            return;
-        }
-        start = end + 1;
-    }
-}
-
-std::string_view piece_at(std::string_view text, std::size_t position) {
-    std::string_view found;
-    std::size_t k = 0;
-    for_each_piece(text, [&](std::string_view piece) {
-        found = piece;
-        return k++ < position;
-    });
-    return found;
-}
-
-std::size_t count_pieces(std::string_view text) {
-    std::size_t count = 1;
-    for (const char c : text) count += c == ',';
-    return count;
-}
-
-// Runs the jobs work(0) ... work(jobs - 1), each on a thread of its own but the first, which
-// runs on the caller's; a job whose thread cannot be started runs on the caller's thread.
-template <typename Work>
-void run_jobs(std::size_t jobs, Work&& work) {
-    std::vector<std::thread> workers;
-    workers.reserve(jobs);
-    std::vector<std::size_t> inline_jobs;
-    for (std::size_t job = 1; job < jobs; ++job) {
-        try {
-            workers.emplace_back([&work, job] { work(job); });
-        } catch (const std::system_error&) {
-            inline_jobs.push_back(job);
-        }
-    }
-    work(0);
-    for (const std::size_t job : inline_jobs) work(job);
-    for (std::thread& worker : workers) worker.join();
-}
-
-// How many threads a job of `bytes` bytes is worth: long lists are shared out, short ones are
-// not worth a thread.
-std::size_t jobs_for(std::size_t bytes) {
-    constexpr std::size_t kBytesPerJob = std::size_t{1} << 20;
-    const std::size_t wanted = 1 + bytes / kBytesPerJob;
-    if (wanted == 1) return 1;
-    // Asking for the core count reads a system file: once is enough.
-    static const std::size_t cores =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-    return std::min(cores, wanted);
-}
-
-// Cuts a comma-separated list into runs of whole pieces, one per job, and calls
-// work(run, position of its first piece in the list) for each, in parallel, after
-// prepare(number of pieces in the list).
-template <typename Prepare, typename Work>
-void for_each_run(std::string_view list, Prepare&& prepare, Work&& work) {
-    const std::size_t jobs = jobs_for(list.size());
-    std::vector<std::string_view> runs;
-    std::size_t start = 0;
-    for (std::size_t job = 1; job < jobs; ++job) {
-        const std::size_t comma = list.find(',', std::max(start, job * list.size() / jobs));
-        if (comma == std::string_view::npos) break;
-        runs.push_back(list.substr(start, comma - start));
-        start = comma + 1;
-    }
-    runs.push_back(list.substr(start));
-    std::vector<std::size_t> firsts(runs.size());
-    std::size_t count = 0;
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        firsts[r] = count;
-        count += count_pieces(runs[r]);
-    }
-    prepare(count);
-    run_jobs(runs.size(), [&](std::size_t r) { work(runs[r], firsts[r]); });
-}
-
 // Calls `visit(statement)` for every non-empty statement of a section's content (one per
 // line), trimmed; returns the first error `visit` returns.
 template <typename Visit>
@@ -149,110 +59,6 @@ std::optional<std::string> for_each_statement(std::string_view content, Visit&& 
     }
     return std::nullopt;
 }
-
-// Node name → index of its last occurrence in the node list. Open addressing with linear
-// probing; a slot keeps up to 16 bytes of its name, so short names are compared without a
-// second trip to memory. Lookups of a list are prefetched a few names ahead: on a large graph
-// nearly every lookup misses the cache, and overlapping the misses is most of the speed.
-class NameIndex {
-  public:
-    // `nodes` must stay in place while the index is used.
-    void rebuild(const std::vector<Node>& nodes) {
-        nodes_ = &nodes;
-        std::size_t capacity = 16;
-        while (capacity < 2 * nodes.size()) capacity *= 2;
-        slots_.assign(capacity, Slot{});
-        mask_ = capacity - 1;
-        std::vector<std::size_t> hashes(nodes.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i) hashes[i] = hash_of(nodes[i].name);
-        constexpr std::size_t kAhead = 16;
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            if (i + kAhead < nodes.size()) __builtin_prefetch(&slots_[hashes[i + kAhead] & mask_]);
-            const std::string_view name = nodes[i].name;
-            Slot& slot = slots_[position(name, hashes[i])];
-            slot.hash = hashes[i];
-            slot.node = static_cast<std::uint32_t>(i);
-            slot.length = static_cast<std::uint32_t>(name.size());
-            name.copy(slot.prefix, sizeof slot.prefix);
-        }
-    }
-
-    // Calls `found(node index or kUnknown)` for every name of the comma-separated `list`.
-    template <typename Found>
-    void find_all(std::string_view list, Found&& found) const {
-        if (slots_.empty()) {
-            for_each_piece(list, [&](std::string_view) {
-                found(kUnknown);
-                return true;
-            });
-            return;
-        }
-        struct Pending {
-            std::string_view name;
-            std::size_t hash;
-        };
-        constexpr std::size_t kAhead = 16;
-        std::array<Pending, kAhead> pending;
-        std::size_t next = 0;
-        std::size_t queued = 0;
-        for_each_piece(list, [&](std::string_view name) {
-            const std::size_t hash = hash_of(name);
-            __builtin_prefetch(&slots_[hash & mask_]);
-            if (queued == kAhead) {
-                const Pending& oldest = pending[next];
-                found(node_at(position(oldest.name, oldest.hash)));
-            } else {
-                ++queued;
-            }
-            pending[next] = Pending{name, hash};
-            next = (next + 1) % kAhead;
-            return true;
-        });
-        for (std::size_t k = kAhead - queued; k < kAhead; ++k) {
-            const Pending& oldest = pending[(next + k) % kAhead];
-            found(node_at(position(oldest.name, oldest.hash)));
-        }
-    }
-
-  private:
-    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
-
-    struct alignas(32) Slot {
-        std::size_t hash = 0;
-        // A node list of 2^32 names would need hundreds of gigabytes: 32 bits are enough.
-        std::uint32_t node = kEmpty;
-        std::uint32_t length = 0;
-        char prefix[16] = {};
-    };
-
-    static std::size_t hash_of(std::string_view name) {
-        return std::hash<std::string_view>{}(name);
-    }
-
-    std::size_t node_at(std::size_t position) const {
-        const std::uint32_t node = slots_[position].node;
-        return node == kEmpty ? kUnknown : node;
-    }
-
-    bool holds(const Slot& slot, std::string_view name, std::size_t hash) const {
-        if (slot.hash != hash || slot.length != name.size()) return false;
-        if (name.size() <= sizeof slot.prefix)
-            return name == std::string_view(slot.prefix, name.size());
-        return (*nodes_)[slot.node].name == name;
-    }
-
-    // The slot holding `name`, or the empty slot where it belongs.
-    std::size_t position(std::string_view name, std::size_t hash) const {
-        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
-            const Slot& slot = slots_[i];
-            if (slot.node == kEmpty || holds(slot, name, hash)) return i;
-        }
-    }
-
-    const std::vector<Node>* nodes_ = nullptr;
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
-};
 
 std::optional<std::string> read_project(std::string_view content, Graph& graph) {
     return for_each_statement(
@@ -306,7 +112,7 @@ struct NameList {
     void assign(std::string_view value, const NameIndex& index) {
         text = stripped(value, buffer);
         for_each_run(
-            text, [&](std::size_t count) { nodes.assign(count, kUnknown); },
+            text, [&](std::size_t count) { nodes.assign(count, kUnknownNode); },
             [&](std::string_view run, std::size_t first) {
                 std::size_t* out = nodes.data() + first;
                 index.find_all(run, [&out](std::size_t node) { *out++ = node; });
@@ -314,15 +120,95 @@ struct NameList {
     }
 };
 
+// Reads a list of flows; false when a piece is not a real.
+bool read_flows(std::string_view text, std::vector<double>& flows) {
+    std::atomic<bool> valid = true;
+    for_each_run(
+        text, [&](std::size_t count) { flows.assign(count, 0.0); },
+        [&](std::string_view run, std::size_t first) {
+            double* out = flows.data() + first;
+            for_each_piece(run, [&](std::string_view piece) {
+                const auto flow = my::parse_real(piece);
+                if (!flow) valid = false;
+                *out++ = flow.value_or(0.0);
+                return flow.has_value();
+            });
+        });
+    return valid;
+}
+
+// The lists of one arc section as its statements leave them (a later statement replaces an
+// earlier list).
+struct ArcLists {
+    NameList heads;
+    NameList tails;
+    std::vector<double> flows;
+    std::string buffer;
+};
+
+// Fills `lists` from the statements of the section; the lists hold views of their own
+// buffers, so they are filled in place rather than returned.
+std::optional<std::string> read_arc_lists(const std::string& section, std::string_view content,
+                                          const NameIndex& index, ArcLists& lists) {
+    return for_each_statement(
+        content, [&](std::string_view statement) -> std::optional<std::string> {
+            auto kv = parse_kv(statement);
+            if (!kv) return kv.error();
+            const auto [key, value] = *kv;
+            if (key == "heads") {
+                lists.heads.assign(value, index);
+            } else if (key == "tails") {
+                lists.tails.assign(value, index);
+            } else if (key == "fvalues") {
+                if (!read_flows(stripped(value, lists.buffer), lists.flows)) {
+                    return fmt::format("Failed parsing fvalues in [{}]", section);
+                }
+            } else {
+                return fmt::format("Unknown key '{}' in section [{}]", key, section);
+            }
+            return std::nullopt;
+        });
+}
+
 // The position of the first arc in [begin, end) that cannot be built, or `end`.
 std::size_t first_faulty(const NameList& heads, const NameList& tails, std::size_t begin,
                          std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
         const std::size_t head = heads.nodes[i];
         const std::size_t tail = tails.nodes[i];
-        if (head == kUnknown || tail == kUnknown || head == tail) return i;
+        if (head == kUnknownNode || tail == kUnknownNode || head == tail) return i;
     }
     return end;
+}
+
+// The message for the first arc that names an unknown node or the same node twice, if any.
+// Slices are searched in parallel, each in arc order, and the earliest slice with a fault
+// speaks, so the message is the one a plain loop would give.
+std::optional<std::string> first_arc_fault(const std::string& section, const ArcLists& lists) {
+    const std::size_t count = lists.flows.size();
+    const std::size_t jobs = jobs_for(count * sizeof(Arc));
+    std::vector<std::size_t> faulty(jobs);
+    run_jobs(jobs, [&](std::size_t job) {
+        faulty[job] =
+            first_faulty(lists.heads, lists.tails, count * job / jobs, count * (job + 1) / jobs);
+    });
+    for (std::size_t job = 0; job < jobs; ++job) {
+        const std::size_t i = faulty[job];
+        if (i == count * (job + 1) / jobs) continue;
+        const std::string_view head = piece_at(lists.heads.text, i);
+        const std::string_view tail = piece_at(lists.tails.text, i);
+        if (lists.heads.nodes[i] == kUnknownNode) {
+            return fmt::format("Unknown node '{}' in heads of [{}]. Check [nodes] section.", head,
+                               section);
+        }
+        if (lists.tails.nodes[i] == kUnknownNode) {
+            return fmt::format("Unknown node '{}' in tails of [{}]. Check [nodes] section.", tail,
+                               section);
+        }
+        return fmt::format("  [INPUT ERROR] Loops are not allowed: {} = {} (head = tail): ", head,
+                           tail);
+    }
+    return std::nullopt;
 }
 
 // The arcs of one section, checked: known, different head and tail nodes.
@@ -335,70 +221,16 @@ struct ArcRows {
 tl::expected<ArcRows, std::string> read_arc_section(const std::string& section,
                                                     std::string_view content,
                                                     const NameIndex& index) {
-    NameList heads;
-    NameList tails;
-    std::vector<double> flows;
-    std::string buffer;
-    auto error =
-        for_each_statement(content, [&](std::string_view statement) -> std::optional<std::string> {
-            auto kv = parse_kv(statement);
-            if (!kv) return kv.error();
-            const auto [key, value] = *kv;
-            if (key == "heads") {
-                heads.assign(value, index);
-            } else if (key == "tails") {
-                tails.assign(value, index);
-            } else if (key == "fvalues") {
-                const std::string_view text = stripped(value, buffer);
-                std::atomic<bool> valid = true;
-                for_each_run(
-                    text, [&](std::size_t count) { flows.assign(count, 0.0); },
-                    [&](std::string_view run, std::size_t first) {
-                        double* out = flows.data() + first;
-                        for_each_piece(run, [&](std::string_view piece) {
-                            const auto flow = my::parse_real(piece);
-                            if (!flow) valid = false;
-                            *out++ = flow.value_or(0.0);
-                            return flow.has_value();
-                        });
-                    });
-                if (!valid) return fmt::format("Failed parsing fvalues in [{}]", section);
-            } else {
-                return fmt::format("Unknown key '{}' in section [{}]", key, section);
-            }
-            return std::nullopt;
-        });
-    if (error) return Error(std::move(*error));
-
-    const std::size_t count = flows.size();
-    if (heads.nodes.size() != count || tails.nodes.size() != count) {
+    ArcLists lists;
+    if (auto error = read_arc_lists(section, content, index, lists))
+        return Error(std::move(*error));
+    const std::size_t count = lists.flows.size();
+    if (lists.heads.nodes.size() != count || lists.tails.nodes.size() != count) {
         return Error(fmt::format("heads/tails/fvalues length mismatch in [{}]", section));
     }
-    // Find the first faulty arc in parallel slices; the checks run in the order of the arcs, so
-    // the message is the one a plain loop would give.
-    const std::size_t jobs = jobs_for(count * sizeof(Arc));
-    std::vector<std::size_t> faulty(jobs);
-    run_jobs(jobs, [&](std::size_t job) {
-        faulty[job] = first_faulty(heads, tails, count * job / jobs, count * (job + 1) / jobs);
-    });
-    for (std::size_t job = 0; job < jobs; ++job) {
-        const std::size_t i = faulty[job];
-        if (i == count * (job + 1) / jobs) continue;
-        const std::string_view head = piece_at(heads.text, i);
-        const std::string_view tail = piece_at(tails.text, i);
-        if (heads.nodes[i] == kUnknown) {
-            return Error(fmt::format("Unknown node '{}' in heads of [{}]. Check [nodes] section.",
-                                     head, section));
-        }
-        if (tails.nodes[i] == kUnknown) {
-            return Error(fmt::format("Unknown node '{}' in tails of [{}]. Check [nodes] section.",
-                                     tail, section));
-        }
-        return Error(fmt::format(
-            "  [INPUT ERROR] Loops are not allowed: {} = {} (head = tail): ", head, tail));
-    }
-
-    return ArcRows{std::move(heads.nodes), std::move(tails.nodes), std::move(flows)};
+    if (auto fault = first_arc_fault(section, lists)) return Error(std::move(*fault));
+    return ArcRows{std::move(lists.heads.nodes), std::move(lists.tails.nodes),
+                   std::move(lists.flows)};
 }
 
 std::optional<std::string> read_options(std::string_view content, GraphCosmetics& cosmetics) {
@@ -442,6 +274,35 @@ bool is_arc_section(std::string_view name) {
     return name == "arcs" || name.substr(0, 5) == "arcs-";
 }
 
+// Reads every arc section, in file order so that arc indices do not depend on a hash order,
+// and appends their arcs to the graph. All sections are read and checked first, so the arc
+// list is allocated once.
+std::optional<std::string> read_arcs(const my::Sections& sections, const NameIndex& index,
+                                     Graph& graph) {
+    std::vector<ArcRows> sections_rows;
+    std::size_t arc_count = 0;
+    for (const auto& [name, content] : sections.entries()) {
+        if (!is_arc_section(name)) continue;
+        auto rows = read_arc_section(name, content, index);
+        if (!rows) return std::move(rows.error());
+        arc_count += rows->flows.size();
+        sections_rows.push_back(std::move(*rows));
+    }
+    graph.arcs.resize(arc_count);
+    std::size_t first = 0;
+    for (const ArcRows& rows : sections_rows) {
+        const std::size_t count = rows.flows.size();
+        const std::size_t jobs = jobs_for(count * sizeof(Arc));
+        run_jobs(jobs, [&](std::size_t job) {
+            for (std::size_t i = count * job / jobs; i < count * (job + 1) / jobs; ++i) {
+                graph.arcs[first + i] = Arc{first + i, rows.heads[i], rows.tails[i], rows.flows[i]};
+            }
+        });
+        first += count;
+    }
+    return std::nullopt;
+}
+
 tl::expected<FlowFile, std::string> read_sections(const my::Sections& sections) {
     static const std::string kMissingNodes = "[nodes] section is required but missing.";
     if (sections.empty()) return Error(kMissingNodes);
@@ -461,29 +322,7 @@ tl::expected<FlowFile, std::string> read_sections(const my::Sections& sections) 
         return Error("No nodes found. Check nodes_names in [nodes] section.");
     }
 
-    // Arc sections in file order, so arc indices do not depend on a hash order. All are read
-    // and checked before the arcs are built, so the arc list is allocated once.
-    std::vector<ArcRows> sections_rows;
-    std::size_t arc_count = 0;
-    for (const auto& [name, content] : sections.entries()) {
-        if (!is_arc_section(name)) continue;
-        auto rows = read_arc_section(name, content, index);
-        if (!rows) return Error(std::move(rows.error()));
-        arc_count += rows->flows.size();
-        sections_rows.push_back(std::move(*rows));
-    }
-    graph.arcs.resize(arc_count);
-    std::size_t first = 0;
-    for (const ArcRows& rows : sections_rows) {
-        const std::size_t count = rows.flows.size();
-        const std::size_t jobs = jobs_for(count * sizeof(Arc));
-        run_jobs(jobs, [&](std::size_t job) {
-            for (std::size_t i = count * job / jobs; i < count * (job + 1) / jobs; ++i) {
-                graph.arcs[first + i] = Arc{first + i, rows.heads[i], rows.tails[i], rows.flows[i]};
-            }
-        });
-        first += count;
-    }
+    if (auto error = read_arcs(sections, index, graph)) return Error(std::move(*error));
     if (graph.arcs.empty()) {
         return Error("No arcs found. At least one [arcs] or [arcs-*] section is required.");
     }
