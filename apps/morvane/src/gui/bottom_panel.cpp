@@ -81,11 +81,11 @@ QVBoxLayout* BottomPanel::group(QHBoxLayout& row, const char* title) {
     return column;
 }
 
-QLineEdit* BottomPanel::text_field(std::string& text, const char* name, const char* hint,
-                                   int width) {
+QLineEdit* BottomPanel::text_field(std::string& text, const char* name, const char* accessible,
+                                   const char* hint, int width) {
     auto* field = new QLineEdit;
     field->setObjectName(name);
-    field->setAccessibleName(name);
+    field->setAccessibleName(accessible);
     field->setPlaceholderText(hint);
     // The width asked for is that of the text; the frame and the field's own margins (2 on
     // each side) come on top.
@@ -130,15 +130,18 @@ void BottomPanel::build_cosmetics(QHBoxLayout& row) {
     QVBoxLayout* column = group(row, "Graph cosmetics");
     QHBoxLayout* numbers = line_of(*column);
     numbers->addWidget(new QLabel("Base:"));
-    numbers->addWidget(text_field(state_.base_text, "base_text", "default", 50));
+    numbers->addWidget(text_field(state_.base_text, "base_text", "Base", "default", 50));
     numbers->addWidget(new QLabel("Arcs norm:"));
-    numbers->addWidget(text_field(state_.arcs_norm_text, "arcs_norm_text", "none", 50));
+    numbers->addWidget(
+        text_field(state_.arcs_norm_text, "arcs_norm_text", "Arcs norm", "none", 50));
 
     QHBoxLayout* xrange = line_of(*column);
     xrange->addWidget(new QLabel("X range:"));
-    xrange->addWidget(text_field(state_.xrange_min_text, "xrange_min_text", "lo", 44));
+    xrange->addWidget(
+        text_field(state_.xrange_min_text, "xrange_min_text", "X range lo", "lo", 44));
     xrange->addWidget(new QLabel(","));
-    xrange->addWidget(text_field(state_.xrange_max_text, "xrange_max_text", "hi", 44));
+    xrange->addWidget(
+        text_field(state_.xrange_max_text, "xrange_max_text", "X range hi", "hi", 44));
 
     QHBoxLayout* aggregation = line_of(*column);
     aggregation->addWidget(new QLabel("Aggregation:"));

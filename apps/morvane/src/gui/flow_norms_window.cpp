@@ -21,10 +21,11 @@ QFrame* separator() {
     return line;
 }
 
-QLineEdit* bound_field(std::string& text, const QString& name, const char* hint, int width) {
+QLineEdit* bound_field(std::string& text, const QString& name, const QString& accessible,
+                       const char* hint, int width) {
     auto* field = new QLineEdit(QString::fromStdString(text));
     field->setObjectName(name);
-    field->setAccessibleName(name);
+    field->setAccessibleName(accessible);
     field->setPlaceholderText(hint);
     field->setMinimumWidth(width);
     QObject::connect(field, &QLineEdit::textEdited,
@@ -67,7 +68,9 @@ void FlowNormsWindow::add_names(QVBoxLayout& body, const char* title,
         auto* name = new QLabel(QString::fromStdString(entity.name));
         name->setTextFormat(Qt::PlainText);
         grid->addWidget(name, row, 0);
-        grid->addWidget(bound_field(texts[entity.name], prefix + name->text(), "none", 80), row, 1);
+        grid->addWidget(bound_field(texts[entity.name], prefix + name->text(),
+                                    name->text() + " flow norm", "none", 80),
+                        row, 1);
         ++row;
     }
     body.addLayout(grid);
@@ -80,7 +83,8 @@ void FlowNormsWindow::rebuild() {
 
     auto* uniform = new QHBoxLayout;
     uniform->addWidget(new QLabel("Uniform override:"));
-    QLineEdit* overall = bound_field(state_.flow_norm_text, "flow_norm_text", "overrides all", 30);
+    QLineEdit* overall = bound_field(state_.flow_norm_text, "flow_norm_text", "Uniform override",
+                                     "overrides all", 30);
     connect(overall, &QLineEdit::textEdited, this, &FlowNormsWindow::uniform_edited);
     uniform->addWidget(overall);
     body->addLayout(uniform);

@@ -51,7 +51,6 @@ MainWindow::MainWindow(const FontConfig& fonts, FileDialogOpener open_dialog, QW
     splitter_->setChildrenCollapsible(false);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
-    splitter_->setSizes({1200 - kResultsWidth, kResultsWidth});
     column->addWidget(splitter_, 1);
 
     bottom_ = new BottomPanel(state_);
@@ -124,7 +123,14 @@ void MainWindow::show_table() {
 void MainWindow::refresh_panels() {
     top_->refresh(state_);
     bottom_->refresh();
+    const bool was_hidden = results_->isHidden();
     results_->refresh(state_);
+    // The splitter keeps the width the user gave the panel; the first time it is shown it
+    // gets its default.
+    if (was_hidden && !results_->isHidden() && !results_placed_) {
+        results_placed_ = true;
+        splitter_->setSizes({splitter_->width() - kResultsWidth, kResultsWidth});
+    }
 }
 
 }  // namespace morvane

@@ -153,17 +153,18 @@ class WindowTest : public QObject {
         QCOMPARE(aggregation->currentText(), QString("none"));
         QCOMPARE(aggregation->count(), 3);
         QCOMPARE(aggregation->itemText(2), QString("average"));
-        const std::tuple<const char*, const char*, int> fields[] = {
-            {"base_text", "default", 50},
-            {"arcs_norm_text", "none", 50},
-            {"xrange_min_text", "lo", 44},
-            {"xrange_max_text", "hi", 44},
+        const std::tuple<const char*, const char*, int, const char*> fields[] = {
+            {"base_text", "default", 50, "Base"},
+            {"arcs_norm_text", "none", 50, "Arcs norm"},
+            {"xrange_min_text", "lo", 44, "X range lo"},
+            {"xrange_max_text", "hi", 44, "X range hi"},
         };
         // Each field's text is as wide as asked; its frame comes on top, the same for all.
         const int frame = child<QLineEdit>(*window_, "base_text")->width() - 50;
         QVERIFY(frame > 0);
-        for (const auto& [name, hint, width] : fields) {
+        for (const auto& [name, hint, width, accessible] : fields) {
             QCOMPARE(child<QLineEdit>(*window_, name)->placeholderText(), QString(hint));
+            QCOMPARE(child<QLineEdit>(*window_, name)->accessibleName(), QString(accessible));
             QCOMPARE(child<QLineEdit>(*window_, name)->width(), width + frame);
         }
     }
@@ -251,7 +252,7 @@ class WindowTest : public QObject {
 
         QVERIFY(!window_->state().run_error);
         QVERIFY(shown("results_panel"));
-        QVERIFY(child<QWidget>(*window_, "results_panel")->width() >= 320);
+        QCOMPARE(child<QWidget>(*window_, "results_panel")->width(), 360);
         QVERIFY(with_text<QCheckBox>(*window_, "Show results")->isChecked());
         QCOMPARE(child<QLabel>(*window_, "results_heading")->text(),
                  QString::fromStdString("Results (" + window_->state().last_output->method + ")"));
@@ -343,6 +344,7 @@ class WindowTest : public QObject {
                                      "subject:a", "subject:b", "subject:c", "subject:d"}));
         QCOMPARE(child<QLineEdit>(*norms, "criterion:x")->text(), QString("7"));
         QCOMPARE(child<QLineEdit>(*norms, "criterion:y")->placeholderText(), QString("none"));
+        QCOMPARE(child<QLineEdit>(*norms, "criterion:y")->accessibleName(), QString("y flow norm"));
         QCOMPARE(child<QLineEdit>(*norms, "flow_norm_text")->placeholderText(),
                  QString("overrides all"));
         QTest::keyClicks(child<QLineEdit>(*norms, "subject:b"), "2.5");

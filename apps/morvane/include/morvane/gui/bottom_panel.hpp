@@ -44,7 +44,9 @@ class BottomPanel : public QWidget {
     void build_cosmetics(QHBoxLayout& row);
     void build_weights(QHBoxLayout& row);
     void build_run(QHBoxLayout& row);
-    QLineEdit* text_field(std::string& text, const char* name, const char* hint, int width);
+    // A single-line field bound to `text`, its text area `width` wide.
+    QLineEdit* text_field(std::string& text, const char* name, const char* accessible,
+                          const char* hint, int width);
     QCheckBox* check_box(const char* text, bool& flag, const char* name);
 
     Morvane& state_;

@@ -56,6 +56,8 @@ class MainWindow : public QWidget {
     TableGrid* grid_ = nullptr;
     QSplitter* splitter_ = nullptr;
     FlowNormsWindow* flow_norms_ = nullptr;
+    // Whether the Results panel has been given its default width.
+    bool results_placed_ = false;
 };
 
 }  // namespace morvane
