@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "engine/potentials_run.hpp"
 #include "my/strings.hpp"
 
 namespace varnel_gui {
@@ -28,17 +29,12 @@ std::filesystem::path config_path(const std::optional<std::filesystem::path>& ex
     return kConfigName;
 }
 
-std::string config_error(const std::string& description) {
-    return "Failed to load config: " + description;
-}
-
 tl::expected<Startup, std::string> start_up(
     const std::optional<std::filesystem::path>& executable) {
     const std::filesystem::path path = config_path(executable);
     const std::string& text = path.native();
-    auto config = my::AppConfig::load(my::is_valid_utf8(text) ? text : kConfigName);
-    if (!config) return tl::unexpected(config_error(config.error()));
-    config->resolve_paths();
+    auto config = engine::load_run_config(my::is_valid_utf8(text) ? text : kConfigName);
+    if (!config) return tl::unexpected(std::move(config.error()));
     return Startup{path.parent_path(), std::move(*config)};
 }
 

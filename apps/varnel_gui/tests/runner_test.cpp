@@ -181,9 +181,4 @@ TEST_F(RunnerTest, DrawingWritesTheGraphDataFile) {
     EXPECT_TRUE(data.starts_with("project_name = Cycle\nnodes = A,B,C,D\n")) << data;
 }
 
-TEST(RunnerSolveError, NamesTheSolveAndKeepsTheSolversMessage) {
-    EXPECT_EQ(varnel_gui::runner::solve_error("Getting comp head idx"),
-              "  [Error] Enable to solve by components Getting comp head idx");
-}
-
 }  // namespace

@@ -20,16 +20,13 @@ namespace varnel_gui::runner {
 // file, the drawing and the viewer. Returns the collected texts: the reports, the option
 // lines (GraphCosmetics::display) and a line break, the argument summary and a line break.
 //
-// Fails, dropping what was collected, with "Failed to load config: {}", with
-// "Improper input formatting: {quoted path}\n  [Caused by] {message}", with
-// solve_error's text, or with the text of the report, file or drawing step that failed
-// (a results file that could not be written completely included). A viewer that cannot be
-// opened is reported on standard error ("Error: {}") and the run goes on. The drawing's own
-// output goes to standard output and standard error. Files written before a failure stay.
+// Fails, dropping what was collected, with the text of the step that failed
+// (engine::run_potentials): "Failed to load config: {}", "Improper input formatting: {quoted
+// path}\n  [Caused by] {message}", "  [Error] Enable to solve by components {message}", or the
+// text of the report, file or drawing step (a results file that could not be written
+// completely included). A viewer that cannot be opened is reported on standard error
+// ("Error: {}") and the run goes on. The drawing's own output goes to standard output and
+// standard error. Files written before a failure stay.
 tl::expected<std::vector<std::string>, std::string> run_with_args(const engine::FlowArgs& args);
-
-// The run's error when the solve fails: "  [Error] Enable to solve by components " followed
-// by the solver's message.
-std::string solve_error(const std::string& message);
 
 }  // namespace varnel_gui::runner

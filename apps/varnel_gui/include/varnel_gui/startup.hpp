@@ -28,12 +28,9 @@ std::optional<std::filesystem::path> executable_path();
 // relative name "flow.config".
 std::filesystem::path config_path(const std::optional<std::filesystem::path>& executable);
 
-// The text of a configuration that could not be loaded: "Failed to load config: " and the
-// reader's description. Start-up prints it; a run returns it as its error.
-std::string config_error(const std::string& description);
-
 // Finds and loads the configuration and resolves its paths. A path that is not valid UTF-8
-// is loaded under the plain name instead. Fails with config_error's text.
+// is loaded under the plain name instead. Fails with "Failed to load config: " and the
+// reader's description (engine::load_run_config), which start-up prints.
 tl::expected<Startup, std::string> start_up(const std::optional<std::filesystem::path>& executable);
 
 }  // namespace varnel_gui

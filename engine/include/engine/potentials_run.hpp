@@ -1,0 +1,77 @@
+// One potentials run: the steps that the command-line program and the potentials window
+// share. The flow file is read into a graph, prepared, split into components and solved; the
+// ranking report and, with flow_analysis, the inconsistency report go to the caller's sink;
+// with save_results, draw_graph or show_graph the output folder is created beside the flow
+// file, the results file written (the reports, then the argument summary), the graph data
+// file written and drawn through R, and with show_graph the drawing opened in the viewer.
+// What differs stays with each program: where the configuration comes from, what it shows
+// after the reports, and how it shows a failure (the failing step says which form to use).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include <tl/expected.hpp>
+
+#include "engine/flow_arg_parser.hpp"
+#include "my/config.hpp"
+#include "my/output.hpp"
+
+namespace engine {
+
+// The configuration at `path` loaded and its paths resolved. Fails with "Failed to load
+// config: " and the reader's description.
+tl::expected<my::AppConfig, std::string> load_run_config(const std::string& path);
+
+// The step of a run that failed; each fails with the text given here.
+enum class RunStep {
+    // "Improper input formatting: {path in quoted form}\n  [Caused by] {reader's message}".
+    read,
+    // FlowArgs::update_cosmetics's zero-flow message.
+    merge,
+    // solve_failure_text of the solver's message.
+    solve,
+    // The message of the ranking or inconsistency report.
+    report,
+    // The system's description of why the output folder cannot be created.
+    output_folder,
+    // "Cannot create file: " and the system's description.
+    results_file,
+    // The system's description of a write that did not reach the results file.
+    results_write,
+    // A message when the graph data file cannot be created, else the system's description.
+    graph_data,
+    // write_svg's message.
+    drawing,
+};
+
+struct RunFailure {
+    RunStep step;
+    std::string text;
+};
+
+// How the two programs' runs differ inside the shared steps.
+struct RunSettings {
+    // Whether the flow file's [option] section is merged into the arguments (the command
+    // line) or left unread (the window).
+    bool file_options;
+    // Where the drawing's output and the viewer's failure line ("Error: {}") are written.
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// Runs the shared steps with `args` (merged with the file's options when the settings say
+// so; the run's solver options come from make_cosmetics) and `config`, the reports written to
+// `sink`. A viewer that cannot be opened does not fail the run. Files written before a
+// failure stay.
+tl::expected<void, RunFailure> run_potentials(FlowArgs& args, const my::AppConfig& config,
+                                              my::OutputSink& sink, const RunSettings& settings);
+
+// "  [Error] Enable to solve by components " followed by the solver's message.
+std::string solve_failure_text(const std::string& message);
+
+// What follows the reports of a run, on screen and in the results file: a line break, the
+// argument summary and a line break.
+std::string summary_text(const FlowArgs& args);
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+#include "engine/potentials_run.hpp"
+
+#include <ostream>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "engine/components.hpp"
+#include "engine/flow_reader.hpp"
+#include "engine/inconsistency_report.hpp"
+#include "engine/io.hpp"
+#include "engine/potentials.hpp"
+#include "engine/preparation.hpp"
+#include "engine/r_check.hpp"
+#include "engine/report.hpp"
+#include "my/numbers.hpp"
+
+namespace engine {
+
+namespace {
+
+tl::unexpected<RunFailure> failed(RunStep step, std::string text) {
+    return tl::unexpected(RunFailure{step, std::move(text)});
+}
+
+// The ranking report and, when asked for, the inconsistency report.
+tl::expected<void, RunFailure> write_reports(const Graph& graph, const FlowArgs& args,
+                                             const Solution& solution, my::OutputSink& sink) {
+    if (auto shown = display_results(graph, args.cosmetics, sink); !shown) {
+        return failed(RunStep::report, std::move(shown.error()));
+    }
+    if (auto shown = display_flow_analysis(graph, args, sink, solution); !shown) {
+        return failed(RunStep::report, std::move(shown.error()));
+    }
+    return {};
+}
+
+tl::expected<void, RunFailure> save_results(const Graph& graph, const FlowArgs& args,
+                                            const Solution& solution, const std::string& folder) {
+    auto sink = my::FileSink::create(create_output_file(folder, args.file));
+    if (!sink) return failed(RunStep::results_file, std::move(sink.error()));
+    if (auto written = write_reports(graph, args, solution, *sink); !written) return written;
+    sink->emit(summary_text(args));
+    // The sink lets each failed write pass; a results file shorter than the report must
+    // still fail the run.
+    if (auto closed = sink->close(); !closed) {
+        return failed(RunStep::results_write, std::move(closed.error()));
+    }
+    return {};
+}
+
+tl::expected<void, RunFailure> draw(const Graph& graph, const FlowArgs& args,
+                                    const Solution& solution, const std::string& folder,
+                                    const my::AppConfig& config, const RunSettings& settings) {
+    const std::string data_file = create_graph_input_file(folder, args.file);
+    if (auto written = load_graph_input_data(graph, data_file, solution); !written) {
+        return failed(RunStep::graph_data, std::move(written.error()));
+    }
+    if (auto drawn = write_svg(data_file, args, config, settings.out, settings.err); !drawn) {
+        return failed(RunStep::drawing, std::move(drawn.error()));
+    }
+    if (args.show_graph) {
+        if (auto shown = open_in_default_app(data_file, config.paths.data_output_dir); !shown) {
+            settings.err << "Error: " << shown.error() << "\n" << std::flush;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+tl::expected<my::AppConfig, std::string> load_run_config(const std::string& path) {
+    auto config = my::AppConfig::load(path);
+    if (!config) return tl::unexpected("Failed to load config: " + config.error());
+    config->resolve_paths();
+    return config;
+}
+
+tl::expected<void, RunFailure> run_potentials(FlowArgs& args, const my::AppConfig& config,
+                                              my::OutputSink& sink, const RunSettings& settings) {
+    auto flow = load_graph_dsl(args.file);
+    if (!flow) {
+        return failed(RunStep::read, fmt::format("Improper input formatting: {}\n  [Caused by] {}",
+                                                 my::debug_text(args.file), flow.error()));
+    }
+    Graph& graph = flow->graph;
+    if (settings.file_options) {
+        if (auto merged = FlowArgs::update_cosmetics(args.cosmetics, flow->cosmetics, graph.arcs);
+            !merged) {
+            return failed(RunStep::merge, std::move(merged.error()));
+        }
+    }
+    const GraphCosmetics cosmetics = make_cosmetics(args.cosmetics);
+    prepare_graph_for_solver(graph, cosmetics);
+    set_connected_components(graph);
+    const auto solution = solve_by_components(graph, cosmetics);
+    if (!solution) return failed(RunStep::solve, solve_failure_text(solution.error()));
+    if (auto written = write_reports(graph, args, *solution, sink); !written) return written;
+
+    if (!args.save_results && !args.draw_graph && !args.show_graph) return {};
+    const auto folder = create_output_folder(args.file);
+    if (!folder) return failed(RunStep::output_folder, folder.error());
+    if (args.save_results) {
+        if (auto saved = save_results(graph, args, *solution, *folder); !saved) return saved;
+    }
+    if (args.draw_graph || args.show_graph) {
+        return draw(graph, args, *solution, *folder, config, settings);
+    }
+    return {};
+}
+
+std::string solve_failure_text(const std::string& message) {
+    return fmt::format("  [Error] Enable to solve by components {}", message);
+}
+
+std::string summary_text(const FlowArgs& args) { return fmt::format("\n{}\n", to_string(args)); }
+
+}  // namespace engine
