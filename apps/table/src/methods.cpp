@@ -242,6 +242,20 @@ tl::expected<void, std::string> perform(const Analysis& analysis,
     return {};
 }
 
+// One step of an alternating method whose log weights then become input weights through
+// `feed` (AnalysisOutput's set_..._weights_from_log). Returns the log weights.
+template <typename Side>
+tl::expected<NodeValues, std::string> step_feeding(
+    tl::expected<void, std::string> (AnalysisOutput::*feed)(const NodeValues&),
+    const Analysis& analysis, const engine::GraphCosmetics& cosmetics, const FlowNorms& flow_norms,
+    const engine::TableArgs& args, AnalysisOutput& output, my::OutputSink& sink) {
+    auto log_weights = step<Side>(analysis, cosmetics, flow_norms, args, output, sink);
+    if (!log_weights) return log_weights;
+    if (auto fed = (output.*feed)(*log_weights); !fed)
+        return tl::unexpected(std::move(fed.error()));
+    return log_weights;
+}
+
 }  // namespace
 
 tl::expected<NodeValues, std::string> by_criteria_step(const Analysis& analysis,
@@ -286,25 +300,22 @@ tl::expected<void, std::string> perform_duality_by_criteria(
     if (auto exists = output.test_subjects_graphs_existence(); !exists) return exists;
     output.method = "Duality by criteria";
     output.name = analysis.name();
-    auto previous = by_subjects_step(analysis, cosmetics, subjects_flow_norms, args, output, sink);
+    // Each by-subjects step gives the criteria their weights, each by-criteria step the
+    // subjects theirs.
+    const auto by_subjects = [&] {
+        return step_feeding<SubjectsSide>(&AnalysisOutput::set_criteria_weights_from_log, analysis,
+                                          cosmetics, subjects_flow_norms, args, output, sink);
+    };
+    auto previous = by_subjects();
     if (!previous) return tl::unexpected(std::move(previous.error()));
-    if (auto set = output.set_criteria_weights_from_log(*previous); !set) return set;
     return alternate(
         std::move(*previous), output, sink,
         [&]() -> tl::expected<NodeValues, std::string> {
             auto subjects =
-                by_criteria_step(analysis, cosmetics, criteria_flow_norms, args, output, sink);
+                step_feeding<CriteriaSide>(&AnalysisOutput::set_subjects_weights_from_log, analysis,
+                                           cosmetics, criteria_flow_norms, args, output, sink);
             if (!subjects) return subjects;
-            if (auto set = output.set_subjects_weights_from_log(*subjects); !set) {
-                return tl::unexpected(set.error());
-            }
-            auto criteria =
-                by_subjects_step(analysis, cosmetics, subjects_flow_norms, args, output, sink);
-            if (!criteria) return criteria;
-            if (auto set = output.set_criteria_weights_from_log(*criteria); !set) {
-                return tl::unexpected(set.error());
-            }
-            return criteria;
+            return by_subjects();
         },
         [&] {
             print_project_header(analysis, output, sink);
@@ -334,24 +345,17 @@ tl::expected<void, std::string> perform_self_duality(const Analysis& analysis,
     if (auto exists = output.test_subjects_graphs_existence(); !exists) return exists;
     output.name = analysis.name();
     output.method = "Self-duality";
-    auto previous = by_subjects_step(analysis, cosmetics, subjects_flow_norms, args, output, sink);
+    // The criteria's weights of each by-subjects step come back as the subjects' weights.
+    const auto by_subjects = [&] {
+        return step_feeding<SubjectsSide>(&AnalysisOutput::set_subjects_weights_from_log, analysis,
+                                          cosmetics, subjects_flow_norms, args, output, sink);
+    };
+    auto previous = by_subjects();
     if (!previous) return tl::unexpected(std::move(previous.error()));
-    if (auto set = output.set_subjects_weights_from_log(*previous); !set) return set;
-    return alternate(
-        std::move(*previous), output, sink,
-        [&]() -> tl::expected<NodeValues, std::string> {
-            auto criteria =
-                by_subjects_step(analysis, cosmetics, subjects_flow_norms, args, output, sink);
-            if (!criteria) return criteria;
-            if (auto set = output.set_subjects_weights_from_log(*criteria); !set) {
-                return tl::unexpected(set.error());
-            }
-            return criteria;
-        },
-        [&] {
-            print_project_header(analysis, output, sink);
-            print_subjects_weights(output, args, sink);
-        });
+    return alternate(std::move(*previous), output, sink, by_subjects, [&] {
+        print_project_header(analysis, output, sink);
+        print_subjects_weights(output, args, sink);
+    });
 }
 
 }  // namespace table
