@@ -13,6 +13,7 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
+#include "morvane/gui/flow_layout.hpp"
 #include "morvane/gui/look.hpp"
 
 namespace morvane {
@@ -57,26 +58,27 @@ BottomPanel::BottomPanel(Morvane& state, QWidget* parent) : QWidget(parent), sta
     panel->addWidget(flow_norms, 0, Qt::AlignLeft);
     panel->addSpacing(4);
 
-    auto* row = new QHBoxLayout;
-    panel->addLayout(row);
+    auto* groups = new QWidget;
+    auto* row = new FlowLayout(groups);
+    row->setContentsMargins(0, 0, 0, 0);
+    panel->addWidget(groups);
     build_solver_mode(*row);
-    row->addSpacing(6);
-    row->addWidget(separator());
-    row->addSpacing(6);
     build_cosmetics(*row);
-    row->addSpacing(6);
-    row->addWidget(separator());
-    row->addSpacing(6);
     build_weights(*row);
     build_run(*row);
-    row->addStretch();
     panel->addStretch();
     refresh();
 }
 
-QVBoxLayout* BottomPanel::group(QHBoxLayout& row, const char* title) {
+QVBoxLayout* BottomPanel::group(FlowLayout& row, const char* title, bool separated) {
+    auto* box = new QWidget;
+    auto* frame = new QHBoxLayout(box);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(6);
+    if (separated) frame->addWidget(separator());
     auto* column = new QVBoxLayout;
-    row.addLayout(column);
+    frame->addLayout(column);
+    row.addWidget(box);
     if (title != nullptr) column->addWidget(strong(title), 0, Qt::AlignHCenter);
     return column;
 }
@@ -109,8 +111,8 @@ QCheckBox* BottomPanel::check_box(const char* text, bool& flag, const char* name
     return box;
 }
 
-void BottomPanel::build_solver_mode(QHBoxLayout& row) {
-    QVBoxLayout* column = group(row, "Solver mode");
+void BottomPanel::build_solver_mode(FlowLayout& row) {
+    QVBoxLayout* column = group(row, "Solver mode", false);
     modes_ = new QButtonGroup(this);
     const char* names[] = {"By Criteria", "By Subjects", "Duality", "Self-Duality"};
     for (int id = 0; id < 4; ++id) {
@@ -126,8 +128,8 @@ void BottomPanel::build_solver_mode(QHBoxLayout& row) {
     });
 }
 
-void BottomPanel::build_cosmetics(QHBoxLayout& row) {
-    QVBoxLayout* column = group(row, "Graph cosmetics");
+void BottomPanel::build_cosmetics(FlowLayout& row) {
+    QVBoxLayout* column = group(row, "Graph cosmetics", true);
     QHBoxLayout* numbers = line_of(*column);
     numbers->addWidget(new QLabel("Base:"));
     numbers->addWidget(text_field(state_.base_text, "base_text", "Base", "default", 50));
@@ -168,8 +170,8 @@ void BottomPanel::build_cosmetics(QHBoxLayout& row) {
     });
 }
 
-void BottomPanel::build_weights(QHBoxLayout& row) {
-    QVBoxLayout* column = group(row, "Weights");
+void BottomPanel::build_weights(FlowLayout& row) {
+    QVBoxLayout* column = group(row, "Weights", true);
     column->addWidget(check_box("Initialization to ones", state_.init_to_ones, "init_to_ones"), 0,
                       Qt::AlignHCenter);
     column->addWidget(check_box("Normalization", state_.normalization, "normalization"), 0,
@@ -177,8 +179,8 @@ void BottomPanel::build_weights(QHBoxLayout& row) {
     column->addStretch();
 }
 
-void BottomPanel::build_run(QHBoxLayout& row) {
-    QVBoxLayout* column = group(row, nullptr);
+void BottomPanel::build_run(FlowLayout& row) {
+    QVBoxLayout* column = group(row, nullptr, false);
     column->addSpacing(6);
     run_ = new QPushButton("▶  Run");
     run_->setObjectName("run");

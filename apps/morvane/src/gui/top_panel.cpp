@@ -1,16 +1,16 @@
 #include "morvane/gui/top_panel.hpp"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
+#include "morvane/gui/flow_layout.hpp"
 #include "morvane/gui/look.hpp"
 
 namespace morvane {
 
 TopPanel::TopPanel(const FontConfig& fonts, QWidget* parent) : QWidget(parent) {
     setObjectName("top_panel");
-    auto* row = new QHBoxLayout(this);
+    auto* row = new FlowLayout(this);
     auto* open = new QPushButton("📂 Open…");
     open->setObjectName("open");
     connect(open, &QPushButton::clicked, this, &TopPanel::open_clicked);
@@ -29,15 +29,14 @@ TopPanel::TopPanel(const FontConfig& fonts, QWidget* parent) : QWidget(parent) {
     load_error_->setObjectName("load_error");
     load_error_->setTextFormat(Qt::PlainText);
     load_error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A long message is cut at the window's edge rather than widening the window.
-    load_error_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long message wraps rather than widening the window.
+    load_error_->setWordWrap(true);
     set_text_colour(*load_error_, red);
 
     row->addWidget(open);
     row->addWidget(file_name_);
     row->addWidget(reload_);
-    row->addWidget(load_error_, 1);
-    row->addStretch();
+    row->addWidget(load_error_);
 }
 
 void TopPanel::refresh(const Morvane& state) {

@@ -169,6 +169,18 @@ class WindowTest : public QObject {
         }
     }
 
+    void theBottomGroupsWrapInANarrowWindow() {
+        const auto top_of = [this](const QWidget* widget) {
+            return widget->mapTo(window_.get(), QPoint(0, 0)).y();
+        };
+        const QWidget* mode = with_text<QRadioButton>(*window_, "By Criteria");
+        const QWidget* run = child<QPushButton>(*window_, "run");
+        QVERIFY(top_of(run) < top_of(mode));
+        window_->resize(500, 800);
+        QVERIFY(QTest::qWaitFor([&] { return top_of(run) > top_of(mode); }));
+        QVERIFY(run->mapTo(window_.get(), QPoint(run->width(), 0)).x() <= window_->width());
+    }
+
     void uncheckedBoxesStandOutFromThePanel() {
         auto* box = with_text<QCheckBox>(*window_, "Log input");
         QVERIFY(!box->isChecked());

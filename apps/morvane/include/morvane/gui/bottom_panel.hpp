@@ -12,7 +12,6 @@
 #include "morvane/morvane.hpp"
 
 class QButtonGroup;
-class QHBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -21,6 +20,8 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace morvane {
+
+class FlowLayout;
 
 class BottomPanel : public QWidget {
     Q_OBJECT
@@ -39,11 +40,13 @@ class BottomPanel : public QWidget {
     void show_results_changed();
 
   private:
-    QVBoxLayout* group(QHBoxLayout& row, const char* title);
-    void build_solver_mode(QHBoxLayout& row);
-    void build_cosmetics(QHBoxLayout& row);
-    void build_weights(QHBoxLayout& row);
-    void build_run(QHBoxLayout& row);
+    // A group of the row: a top-down column of centred items under its strong title, after a
+    // separator when `separated`.
+    QVBoxLayout* group(FlowLayout& row, const char* title, bool separated);
+    void build_solver_mode(FlowLayout& row);
+    void build_cosmetics(FlowLayout& row);
+    void build_weights(FlowLayout& row);
+    void build_run(FlowLayout& row);
     // A single-line field bound to `text`, its text area `width` wide.
     QLineEdit* text_field(std::string& text, const char* name, const char* accessible,
                           const char* hint, int width);
