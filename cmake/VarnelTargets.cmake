@@ -41,13 +41,17 @@ function(varnel_program name)
     install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
-# varnel_benchmark(<name> SOURCES <files...> LIBS <targets...>)
-# A Google Benchmark program; it is not installed.
+# varnel_benchmark(<name> SOURCES <files...> LIBS <targets...> [TOOL])
+# A benchmark program, not installed: a Google Benchmark program, or with TOOL a plain program
+# for whole-process measurements (hyperfine, /usr/bin/time).
 function(varnel_benchmark name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    find_package(benchmark REQUIRED)
+    cmake_parse_arguments(ARG "TOOL" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    if(NOT ARG_TOOL)
+        find_package(benchmark REQUIRED)
+        target_link_libraries(${name} PRIVATE benchmark::benchmark)
+    endif()
     varnel_warnings(${name})
 endfunction()
 
