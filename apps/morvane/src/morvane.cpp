@@ -193,6 +193,10 @@ void Morvane::run_analysis() {
     results_text = std::move(result.results_text);
     show_results = true;
     last_output = std::move(result.output);
+    // The window shows no graph; the record's copies of the table's graphs (half a million
+    // arcs per criterion of a thousand subjects) would only hold memory until the next run.
+    last_output->criteria_graphs.clear();
+    last_output->subjects_graphs.clear();
 }
 
 void Morvane::set_solver_mode(table::SolverMode mode) {

@@ -340,6 +340,9 @@ TEST(RunAnalysis, ByCriteriaGivesTheSubjectsPotentialsStretchedOntoTheFilesXrang
                                  "\n  Excluded cells: (b,z)\n\n";
     EXPECT_EQ(state.results_text, expected);
     ASSERT_TRUE(state.last_output.has_value());
+    // The window keeps the weights, not the graphs they came from.
+    EXPECT_TRUE(state.last_output->criteria_graphs.empty());
+    EXPECT_TRUE(state.last_output->subjects_graphs.empty());
     EXPECT_TRUE(state.show_results);
     EXPECT_TRUE(state.subjects_weighed);
     EXPECT_FALSE(state.criteria_weighed);

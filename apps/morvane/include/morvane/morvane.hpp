@@ -94,9 +94,9 @@ class Morvane {
     engine::TableArgs build_args() const;
 
     // One run of the analysis (table::run_analysis) from the fields and the include maps.
-    // Clears the last results first; a success keeps the report, the results record and
-    // shows the Results panel; a failure keeps only its message in run_error. Fills blank
-    // x-range fields from the file's x range, and sets the weighed flags once the method was
+    // Clears the last results first; a success keeps the report, the results record (without
+    // its graphs) and shows the Results panel; a failure keeps only its message in run_error. Fills
+    // blank x-range fields from the file's x range, and sets the weighed flags once the method was
     // reached.
     void run_analysis();
 
