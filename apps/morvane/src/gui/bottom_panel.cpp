@@ -3,16 +3,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
+#include "morvane/gui/bound_field.hpp"
 #include "morvane/gui/flow_layout.hpp"
 #include "morvane/gui/look.hpp"
 
@@ -22,22 +20,6 @@ namespace {
 
 constexpr my::Aggregation kAggregations[] = {my::Aggregation::None, my::Aggregation::Sum,
                                              my::Aggregation::Average};
-
-QFrame* separator() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
-QLabel* strong(const char* text) {
-    auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 QHBoxLayout* line_of(QVBoxLayout& group) {
     auto* line = new QHBoxLayout;
@@ -75,30 +57,17 @@ QVBoxLayout* BottomPanel::group(FlowLayout& row, const char* title, bool separat
     auto* frame = new QHBoxLayout(box);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(6);
-    if (separated) frame->addWidget(separator());
+    if (separated) frame->addWidget(separator(Qt::Vertical));
     auto* column = new QVBoxLayout;
     frame->addLayout(column);
     row.addWidget(box);
-    if (title != nullptr) column->addWidget(strong(title), 0, Qt::AlignHCenter);
+    if (title != nullptr) column->addWidget(strong_label(title), 0, Qt::AlignHCenter);
     return column;
 }
 
 QLineEdit* BottomPanel::text_field(std::string& text, const char* name, const char* accessible,
                                    const char* hint, int width) {
-    auto* field = new QLineEdit;
-    field->setObjectName(name);
-    field->setAccessibleName(accessible);
-    field->setPlaceholderText(hint);
-    // The width asked for is that of the text; the frame and the field's own margins (2 on
-    // each side) come on top.
-    QStyleOptionFrame option;
-    option.initFrom(field);
-    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
-    const int chrome =
-        field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(0, 0), field).width();
-    field->setFixedWidth(width + chrome + 4);
-    connect(field, &QLineEdit::textEdited, this,
-            [&text](const QString& typed) { text = typed.toStdString(); });
+    QLineEdit* field = bound_field(text, name, accessible, hint, width);
     fields_.emplace_back(field, &text);
     return field;
 }
@@ -196,10 +165,7 @@ void BottomPanel::build_run(FlowLayout& row) {
     QCheckBox* show = check_box("Show results", state_.show_results, "show_results");
     connect(show, &QCheckBox::clicked, this, &BottomPanel::show_results_changed);
     column->addWidget(show, 0, Qt::AlignHCenter);
-    run_error_ = new QLabel;
-    run_error_->setObjectName("run_error");
-    run_error_->setTextFormat(Qt::PlainText);
-    run_error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    run_error_ = text_label("run_error");
     run_error_->setWordWrap(true);
     run_error_->setMaximumWidth(420);
     set_text_colour(*run_error_, red);

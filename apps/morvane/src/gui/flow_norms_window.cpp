@@ -9,31 +9,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "morvane/gui/bound_field.hpp"
+#include "morvane/gui/look.hpp"
+
 namespace morvane {
-
-namespace {
-
-QFrame* separator() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
-QLineEdit* bound_field(std::string& text, const QString& name, const QString& accessible,
-                       const char* hint, int width) {
-    auto* field = new QLineEdit(QString::fromStdString(text));
-    field->setObjectName(name);
-    field->setAccessibleName(accessible);
-    field->setPlaceholderText(hint);
-    field->setMinimumWidth(width);
-    QObject::connect(field, &QLineEdit::textEdited,
-                     [&text](const QString& typed) { text = typed.toStdString(); });
-    return field;
-}
-
-}  // namespace
 
 FlowNormsWindow::FlowNormsWindow(Morvane& state, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state) {
@@ -55,11 +34,7 @@ template <typename Entity>
 void FlowNormsWindow::add_names(QVBoxLayout& body, const char* title,
                                 const std::vector<Entity>& entities,
                                 std::map<std::string, std::string>& texts, const char* prefix) {
-    auto* heading = new QLabel(title);
-    QFont font = heading->font();
-    font.setBold(true);
-    heading->setFont(font);
-    body.addWidget(heading);
+    body.addWidget(strong_label(title));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
@@ -89,15 +64,15 @@ void FlowNormsWindow::rebuild() {
     uniform->addWidget(overall);
     body->addLayout(uniform);
     body->addSpacing(6);
-    body->addWidget(separator());
+    body->addWidget(separator(Qt::Horizontal));
     add_names(*body, "Criteria flow norms:", state_.criteria, state_.criteria_flow_norm_texts,
               "criterion:");
     body->addSpacing(6);
-    body->addWidget(separator());
+    body->addWidget(separator(Qt::Horizontal));
     add_names(*body, "Subjects flow norms:", state_.subjects, state_.subjects_flow_norm_texts,
               "subject:");
     body->addSpacing(6);
-    body->addWidget(separator());
+    body->addWidget(separator(Qt::Horizontal));
     auto* close = new QPushButton("Close");
     close->setObjectName("close_flow_norms");
     connect(close, &QPushButton::clicked, this, [this] {

@@ -1,6 +1,5 @@
 #include "morvane/gui/results_panel.hpp"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,27 +11,11 @@ namespace morvane {
 
 namespace {
 
-QFrame* separator() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
-QLabel* plain_label(const char* name) {
-    auto* label = new QLabel;
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 // A row of a caption and its value label.
 QLabel* value_row(QVBoxLayout& column, const char* caption, const char* name) {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(caption));
-    QLabel* value = plain_label(name);
+    QLabel* value = text_label(name);
     row->addWidget(value);
     row->addStretch();
     column.addLayout(row);
@@ -55,20 +38,20 @@ ResultsPanel::ResultsPanel(const FontConfig& fonts, QWidget* parent) : QWidget(p
     summary_ = new QWidget;
     auto* summary = new QVBoxLayout(summary_);
     summary->setContentsMargins(0, 0, 0, 0);
-    heading_ = plain_label("results_heading");
+    heading_ = text_label("results_heading");
     heading_->setFont(text_style(TextStyle::heading, fonts));
     summary->addWidget(heading_);
-    summary->addWidget(separator());
+    summary->addWidget(separator(Qt::Horizontal));
     flow_norm_ = value_row(*summary, "Flow norm:", "flow_norm_shown");
     criteria_normalized_ =
         value_row(*summary, "Criteria weights normalized:", "criteria_normalized");
     subjects_normalized_ =
         value_row(*summary, "Subjects weights normalized:", "subjects_normalized");
-    saved_to_ = plain_label("saved_to");
+    saved_to_ = text_label("saved_to");
     saved_to_->setWordWrap(true);
     set_text_colour(*saved_to_, light_green);
     summary->addWidget(saved_to_);
-    summary->addWidget(separator());
+    summary->addWidget(separator(Qt::Horizontal));
     column->addWidget(summary_);
 
     report_ = new QPlainTextEdit;

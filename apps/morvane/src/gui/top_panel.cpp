@@ -15,20 +15,14 @@ TopPanel::TopPanel(const FontConfig& fonts, QWidget* parent) : QWidget(parent) {
     open->setObjectName("open");
     connect(open, &QPushButton::clicked, this, &TopPanel::open_clicked);
 
-    file_name_ = new QLabel;
-    file_name_->setObjectName("file_name");
-    file_name_->setTextFormat(Qt::PlainText);
-    file_name_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    file_name_ = text_label("file_name");
     file_name_->setFont(text_style(TextStyle::monospace, fonts));
 
     reload_ = new QPushButton("🔄 Reload");
     reload_->setObjectName("reload");
     connect(reload_, &QPushButton::clicked, this, &TopPanel::reload_clicked);
 
-    load_error_ = new QLabel;
-    load_error_->setObjectName("load_error");
-    load_error_->setTextFormat(Qt::PlainText);
-    load_error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    load_error_ = text_label("load_error");
     // A long message wraps rather than widening the window.
     load_error_->setWordWrap(true);
     set_text_colour(*load_error_, red);

@@ -47,7 +47,7 @@ class BottomPanel : public QWidget {
     void build_cosmetics(FlowLayout& row);
     void build_weights(FlowLayout& row);
     void build_run(FlowLayout& row);
-    // A single-line field bound to `text`, its text area `width` wide.
+    // A field bound to `text` (bound_field), shown again from the state by refresh().
     QLineEdit* text_field(std::string& text, const char* name, const char* accessible,
                           const char* hint, int width);
     QCheckBox* check_box(const char* text, bool& flag, const char* name);

@@ -9,6 +9,9 @@
 #include "morvane/config.hpp"
 
 class QApplication;
+class QFrame;
+class QLabel;
+class QString;
 class QWidget;
 
 namespace morvane {
@@ -26,6 +29,16 @@ void apply_look(QApplication& application, const FontConfig& fonts);
 
 // Shows a label's (or check box's) text in `colour`.
 void set_text_colour(QWidget& widget, const QColor& colour);
+
+// A plain line between parts of a panel: across (Qt::Horizontal) or upright.
+QFrame* separator(Qt::Orientation orientation);
+
+// A section title: the text in bold.
+QLabel* strong_label(const QString& text);
+
+// A label named `name` that shows its text as it is (never as rich text), selectable for
+// copying.
+QLabel* text_label(const char* name);
 
 inline const QColor red{255, 0, 0};
 inline const QColor green{0, 255, 0};

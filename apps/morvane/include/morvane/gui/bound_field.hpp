@@ -1,0 +1,17 @@
+// A single-line field bound to a text of the window state: it starts with the text, and
+// every edit by the user writes the text at once.
+#pragma once
+
+#include <string>
+
+class QLineEdit;
+class QString;
+
+namespace morvane {
+
+// The field is named `name` (for tests) and `accessible` (for assistive technology), shows
+// `hint` while empty, and its text area is `text_width` wide (its frame comes on top).
+QLineEdit* bound_field(std::string& text, const QString& name, const QString& accessible,
+                       const QString& hint, int text_width);
+
+}  // namespace morvane
