@@ -91,7 +91,8 @@ void BM_DenseSolve(benchmark::State& state) {
         if ((v * 13 + 5) % n != v) arcs.push_back({v, (v * 13 + 5) % n, 0.5});
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(engine::solve_component(n, arcs, engine::SolveMethod::Dense));
+        benchmark::DoNotOptimize(
+            engine::solve_component(n, arcs, {.method = engine::SolveMethod::Dense}));
     }
 }
 

@@ -68,19 +68,27 @@ void set_connected_components(Graph& graph) {
     graph.active = std::move(active);
 }
 
-Graph restrict_to_component(const Graph& graph, const Component& component) {
-    Graph sub;
-    sub.name = graph.name;
-    sub.nodes.reserve(component.size());
-    std::vector<bool> inside(graph.nodes.size(), false);
-    for (std::size_t v : component) {
-        sub.nodes.push_back(graph.nodes[v]);
-        inside[v] = true;
+std::vector<ComponentGraph> restrict_to_components(const Graph& graph) {
+    constexpr std::size_t kSkipped = SIZE_MAX;
+    std::vector<std::size_t> slot(graph.components.size(), kSkipped);
+    std::vector<ComponentGraph> subs;
+    for (std::size_t c = 0; c < graph.components.size(); ++c) {
+        if (graph.components[c].size() < 2) continue;
+        slot[c] = subs.size();
+        ComponentGraph& sub = subs.emplace_back(ComponentGraph{c, Graph{}});
+        sub.graph.name = graph.name;
+        sub.graph.nodes.reserve(graph.components[c].size());
+        for (std::size_t v : graph.components[c]) sub.graph.nodes.push_back(graph.nodes[v]);
     }
+    const std::vector<std::size_t> component_of = node_idx_to_component(graph);
+    std::vector<std::size_t> arc_counts(graph.components.size(), 0);
+    for (const Arc& arc : graph.arcs) ++arc_counts[component_of[arc.head]];
+    for (ComponentGraph& sub : subs) sub.graph.arcs.reserve(arc_counts[sub.number]);
     for (const Arc& arc : graph.arcs) {
-        if (inside[arc.head] && inside[arc.tail]) sub.arcs.push_back(arc);
+        const std::size_t c = component_of[arc.head];
+        if (slot[c] != kSkipped) subs[slot[c]].graph.arcs.push_back(arc);
     }
-    return sub;
+    return subs;
 }
 
 std::vector<std::size_t> node_idx_to_component(const Graph& graph) {

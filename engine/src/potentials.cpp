@@ -30,31 +30,6 @@ void turn_negative_arcs(Graph& graph) {
     }
 }
 
-// The sub-graphs of all components of two or more nodes, cut out in one pass over the arcs:
-// nodes in ascending position, arcs in graph order keeping their index.
-std::vector<std::pair<std::size_t, Graph>> split_components(const Graph& graph) {
-    std::vector<std::size_t> slot(graph.components.size(), SIZE_MAX);
-    std::vector<std::pair<std::size_t, Graph>> subs;
-    for (std::size_t c = 0; c < graph.components.size(); ++c) {
-        if (graph.components[c].size() < 2) continue;
-        slot[c] = subs.size();
-        Graph sub;
-        sub.name = fmt::format("Comp_{} of '{}'", c + 1, graph.name);
-        sub.nodes.reserve(graph.components[c].size());
-        for (std::size_t v : graph.components[c]) sub.nodes.push_back(graph.nodes[v]);
-        subs.emplace_back(c, std::move(sub));
-    }
-    const std::vector<std::size_t> component_of = node_idx_to_component(graph);
-    std::vector<std::size_t> arc_counts(graph.components.size(), 0);
-    for (const Arc& arc : graph.arcs) ++arc_counts[component_of[arc.head]];
-    for (auto& [c, sub] : subs) sub.arcs.reserve(arc_counts[c]);
-    for (const Arc& arc : graph.arcs) {
-        const std::size_t c = component_of[arc.head];
-        if (slot[c] != SIZE_MAX) subs[slot[c]].second.arcs.push_back(arc);
-    }
-    return subs;
-}
-
 // Degrees between observed and fitted flows, to 2 decimals; not a number when either is all
 // zeros.
 double fit_angle(const std::vector<double>& b, const std::vector<double>& f) {
@@ -133,7 +108,11 @@ tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Grap
         fit.flows.push_back(arc.flow);
     }
 
-    const std::vector<double> x = solve_component(sub.nodes.size(), local);
+    SolveOptions options;
+    options.tolerance = potential_tolerance(cosmetics.base);
+    const auto solved = solve_component(sub.nodes.size(), local, options);
+    if (!solved) return tl::unexpected(fmt::format("{}: {}", sub.name, solved.error()));
+    const std::vector<double>& x = solved->potentials;
     fit.projections.reserve(local.size());
     for (const LocalArc& arc : local) fit.projections.push_back(x[arc.head] - x[arc.tail]);
     sub.inc_angles[0] = fit_angle(fit.flows, fit.projections);
@@ -158,7 +137,8 @@ tl::expected<Solution, std::string> solve_by_components(Graph& graph,
                                                         const GraphCosmetics& cosmetics) {
     turn_negative_arcs(graph);
     Solution solution;
-    for (auto& [c, sub] : split_components(graph)) {
+    for (auto& [c, sub] : restrict_to_components(graph)) {
+        sub.name = fmt::format("Comp_{} of '{}'", c + 1, graph.name);
         std::future<SpanningTree> tree = start_tree(sub);
         auto fit = solve_potential(sub, graph, cosmetics);
         if (!fit) return tl::unexpected(fit.error());

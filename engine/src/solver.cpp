@@ -1,174 +1,31 @@
 #include "engine/solver.hpp"
 
-#include <Eigen/IterativeLinearSolvers>
-#include <Eigen/OrderingMethods>
-#include <Eigen/SVD>
-#include <Eigen/SparseCholesky>
-#include <Eigen/SparseCore>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <utility>
+
+#include "core_tree.hpp"
+#include "iterative_solve.hpp"
+#include "laplacian.hpp"
+#include "reduction.hpp"
+#include "sparse_factor.hpp"
 
 namespace engine {
 
 namespace {
 
-using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
-
-// Components up to this size are solved densely: there the decomposition costs at most
-// about a tenth of a second and is the most robust method.
+// Cores up to this size are solved densely: there the decomposition costs at most about a
+// tenth of a second and is the most robust method.
 constexpr std::size_t kDenseLimit = 400;
-// The iterative solve stops at this relative residual ‖L·x − c‖ / ‖c‖.
-constexpr double kTolerance = 1e-13;
-// The accepted relative residual of any sparse result.
-constexpr double kAcceptedResidual = 1e-12;
-// Singular values of at most this are taken as zero: the Laplacian's constant null space.
-constexpr double kSingularThreshold = 1e-10;
 // Well-mixed graphs converge in a few dozen iterations; a graph that needs more is
 // path-like, and a factorisation serves it better when its fill stays modest.
-constexpr int kQuickIterations = 60;
+constexpr int kQuickIterations = 100;
 // The iterative solve's last resort, for graphs whose factor would be too large.
 constexpr int kMaxIterations = 20'000;
-// The factor may hold at most this many entries per entry of the Laplacian.
-constexpr double kFillBudget = 40.0;
-
-Eigen::VectorXd net_inflow(std::size_t n, const std::vector<LocalArc>& arcs) {
-    Eigen::VectorXd c = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(n));
-    for (const LocalArc& arc : arcs) {
-        c[arc.head] += arc.flow;
-        c[arc.tail] -= arc.flow;
-    }
-    return c;
-}
-
-Eigen::MatrixXd dense_laplacian(std::size_t n, const std::vector<LocalArc>& arcs) {
-    const auto size = static_cast<Eigen::Index>(n);
-    Eigen::MatrixXd laplacian = Eigen::MatrixXd::Zero(size, size);
-    for (const LocalArc& arc : arcs) {
-        laplacian(arc.head, arc.head) += 1.0;
-        laplacian(arc.tail, arc.tail) += 1.0;
-        laplacian(arc.head, arc.tail) -= 1.0;
-        laplacian(arc.tail, arc.head) -= 1.0;
-    }
-    return laplacian;
-}
-
-// The Laplacian in compressed columns, built by counting rather than from triplets: for a
-// million nodes this halves the time and the peak memory.
-SparseMatrix sparse_laplacian(std::size_t n, const std::vector<LocalArc>& arcs) {
-    std::vector<int> degree(n, 0);
-    for (const LocalArc& arc : arcs) {
-        ++degree[arc.head];
-        ++degree[arc.tail];
-    }
-    std::vector<int> start(n + 1, 0);
-    for (std::size_t v = 0; v < n; ++v) start[v + 1] = start[v] + degree[v] + 1;
-    std::vector<int> rows(static_cast<std::size_t>(start[n]));
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (std::size_t v = 0; v < n; ++v) rows[fill[v]++] = static_cast<int>(v);
-    for (const LocalArc& arc : arcs) {
-        rows[fill[arc.head]++] = static_cast<int>(arc.tail);
-        rows[fill[arc.tail]++] = static_cast<int>(arc.head);
-    }
-
-    SparseMatrix laplacian(static_cast<int>(n), static_cast<int>(n));
-    std::vector<int> outer(n + 1, 0);
-    std::vector<int> inner;
-    std::vector<double> values;
-    inner.reserve(rows.size());
-    values.reserve(rows.size());
-    for (std::size_t v = 0; v < n; ++v) {
-        auto first = rows.begin() + start[v];
-        auto last = rows.begin() + start[v + 1];
-        std::sort(first, last);
-        for (auto it = first; it != last;) {
-            auto run_end = std::find_if(it, last, [&](int r) { return r != *it; });
-            const auto count = static_cast<double>(run_end - it);
-            inner.push_back(*it);
-            values.push_back(*it == static_cast<int>(v) ? static_cast<double>(degree[v]) : -count);
-            it = run_end;
-        }
-        outer[v + 1] = static_cast<int>(inner.size());
-    }
-    laplacian.resizeNonZeros(static_cast<Eigen::Index>(inner.size()));
-    std::copy(outer.begin(), outer.end(), laplacian.outerIndexPtr());
-    std::copy(inner.begin(), inner.end(), laplacian.innerIndexPtr());
-    std::copy(values.begin(), values.end(), laplacian.valuePtr());
-    return laplacian;
-}
-
-double relative_residual(const SparseMatrix& laplacian, const Eigen::VectorXd& x,
-                         const Eigen::VectorXd& c) {
-    const double norm = c.norm();
-    const double residual = (laplacian * x - c).norm();
-    return norm == 0.0 ? residual : residual / norm;
-}
-
-void subtract_mean(Eigen::VectorXd& x) { x.array() -= x.mean(); }
-
-// Entries of the Cholesky factor of a symmetric pattern (lower triangle read), counted
-// along the elimination tree; gives up, returning nothing, once `budget` is passed, so a
-// hopeless factorisation costs no more than the budget to detect.
-std::optional<std::size_t> factor_entries(const SparseMatrix& lower, std::size_t budget) {
-    const int n = static_cast<int>(lower.cols());
-    std::vector<int> parent(static_cast<std::size_t>(n), -1);
-    std::vector<int> mark(static_cast<std::size_t>(n), -1);
-    std::size_t entries = static_cast<std::size_t>(n);
-    // Row k of the factor: walk up the tree from every i < k with A(k, i) ≠ 0.
-    const SparseMatrix upper = lower.transpose();
-    for (int k = 0; k < n; ++k) {
-        mark[static_cast<std::size_t>(k)] = k;
-        for (SparseMatrix::InnerIterator it(upper, k); it; ++it) {
-            int i = it.row();
-            if (i >= k) continue;
-            while (mark[static_cast<std::size_t>(i)] != k) {
-                if (parent[static_cast<std::size_t>(i)] == -1)
-                    parent[static_cast<std::size_t>(i)] = k;
-                mark[static_cast<std::size_t>(i)] = k;
-                if (++entries > budget) return std::nullopt;
-                i = parent[static_cast<std::size_t>(i)];
-            }
-        }
-    }
-    return entries;
-}
-
-std::optional<Eigen::VectorXd> solve_by_cholesky(const SparseMatrix& laplacian,
-                                                 const Eigen::VectorXd& c) {
-    // Grounding the last node removes the constant null space; the mean is restored later.
-    const int size = static_cast<int>(laplacian.cols()) - 1;
-    SparseMatrix grounded = laplacian.topLeftCorner(size, size);
-    Eigen::AMDOrdering<int> ordering;
-    Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> permutation;
-    ordering(grounded.selfadjointView<Eigen::Lower>(), permutation);
-    SparseMatrix permuted(size, size);
-    permuted.selfadjointView<Eigen::Lower>() =
-        grounded.selfadjointView<Eigen::Lower>().twistedBy(permutation.inverse());
-    const auto budget =
-        static_cast<std::size_t>(kFillBudget * static_cast<double>(laplacian.nonZeros()));
-    if (!factor_entries(permuted, budget)) return std::nullopt;
-
-    Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::NaturalOrdering<int>> factor(permuted);
-    if (factor.info() != Eigen::Success) return std::nullopt;
-    const Eigen::VectorXd rhs = permutation.inverse() * c.head(size);
-    Eigen::VectorXd x = Eigen::VectorXd::Zero(laplacian.cols());
-    x.head(size) = permutation * factor.solve(rhs);
-    return x;
-}
-
-Eigen::VectorXd solve_by_conjugate_gradient(const SparseMatrix& laplacian, const Eigen::VectorXd& c,
-                                            const Eigen::VectorXd& start, int iterations) {
-    Eigen::ConjugateGradient<SparseMatrix, Eigen::Lower | Eigen::Upper,
-                             Eigen::DiagonalPreconditioner<double>>
-        cg;
-    cg.setTolerance(kTolerance);
-    cg.setMaxIterations(iterations);
-    cg.compute(laplacian);
-    return cg.solveWithGuess(c, start);
-}
-
-std::vector<double> to_vector(const Eigen::VectorXd& x) { return {x.data(), x.data() + x.size()}; }
+// Where no potential is printed wrong, an error of this size leaves the 4th decimal alone.
+constexpr double kPrintedError = 1e-6;
 
 // The threads Eigen's products may use while one component is solved.
 class EigenThreads {
@@ -213,61 +70,119 @@ bool looks_path_like(const SparseMatrix& laplacian) {
     return false;
 }
 
-std::vector<double> solve_sparse(std::size_t n, const std::vector<LocalArc>& arcs,
-                                 std::optional<SolveMethod> method) {
-    const SparseMatrix laplacian = sparse_laplacian(n, arcs);
-    const EigenThreads threads(product_threads(laplacian));
-    Eigen::VectorXd c = net_inflow(n, arcs);
-    // The net inflows of a component sum to zero; removing the rounding left keeps the system
-    // consistent, which the iterative solve on the singular Laplacian relies on.
-    c.array() -= c.mean();
-    auto converged = [&](Eigen::VectorXd& x) {
-        subtract_mean(x);
-        return method || relative_residual(laplacian, x, c) <= kAcceptedResidual;
-    };
-
-    Eigen::VectorXd x = Eigen::VectorXd::Zero(c.size());
-    if (method == SolveMethod::ConjugateGradient || (!method && !looks_path_like(laplacian))) {
-        x = solve_by_conjugate_gradient(laplacian, c, x,
-                                        method ? kMaxIterations : kQuickIterations);
-        if (converged(x)) return to_vector(x);
+// The methods to try on a core, in order, each taken only when the one before fails.
+std::vector<SolveMethod> methods_for(const SparseMatrix& laplacian, const SolveOptions& options) {
+    if (options.method) return {*options.method};
+    if (static_cast<std::size_t>(laplacian.cols()) <= kDenseLimit) {
+        return {SolveMethod::Dense, SolveMethod::Cholesky, SolveMethod::ConjugateGradient};
     }
-    // A direct solve is backward stable: on a long path, whose Laplacian is badly conditioned,
-    // its residual is larger than any iteration could reach, and it is still the best answer.
-    if (auto factored = solve_by_cholesky(laplacian, c)) {
-        subtract_mean(*factored);
-        return to_vector(*factored);
-    }
-    x = solve_by_conjugate_gradient(laplacian, c, x, kMaxIterations);
-    subtract_mean(x);
-    return to_vector(x);
+    if (looks_path_like(laplacian)) return {SolveMethod::Cholesky, SolveMethod::ConjugateGradient};
+    return {SolveMethod::ConjugateGradient, SolveMethod::Cholesky, SolveMethod::ConjugateGradient};
 }
+
+struct CoreSolve {
+    Eigen::VectorXd potentials;
+    SolveMethod method = SolveMethod::Reduced;
+    int iterations = 0;
+    double error_bound = 0.0;
+};
+
+std::optional<CoreSolve> solve_core(const WeightedGraph& core, Eigen::VectorXd c,
+                                    const SolveOptions& options) {
+    if (core.size() == 1) return CoreSolve{Eigen::VectorXd::Zero(1)};
+    // The net inflows of a component sum to zero; removing the rounding left keeps the system
+    // consistent, which every method below relies on.
+    c.array() -= c.mean();
+    const SparseMatrix laplacian = sparse_laplacian(core);
+    const CoreTree tree(laplacian);
+    const EigenThreads threads(product_threads(laplacian));
+    std::optional<ConjugateGradient> iterative;
+    bool iterated = false;
+    for (SolveMethod method : methods_for(laplacian, options)) {
+        switch (method) {
+            case SolveMethod::Reduced:
+                break;
+            case SolveMethod::Dense: {
+                const EigenThreads one(1);
+                Eigen::VectorXd x = solve_potentials_svd(dense_laplacian(core), c);
+                const double bound = tree.error_bound(residual(laplacian, c, x));
+                if (bound <= options.tolerance) return CoreSolve{std::move(x), method, 0, bound};
+                break;
+            }
+            case SolveMethod::Cholesky: {
+                auto factored = solve_by_factor(laplacian, c, tree, options.tolerance);
+                if (factored && factored->verified) {
+                    return CoreSolve{std::move(factored->potentials), method, factored->refinements,
+                                     factored->error_bound};
+                }
+                break;
+            }
+            case SolveMethod::ConjugateGradient: {
+                if (!iterative) {
+                    iterative.emplace(laplacian, c, tree, options.preconditioner,
+                                      options.tolerance);
+                }
+                // A first, short run serves well-mixed graphs; a second one, after the
+                // factorisation could not, goes on from where the first stopped.
+                const bool first = !std::exchange(iterated, true);
+                const int limit = first && !options.method ? kQuickIterations : kMaxIterations;
+                if (iterative->run(limit)) {
+                    return CoreSolve{iterative->potentials(), method, iterative->iterations(),
+                                     iterative->error_bound()};
+                }
+                break;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<double> to_vector(const Eigen::VectorXd& x) { return {x.data(), x.data() + x.size()}; }
 
 }  // namespace
 
-Eigen::VectorXd solve_potentials_svd(const Eigen::MatrixXd& laplacian, const Eigen::VectorXd& c) {
-    Eigen::BDCSVD<Eigen::MatrixXd> svd(laplacian, Eigen::ComputeFullU | Eigen::ComputeFullV);
-    Eigen::VectorXd inverse = svd.singularValues();
-    for (Eigen::Index k = 0; k < inverse.size(); ++k) {
-        inverse[k] = inverse[k] > kSingularThreshold ? 1.0 / inverse[k] : 0.0;
-    }
-    return svd.matrixV() * (inverse.asDiagonal() * (svd.matrixU().transpose() * c));
+double potential_tolerance(double base) {
+    // An error of at most kPrintedError changes a potential's 4th decimal only when the
+    // exact value lies within 1e-6 of a rounding boundary, a band 1/50 of the last printed
+    // unit that rounding of the file's flows already blurs. A weight is β^x normalised over
+    // the component, so errors of at most ε in every potential change it by a factor within
+    // β^(±ε): by at most |ln β|·ε for a weight of at most 1. Dividing by |ln β| keeps the
+    // weights' 4th decimal to the same standard.
+    const double log_base = std::fabs(std::log(base));
+    return std::isfinite(log_base) ? kPrintedError / std::max(1.0, log_base) : kPrintedError;
 }
 
-std::vector<double> solve_component(std::size_t n, const std::vector<LocalArc>& arcs,
-                                    std::optional<SolveMethod> method) {
+tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
+                                                          const std::vector<LocalArc>& arcs,
+                                                          const SolveOptions& options) {
     const bool finite = std::all_of(arcs.begin(), arcs.end(),
                                     [](const LocalArc& arc) { return std::isfinite(arc.flow); });
     if (!finite) {
         // Any infinite or undefined flow reaches every potential through the decomposition.
-        return std::vector<double>(n, std::numeric_limits<double>::quiet_NaN());
+        ComponentSolve undefined;
+        undefined.potentials.assign(n, std::numeric_limits<double>::quiet_NaN());
+        undefined.core_nodes = n;
+        return undefined;
     }
-    const bool dense = method ? *method == SolveMethod::Dense : n <= kDenseLimit;
-    if (dense) {
-        const EigenThreads threads(1);
-        return to_vector(solve_potentials_svd(dense_laplacian(n, arcs), net_inflow(n, arcs)));
+    WeightedGraph graph = merge_arcs(n, arcs);
+    Eigen::VectorXd c = net_inflow(n, arcs);
+    std::optional<Reduction> reduction;
+    if (options.reduce) reduction.emplace(std::move(graph), std::move(c));
+    const WeightedGraph& core = reduction ? reduction->core() : graph;
+    auto solved = solve_core(core, reduction ? reduction->core_inflow() : c, options);
+    if (!solved) {
+        return tl::unexpected(
+            std::string("no solve method reached the precision of the printed potentials"));
     }
-    return solve_sparse(n, arcs, method);
+    Eigen::VectorXd x = reduction ? reduction->expand(solved->potentials) : solved->potentials;
+    x.array() -= x.mean();
+    ComponentSolve result;
+    result.potentials = to_vector(x);
+    result.method = solved->method;
+    result.iterations = solved->iterations;
+    result.core_nodes = core.size();
+    result.error_bound = solved->error_bound;
+    return result;
 }
 
 }  // namespace engine

@@ -30,18 +30,26 @@ TEST(ConnectedComponents, GraphWithoutArcsHasOnlySingleNodes) {
     EXPECT_TRUE(graph.active.empty());
 }
 
-TEST(RestrictToComponent, KeepsNodeIdxAndArcIndex) {
-    Graph graph = make_graph({"A", "B", "C", "D", "E"}, {{0, 1, 1.0}, {3, 4, 2.0}});
+TEST(RestrictToComponents, OneGraphPerComponentOfTwoOrMoreKeepingIdxAndArcIndex) {
+    Graph graph = make_graph({"A", "B", "C", "D", "E"}, {{3, 4, 2.0}, {0, 1, 1.0}, {4, 3, 1.0}});
     set_connected_components(graph);
-    const Graph sub = restrict_to_component(graph, graph.components[2]);
+    const std::vector<ComponentGraph> subs = restrict_to_components(graph);
+    ASSERT_EQ(subs.size(), 2u);
+    EXPECT_EQ(subs[0].number, 0u);
+    EXPECT_EQ(subs[1].number, 2u);
+    const Graph& sub = subs[1].graph;
     EXPECT_EQ(sub.name, "P");
     ASSERT_EQ(sub.nodes.size(), 2u);
     EXPECT_EQ(sub.nodes[0].name, "D");
     EXPECT_EQ(sub.nodes[0].idx, 3u);
     EXPECT_EQ(sub.nodes[1].idx, 4u);
-    ASSERT_EQ(sub.arcs.size(), 1u);
-    EXPECT_EQ(sub.arcs[0].idx, 1u);
+    ASSERT_EQ(sub.arcs.size(), 2u);
+    EXPECT_EQ(sub.arcs[0].idx, 0u);
     EXPECT_EQ(sub.arcs[0].head, 4u);
+    EXPECT_EQ(sub.arcs[1].idx, 2u);
+    EXPECT_EQ(sub.arcs[1].head, 3u);
+    ASSERT_EQ(subs[0].graph.arcs.size(), 1u);
+    EXPECT_EQ(subs[0].graph.arcs[0].idx, 1u);
     EXPECT_TRUE(sub.components.empty());
     EXPECT_TRUE(sub.active.empty());
 }

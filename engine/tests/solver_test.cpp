@@ -6,88 +6,208 @@
 #include <limits>
 #include <random>
 
+#include "graph_families.hpp"
+
 namespace engine {
 namespace {
 
-// A connected graph: a random spanning tree, then random extra arcs up to m in all.
-std::vector<LocalArc> well_mixed(std::uint32_t n, std::size_t m, std::mt19937& random) {
-    std::vector<LocalArc> arcs;
-    std::uniform_real_distribution<double> flow(-5.0, 5.0);
-    for (std::uint32_t v = 1; v < n; ++v) {
-        arcs.push_back(
-            {v, std::uniform_int_distribution<std::uint32_t>(0, v - 1)(random), flow(random)});
-    }
-    std::uniform_int_distribution<std::uint32_t> node(0, n - 1);
-    while (arcs.size() < m) {
-        const std::uint32_t a = node(random), b = node(random);
-        if (a != b) arcs.push_back({a, b, flow(random)});
-    }
-    return arcs;
+using families::Shape;
+
+std::vector<double> dense_reference(const Shape& shape) {
+    SolveOptions dense;
+    dense.reduce = false;
+    dense.method = SolveMethod::Dense;
+    auto solved = solve_component(shape.n, shape.arcs, dense);
+    EXPECT_TRUE(solved) << solved.error();
+    return solved ? solved->potentials : std::vector<double>(shape.n, 0.0);
 }
 
-// A long path with short chords between nearby nodes: a large diameter.
-std::vector<LocalArc> path_like(std::uint32_t n, std::size_t m, std::mt19937& random) {
-    std::vector<LocalArc> arcs;
-    std::uniform_real_distribution<double> flow(-5.0, 5.0);
-    for (std::uint32_t v = 1; v < n; ++v) arcs.push_back({v, v - 1, flow(random)});
-    std::uniform_int_distribution<std::uint32_t> node(0, n - 1), reach(1, 5);
-    while (arcs.size() < m) {
-        const std::uint32_t a = node(random), b = std::min(n - 1, a + reach(random));
-        if (a != b) arcs.push_back({b, a, flow(random)});
-    }
-    return arcs;
-}
-
-double relative_difference(const std::vector<double>& x, const std::vector<double>& y) {
-    double difference = 0.0, norm = 0.0;
+double largest_difference(const std::vector<double>& x, const std::vector<double>& y) {
+    double difference = 0.0;
     for (std::size_t k = 0; k < x.size(); ++k) {
         difference = std::max(difference, std::fabs(x[k] - y[k]));
-        norm = std::max(norm, std::fabs(y[k]));
     }
-    return difference / norm;
+    return difference;
 }
 
-TEST(SolveComponent, EveryMethodAgreesWithTheDecomposition) {
-    std::mt19937 random(7);
+// Relative to the largest reference potential: the decomposition itself is exact only to
+// the rounding of a badly conditioned system.
+double relative_difference(const std::vector<double>& x, const std::vector<double>& reference) {
+    double norm = 0.0;
+    for (double value : reference) norm = std::max(norm, std::fabs(value));
+    return largest_difference(x, reference) / norm;
+}
+
+struct Family {
+    const char* name;
+    Shape shape;
+};
+
+std::vector<Family> small_shapes(std::mt19937_64& random) {
+    std::vector<Family> all{
+        {"well-mixed", families::well_mixed(200, random)},
+        {"path-like", families::path_like(200, random)},
+        {"path", families::path(200)},
+        {"random tree", families::random_tree(200, random)},
+        {"cycle", families::cycle(200)},
+        {"lollipop, one tail", families::lollipop(200, 1, random)},
+        {"lollipop, five tails", families::lollipop(200, 5, random)},
+        {"barbell", families::barbell(200, random)},
+        {"comb", families::comb(300, random)},
+        {"grid", families::grid(196)},
+        {"power-law", families::power_law(200, random)},
+    };
+    return all;
+}
+
+TEST(SolveComponent, EveryMethodAndPreconditionerAgreesWithTheDecomposition) {
+    struct Setting {
+        SolveMethod method;
+        Preconditioner preconditioner;
+    };
+    const Setting settings[] = {
+        {SolveMethod::Dense, Preconditioner::Jacobi},
+        {SolveMethod::Cholesky, Preconditioner::Jacobi},
+        {SolveMethod::ConjugateGradient, Preconditioner::Jacobi},
+        {SolveMethod::ConjugateGradient, Preconditioner::IncompleteCholesky},
+        {SolveMethod::ConjugateGradient, Preconditioner::SpanningTree},
+    };
+    std::mt19937_64 random(7);
+    for (Family& family : small_shapes(random)) {
+        families::random_flows(family.shape, random);
+        const std::vector<double> dense = dense_reference(family.shape);
+        for (bool reduce : {false, true}) {
+            for (const Setting& setting : settings) {
+                SolveOptions options;
+                options.tolerance = 1e-9;
+                options.reduce = reduce;
+                options.method = setting.method;
+                options.preconditioner = setting.preconditioner;
+                const auto solved = solve_component(family.shape.n, family.shape.arcs, options);
+                const std::string label = std::string(family.name) + (reduce ? ", reduced" : "") +
+                                          ", method " + std::to_string(int(setting.method)) +
+                                          ", preconditioner " +
+                                          std::to_string(int(setting.preconditioner));
+                ASSERT_TRUE(solved) << label;
+                EXPECT_LT(relative_difference(solved->potentials, dense), 1e-9) << label;
+                double sum = 0.0;
+                for (double x : solved->potentials) sum += x;
+                EXPECT_NEAR(sum, 0.0, 1e-9) << label;
+            }
+        }
+    }
+}
+
+// Flows that are differences of known potentials (in thousandths, summing to zero): the
+// exact answer is known, and each method's reported bound must cover its true error.
+TEST(SolveComponent, ErrorBoundCoversTheTrueError) {
+    std::mt19937_64 random(9);
+    for (Family& family : small_shapes(random)) {
+        const std::vector<double> exact = families::known_potentials(family.shape.n, random);
+        families::consistent_flows(family.shape, exact);
+        for (SolveMethod method :
+             {SolveMethod::Dense, SolveMethod::Cholesky, SolveMethod::ConjugateGradient}) {
+            SolveOptions options;
+            options.reduce = false;
+            options.method = method;
+            const auto solved = solve_component(family.shape.n, family.shape.arcs, options);
+            ASSERT_TRUE(solved) << family.name;
+            const double error = largest_difference(solved->potentials, exact);
+            EXPECT_LE(error, 1e-6) << family.name << " method " << int(method);
+            EXPECT_LE(error, solved->error_bound + 1e-13)
+                << family.name << " method " << int(method);
+        }
+    }
+}
+
+TEST(SolveComponent, EliminationLeavesOnlyTheCore) {
+    std::mt19937_64 random(3);
     struct Case {
         const char* name;
-        std::vector<LocalArc> arcs;
-        std::uint32_t n;
+        Shape shape;
+        std::size_t largest_core;
     } cases[] = {
-        {"well mixed", well_mixed(300, 1500, random), 300},
-        {"long path", path_like(300, 1500, random), 300},
-        {"bare path", path_like(250, 249, random), 250},
-        {"parallel arcs", {{1, 0, 2.0}, {1, 0, 3.0}, {2, 1, 1.0}}, 3},
+        {"path", families::path(300), 1},
+        {"random tree", families::random_tree(300, random), 1},
+        {"cycle", families::cycle(300), 1},
+        {"lollipop", families::lollipop(400, 3, random), 100},
+        {"barbell", families::barbell(400, random), 200},
+        {"comb", families::comb(500, random), 50},
     };
-    for (const Case& c : cases) {
-        const auto dense = solve_component(c.n, c.arcs, SolveMethod::Dense);
-        double sum = 0.0;
-        for (double x : dense) sum += x;
-        EXPECT_NEAR(sum, 0.0, 1e-9) << c.name;
-        for (SolveMethod method : {SolveMethod::Cholesky, SolveMethod::ConjugateGradient}) {
-            const auto x = solve_component(c.n, c.arcs, method);
-            EXPECT_LT(relative_difference(x, dense), 1e-9) << c.name << " method " << int(method);
-        }
-        EXPECT_LT(relative_difference(solve_component(c.n, c.arcs), dense), 1e-9) << c.name;
+    for (Case& c : cases) {
+        families::random_flows(c.shape, random);
+        const auto solved = solve_component(c.shape.n, c.shape.arcs);
+        ASSERT_TRUE(solved) << c.name;
+        EXPECT_LE(solved->core_nodes, c.largest_core) << c.name;
+        if (c.largest_core == 1) EXPECT_EQ(solved->method, SolveMethod::Reduced) << c.name;
+        EXPECT_LT(largest_difference(solved->potentials, dense_reference(c.shape)), 1e-9) << c.name;
     }
 }
 
-TEST(SolveComponent, LargeComponentsTakeASparsePathWithTheSameSolution) {
-    std::mt19937 random(11);
-    for (const auto& arcs : {well_mixed(600, 3000, random), path_like(600, 3000, random)}) {
-        const auto automatic = solve_component(600, arcs);
-        const auto dense = solve_component(600, arcs, SolveMethod::Dense);
-        EXPECT_LT(relative_difference(automatic, dense), 1e-9);
+TEST(SolveComponent, KnownPotentialsOfSmallGraphs) {
+    struct Case {
+        const char* name;
+        std::uint32_t n;
+        std::vector<LocalArc> arcs;
+        std::vector<double> potentials;
+    } cases[] = {
+        {"one arc", 2, {{1, 0, 3.0}}, {-1.5, 1.5}},
+        {"triangle", 3, {{1, 0, 1.0}, {2, 1, 1.0}, {2, 0, 3.0}}, {-4.0 / 3, 0.0, 4.0 / 3}},
+        // The two parallel arcs are fitted by their mean, 2.5.
+        {"parallel arcs with a tail", 3, {{1, 0, 2.0}, {1, 0, 3.0}, {2, 1, 1.0}}, {-2.0, 0.5, 1.5}},
+        {"no flow", 4, {{1, 0, 0.0}, {2, 1, 0.0}, {3, 2, 0.0}, {0, 3, 0.0}}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        for (bool reduce : {false, true}) {
+            SolveOptions options;
+            options.reduce = reduce;
+            const auto solved = solve_component(c.n, c.arcs, options);
+            ASSERT_TRUE(solved) << c.name;
+            for (std::size_t k = 0; k < c.n; ++k) {
+                EXPECT_NEAR(solved->potentials[k], c.potentials[k], 1e-12) << c.name << " " << k;
+            }
+        }
+    }
+}
+
+TEST(SolveComponent, LargeCoresTakeASparsePathWithTheSameSolution) {
+    std::mt19937_64 random(11);
+    for (Shape shape : {families::well_mixed(600, random), families::path_like(600, random)}) {
+        families::random_flows(shape, random);
+        const auto automatic = solve_component(shape.n, shape.arcs, {.tolerance = 1e-9});
+        ASSERT_TRUE(automatic);
+        EXPECT_NE(automatic->method, SolveMethod::Dense);
+        EXPECT_LT(relative_difference(automatic->potentials, dense_reference(shape)), 1e-9);
+    }
+}
+
+TEST(SolveComponent, FailsWhenNoMethodReachesTheTolerance) {
+    std::mt19937_64 random(5);
+    for (std::uint32_t n : {100u, 600u}) {
+        Shape shape = families::well_mixed(n, random);
+        families::random_flows(shape, random);
+        SolveOptions options;
+        options.tolerance = 1e-300;
+        const auto solved = solve_component(shape.n, shape.arcs, options);
+        ASSERT_FALSE(solved) << n;
+        EXPECT_EQ(solved.error(),
+                  "no solve method reached the precision of the printed potentials");
     }
 }
 
 TEST(SolveComponent, NonFiniteFlowsGiveNotANumber) {
     for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
-        for (SolveMethod method : {SolveMethod::Dense, SolveMethod::Cholesky}) {
-            const auto x = solve_component(3, {{1, 0, 1.0}, {2, 1, bad}}, method);
-            for (double value : x) EXPECT_TRUE(std::isnan(value));
-        }
+        const auto solved = solve_component(3, {{1, 0, 1.0}, {2, 1, bad}});
+        ASSERT_TRUE(solved);
+        for (double value : solved->potentials) EXPECT_TRUE(std::isnan(value));
     }
+}
+
+TEST(PotentialTolerance, KeepsWeightsToTheSameStandard) {
+    EXPECT_EQ(potential_tolerance(1.5), 1e-6);
+    EXPECT_EQ(potential_tolerance(std::exp(4.0)), 1e-6 / 4.0);
+    EXPECT_EQ(potential_tolerance(std::exp(-4.0)), 1e-6 / 4.0);
+    EXPECT_EQ(potential_tolerance(0.0), 1e-6);
 }
 
 }  // namespace

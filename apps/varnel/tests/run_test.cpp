@@ -179,6 +179,22 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          "\n  -----------------------------------\n  Project: N\n"
          "  -----------------------------------\n",
          "Error: \"Can't operate with NaN values of potential\"\n"},
+        {"potentials too large for their 4th decimal",
+         [this] {
+             dir_.write("huge.dat",
+                        "[project]\nproject_name = K;\n[nodes]\nnodes_names = A, B, C, D, E;\n"
+                        "[arcs]\nheads = B, C, D, E, C, D, E, D, E, E;\n"
+                        "tails = A, A, A, A, B, B, B, C, C, D;\n"
+                        "fvalues = 3666666666666.667, 7142857142857.143, 1234567890123.457, "
+                        "9876543210987.654, 5555555555555.556, 2718281828459.045, "
+                        "3141592653589.793, 1414213562373.095, 1732050807568.877, "
+                        "2236067977499.79;\n");
+         },
+         {"-f", "huge.dat"},
+         1,
+         "",
+         "  [Error] Enable to solve by components Comp_1 of 'K': no solve method reached the "
+         "precision of the printed potentials\n\n"},
         {"output folder blocked by a file",
          [this] { dir_.write("tiny_output", ""); },
          {"-f", "tiny.dat", "--save-results"},

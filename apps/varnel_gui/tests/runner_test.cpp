@@ -120,6 +120,7 @@ TEST_F(RunnerTest, FailuresAreReturnedAsText) {
         std::string error;
     };
     copy_into(dir_, TEST_DATA_DIR "/nan_flow.dat");
+    copy_into(dir_, TEST_DATA_DIR "/huge_flows.dat");
     const Case cases[] = {
         {"missing flow file", "cycle.dta",
          "Improper input formatting: \"cycle.dta\"\n  [Caused by] File not found: 'cycle.dta'."},
@@ -127,6 +128,9 @@ TEST_F(RunnerTest, FailuresAreReturnedAsText) {
          "Improper input formatting: \"a\\\"b\\t.dat\"\n"
          "  [Caused by] File not found: 'a\"b\t.dat'."},
         {"report failure", "nan_flow.dat", "Can't operate with NaN values of potential"},
+        {"solve failure", "huge_flows.dat",
+         "  [Error] Enable to solve by components Comp_1 of 'K': no solve method reached the "
+         "precision of the printed potentials"},
     };
     for (const Case& c : cases) {
         args_.file = c.file;

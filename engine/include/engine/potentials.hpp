@@ -28,7 +28,8 @@ tl::expected<Solution, std::string> solve_by_components(Graph& graph,
                                                         const GraphCosmetics& cosmetics);
 
 // Solves one component's sub-graph (two or more nodes, at least one arc) and copies the
-// values back to the full graph's nodes by their idx.
+// values back to the full graph's nodes by their idx. Fails with "{sub-graph name}: " and
+// the solver's reason when no method reaches the precision of the printed potentials.
 tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Graph& full,
                                                                 const GraphCosmetics& cosmetics);
 

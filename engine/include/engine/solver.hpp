@@ -3,14 +3,21 @@
 // The normal equations of "potential(head) − potential(tail) = flow" are L·x = c, with L
 // the graph Laplacian and c the net flow into each node; x is the solution whose entries sum
 // to zero. The incidence matrix is never built: L and c come straight from the arc list.
+//
+// Hanging trees and chains of nodes with two neighbours are first eliminated exactly; what
+// remains (the core) is solved by the first method whose result passes the error check, and
+// the eliminated nodes are recovered from the core's potentials. No result leaves this
+// module unchecked.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <Eigen/Core>
+#include <tl/expected.hpp>
 
 namespace engine {
 
@@ -21,14 +28,43 @@ struct LocalArc {
     double flow;
 };
 
-// Which method solved a component.
-enum class SolveMethod { Dense, Cholesky, ConjugateGradient };
+// Which method solved a component's core. Reduced: the eliminations left a single node.
+enum class SolveMethod { Reduced, Dense, Cholesky, ConjugateGradient };
 
-// Potentials of a connected component of n nodes; the method is chosen by size and by the
-// fill its Cholesky factor would have unless `method` is given. Non-finite flows give
-// not-a-number potentials.
-std::vector<double> solve_component(std::size_t n, const std::vector<LocalArc>& arcs,
-                                    std::optional<SolveMethod> method = std::nullopt);
+// The preconditioner of the conjugate gradient.
+enum class Preconditioner { Jacobi, IncompleteCholesky, SpanningTree };
+
+struct SolveOptions {
+    // The largest error accepted on any potential (see potential_tolerance).
+    double tolerance = 1e-6;
+    // Eliminate hanging trees and chains before solving.
+    bool reduce = true;
+    // Only this method, instead of the choice by size and shape with its fallbacks.
+    std::optional<SolveMethod> method;
+    Preconditioner preconditioner = Preconditioner::Jacobi;
+};
+
+// A checked solution and how it was reached.
+struct ComponentSolve {
+    std::vector<double> potentials;
+    SolveMethod method = SolveMethod::Reduced;
+    // Conjugate gradient iterations, or refinement steps of the factorisation.
+    int iterations = 0;
+    // Nodes left after the eliminations.
+    std::size_t core_nodes = 0;
+    // An upper bound on the error of every potential, from the checked residual.
+    double error_bound = 0.0;
+};
+
+// The error that keeps the printed potentials (4 decimals) and weights (4 decimals) exact,
+// for weights with this base.
+double potential_tolerance(double base);
+
+// Potentials of a connected component of n nodes. Non-finite flows give not-a-number
+// potentials. Fails with the reason when no method reaches options.tolerance.
+tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
+                                                          const std::vector<LocalArc>& arcs,
+                                                          const SolveOptions& options = {});
 
 // Dense path: singular value decomposition of the Laplacian N, singular values of at most
 // 1e-10 treated as zero; x = V·Σ⁺·Uᵀ·c.

@@ -1,0 +1,76 @@
+#include "core_tree.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+CoreTree::CoreTree(const SparseMatrix& laplacian)
+    : parent_(static_cast<std::size_t>(laplacian.cols()), -1),
+      conductance_(static_cast<std::size_t>(laplacian.cols()), 0.0) {
+    const auto n = static_cast<std::size_t>(laplacian.cols());
+    std::vector<double> depth(n, 0.0);
+    std::vector<char> seen(n, 0);
+    order_.reserve(n);
+    order_.push_back(0);
+    seen[0] = 1;
+    for (std::size_t front = 0; front < order_.size(); ++front) {
+        const int v = order_[front];
+        for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
+            const auto u = static_cast<std::size_t>(it.row());
+            if (seen[u]) continue;
+            seen[u] = 1;
+            parent_[u] = v;
+            conductance_[u] = -it.value();
+            depth[u] = depth[static_cast<std::size_t>(v)] + 1.0 / conductance_[u];
+            depth_ = std::max(depth_, depth[u]);
+            order_.push_back(it.row());
+        }
+    }
+}
+
+double CoreTree::error_bound(const Eigen::VectorXd& residual) const {
+    // The residual's sum is rounding only (L·x sums to zero): no potential can remove it.
+    std::vector<double> subtree(residual.data(), residual.data() + residual.size());
+    const double mean = residual.mean();
+    for (double& value : subtree) value -= mean;
+    double energy = 0.0;
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        const auto v = static_cast<std::size_t>(*it);
+        if (parent_[v] < 0) continue;
+        energy += subtree[v] * subtree[v] / conductance_[v];
+        subtree[static_cast<std::size_t>(parent_[v])] += subtree[v];
+    }
+    return std::sqrt(2.0 * depth_ * energy);
+}
+
+void CoreTree::solve(const Eigen::VectorXd& r, Eigen::VectorXd& z) const {
+    std::vector<double> subtree(r.data(), r.data() + r.size());
+    const double mean = r.mean();
+    for (double& value : subtree) value -= mean;
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        const auto v = static_cast<std::size_t>(*it);
+        if (parent_[v] >= 0) subtree[static_cast<std::size_t>(parent_[v])] += subtree[v];
+    }
+    // What flows out of a subtree crosses its tree edge: z_v − z_parent = F_v / g_v.
+    z.resize(r.size());
+    for (int v : order_) {
+        const auto k = static_cast<std::size_t>(v);
+        z[v] = parent_[k] < 0 ? 0.0 : z[parent_[k]] + subtree[k] / conductance_[k];
+    }
+}
+
+Eigen::VectorXd residual(const SparseMatrix& laplacian, const Eigen::VectorXd& c,
+                         const Eigen::VectorXd& x) {
+    Eigen::VectorXd r(c.size());
+    for (Eigen::Index v = 0; v < laplacian.cols(); ++v) {
+        double flow_out = 0.0;
+        for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
+            if (it.row() != v) flow_out -= it.value() * (x[v] - x[it.row()]);
+        }
+        r[v] = c[v] - flow_out;
+    }
+    return r;
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+// The weighted graph of a component and its Laplacian, the system every solve path works on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <Eigen/Core>
+#include <Eigen/SparseCore>
+
+#include "engine/solver.hpp"
+
+namespace engine {
+
+using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+
+// Symmetric adjacency in compressed rows: row v lists v's neighbours in ascending order, each
+// once, with the conductance between them (the number of arcs joining them, or the series
+// conductance of an eliminated chain). No row lists its own node.
+struct WeightedGraph {
+    std::vector<std::uint32_t> begin{0};
+    std::vector<std::uint32_t> neighbour;
+    std::vector<double> conductance;
+
+    std::size_t size() const { return begin.size() - 1; }
+};
+
+// The graph of n nodes with its parallel arcs merged, whichever way they point.
+WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs);
+
+// The net flow into each node.
+Eigen::VectorXd net_inflow(std::size_t n, const std::vector<LocalArc>& arcs);
+
+// L with every entry stored, both triangles and the diagonal.
+SparseMatrix sparse_laplacian(const WeightedGraph& graph);
+
+Eigen::MatrixXd dense_laplacian(const WeightedGraph& graph);
+
+}  // namespace engine

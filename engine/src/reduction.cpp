@@ -1,0 +1,216 @@
+#include "reduction.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+constexpr std::uint32_t kCut = UINT32_MAX;
+
+// The adjacency rows while nodes are eliminated. Each entry knows the position of the same
+// arc in the other node's row (its mirror), so contracting a chain rewrites the two entries
+// in place instead of searching a neighbour's row.
+class Eliminator {
+  public:
+    explicit Eliminator(WeightedGraph& graph)
+        : graph_(graph),
+          end_(graph.begin.begin() + 1, graph.begin.end()),
+          mirror_(graph.neighbour.size()),
+          degree_(graph.size()),
+          alive_(graph.size(), 1) {
+        // Rows are sorted, so the entries naming v in other rows are met in the order v
+        // grows: one cursor per row finds every mirror in one pass.
+        std::vector<std::uint32_t> cursor(graph.begin.begin(), graph.begin.end() - 1);
+        for (std::uint32_t v = 0; v < graph.size(); ++v) {
+            degree_[v] = graph.begin[v + 1] - graph.begin[v];
+            for (std::uint32_t p = graph.begin[v]; p < graph.begin[v + 1]; ++p) {
+                mirror_[p] = cursor[graph.neighbour[p]]++;
+            }
+        }
+    }
+
+    bool live(std::uint32_t p) const {
+        return graph_.neighbour[p] != kCut && alive_[graph_.neighbour[p]];
+    }
+
+    // Moves the live entries of row v to its front, keeping the mirrors right, so rows that
+    // lost most of their neighbours are cheap to scan again.
+    void compact(std::uint32_t v) {
+        std::uint32_t to = graph_.begin[v];
+        for (std::uint32_t p = graph_.begin[v]; p < end_[v]; ++p) {
+            if (!live(p)) continue;
+            if (p != to) {
+                graph_.neighbour[to] = graph_.neighbour[p];
+                graph_.conductance[to] = graph_.conductance[p];
+                mirror_[to] = mirror_[p];
+                mirror_[mirror_[p]] = to;
+            }
+            ++to;
+        }
+        end_[v] = to;
+    }
+
+    std::uint32_t degree(std::uint32_t v) const { return degree_[v]; }
+    bool alive(std::uint32_t v) const { return alive_[v] != 0; }
+    std::uint32_t neighbour(std::uint32_t p) const { return graph_.neighbour[p]; }
+    double conductance(std::uint32_t p) const { return graph_.conductance[p]; }
+
+    // The positions of v's live entries (at most two are asked for).
+    std::pair<std::uint32_t, std::uint32_t> two_entries(std::uint32_t v) {
+        compact(v);
+        const std::uint32_t first = graph_.begin[v];
+        return {first, end_[v] > first + 1 ? first + 1 : kCut};
+    }
+
+    // v leaves; each of its neighbours loses one entry per arc to it.
+    void remove_hanging(std::uint32_t v, std::uint32_t u, std::uint32_t entries) {
+        alive_[v] = 0;
+        degree_[u] -= entries;
+    }
+
+    // v, joined to u by entry a and to w by entry b, is replaced by an arc u–w of
+    // conductance g. Returns whether u and w were already neighbours (the arcs then merge).
+    bool contract(std::uint32_t v, std::uint32_t a, std::uint32_t b, double g) {
+        alive_[v] = 0;
+        const std::uint32_t u = graph_.neighbour[a], w = graph_.neighbour[b];
+        const std::uint32_t in_u = mirror_[a], in_w = mirror_[b];
+        graph_.neighbour[in_u] = w;
+        graph_.conductance[in_u] = g;
+        mirror_[in_u] = in_w;
+        graph_.neighbour[in_w] = u;
+        graph_.conductance[in_w] = g;
+        mirror_[in_w] = in_u;
+        // A parallel arc matters only where merging it can bring a node down to two
+        // neighbours; searching the rows of well-connected nodes would cost more than it gives.
+        const bool from_u = degree_[u] <= degree_[w];
+        const std::uint32_t side = from_u ? u : w, other = from_u ? w : u;
+        const std::uint32_t fresh = from_u ? in_u : in_w;
+        if (degree_[side] > 3) return false;
+        compact(side);
+        for (std::uint32_t p = graph_.begin[side]; p < end_[side]; ++p) {
+            if (p == fresh || graph_.neighbour[p] != other) continue;
+            graph_.conductance[p] += g;
+            graph_.conductance[mirror_[p]] += g;
+            graph_.neighbour[fresh] = kCut;
+            graph_.neighbour[mirror_[fresh]] = kCut;
+            --degree_[u];
+            --degree_[w];
+            return true;
+        }
+        return false;
+    }
+
+    // The live part of every remaining row, renumbered, sorted and merged.
+    WeightedGraph remaining(const std::vector<std::uint32_t>& number) {
+        WeightedGraph core;
+        std::vector<std::pair<std::uint32_t, double>> row;
+        for (std::uint32_t v = 0; v < graph_.size(); ++v) {
+            if (!alive_[v]) continue;
+            row.clear();
+            for (std::uint32_t p = graph_.begin[v]; p < end_[v]; ++p) {
+                if (live(p)) row.emplace_back(number[graph_.neighbour[p]], graph_.conductance[p]);
+            }
+            std::sort(row.begin(), row.end());
+            for (const auto& [u, g] : row) {
+                if (core.neighbour.size() > core.begin.back() && core.neighbour.back() == u) {
+                    core.conductance.back() += g;
+                } else {
+                    core.neighbour.push_back(u);
+                    core.conductance.push_back(g);
+                }
+            }
+            core.begin.push_back(static_cast<std::uint32_t>(core.neighbour.size()));
+        }
+        return core;
+    }
+
+  private:
+    WeightedGraph& graph_;
+    std::vector<std::uint32_t> end_;
+    std::vector<std::uint32_t> mirror_;
+    std::vector<std::uint32_t> degree_;
+    std::vector<char> alive_;
+};
+
+}  // namespace
+
+Reduction::Reduction(WeightedGraph graph, Eigen::VectorXd inflow) : size_(graph.size()) {
+    std::vector<std::uint32_t> queue;
+    for (std::uint32_t v = 0; v < size_; ++v) {
+        if (graph.begin[v + 1] - graph.begin[v] <= 2) queue.push_back(v);
+    }
+    if (queue.empty() || size_ < 2) {
+        core_ = std::move(graph);
+        core_inflow_ = std::move(inflow);
+        return;
+    }
+
+    Eliminator rows(graph);
+    std::size_t remaining = size_;
+    auto push_if_low = [&](std::uint32_t v) {
+        if (rows.degree(v) <= 2) queue.push_back(v);
+    };
+    while (!queue.empty() && remaining > 1) {
+        const std::uint32_t v = queue.back();
+        queue.pop_back();
+        if (!rows.alive(v) || rows.degree(v) == 0 || rows.degree(v) > 2) continue;
+        const auto [a, b] = rows.two_entries(v);
+        const std::uint32_t u = rows.neighbour(a);
+        const double c = inflow[v];
+        --remaining;
+        if (b == kCut || rows.neighbour(b) == u) {
+            // One neighbour, possibly through two arcs that a contraction made parallel.
+            const double g = rows.conductance(a) + (b == kCut ? 0.0 : rows.conductance(b));
+            steps_.push_back(Step{v, u, kNone, g, 0.0, c});
+            inflow[u] += c;
+            rows.remove_hanging(v, u, b == kCut ? 1 : 2);
+            push_if_low(u);
+            continue;
+        }
+        const std::uint32_t w = rows.neighbour(b);
+        const double gu = rows.conductance(a), gw = rows.conductance(b);
+        const double total = gu + gw;
+        steps_.push_back(Step{v, u, w, gu, gw, c});
+        inflow[u] += gu / total * c;
+        inflow[w] += gw / total * c;
+        if (rows.contract(v, a, b, gu * gw / total)) {
+            push_if_low(u);
+            push_if_low(w);
+        }
+    }
+
+    std::vector<std::uint32_t> number(size_, kNone);
+    for (std::uint32_t v = 0; v < size_; ++v) {
+        if (rows.alive(v)) {
+            number[v] = static_cast<std::uint32_t>(core_nodes_.size());
+            core_nodes_.push_back(v);
+        }
+    }
+    core_ = rows.remaining(number);
+    core_inflow_.resize(static_cast<Eigen::Index>(core_nodes_.size()));
+    for (std::size_t k = 0; k < core_nodes_.size(); ++k) {
+        core_inflow_[static_cast<Eigen::Index>(k)] = inflow[core_nodes_[k]];
+    }
+}
+
+Eigen::VectorXd Reduction::expand(const Eigen::VectorXd& core_potentials) const {
+    if (steps_.empty()) return core_potentials;
+    Eigen::VectorXd x(static_cast<Eigen::Index>(size_));
+    for (std::size_t k = 0; k < core_nodes_.size(); ++k) {
+        x[core_nodes_[k]] = core_potentials[static_cast<Eigen::Index>(k)];
+    }
+    // In reverse order every neighbour of an eliminated node is already known. Written as
+    // x_u plus a difference, so large potentials do not swamp the small corrections.
+    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+        const double xu = x[step->first];
+        const double pull =
+            step->second == kNone ? 0.0 : step->second_conductance * (x[step->second] - xu);
+        x[step->node] =
+            xu + (pull + step->inflow) / (step->first_conductance + step->second_conductance);
+    }
+    return x;
+}
+
+}  // namespace engine
