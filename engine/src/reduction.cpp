@@ -73,8 +73,15 @@ class Eliminator {
     // v, joined to u by entry a and to w by entry b, is replaced by an arc u–w of
     // conductance g. Returns whether u and w were already neighbours (the arcs then merge).
     bool contract(std::uint32_t v, std::uint32_t a, std::uint32_t b, double g) {
-        alive_[v] = 0;
         const std::uint32_t u = graph_.neighbour[a], w = graph_.neighbour[b];
+        // A parallel arc matters only where merging it can bring a node down to two
+        // neighbours; searching the rows of well-connected nodes would cost more than it gives.
+        const bool from_u = degree_[u] <= degree_[w];
+        const std::uint32_t side = from_u ? u : w, other = from_u ? w : u;
+        const bool search = degree_[side] <= 3;
+        // Compacting moves entries, so it comes before their positions are taken, and while v
+        // is alive, so that the entries naming v stay.
+        if (search) compact(side);
         const std::uint32_t in_u = mirror_[a], in_w = mirror_[b];
         graph_.neighbour[in_u] = w;
         graph_.conductance[in_u] = g;
@@ -82,13 +89,9 @@ class Eliminator {
         graph_.neighbour[in_w] = u;
         graph_.conductance[in_w] = g;
         mirror_[in_w] = in_u;
-        // A parallel arc matters only where merging it can bring a node down to two
-        // neighbours; searching the rows of well-connected nodes would cost more than it gives.
-        const bool from_u = degree_[u] <= degree_[w];
-        const std::uint32_t side = from_u ? u : w, other = from_u ? w : u;
+        alive_[v] = 0;
+        if (!search) return false;
         const std::uint32_t fresh = from_u ? in_u : in_w;
-        if (degree_[side] > 3) return false;
-        compact(side);
         for (std::uint32_t p = graph_.begin[side]; p < end_[side]; ++p) {
             if (p == fresh || graph_.neighbour[p] != other) continue;
             graph_.conductance[p] += g;

@@ -120,6 +120,8 @@ TEST(SolveComponent, ErrorBoundCoversTheTrueError) {
     }
 }
 
+// Larger shapes with known potentials: the eliminations must leave at most the core and
+// recover every other potential exactly.
 TEST(SolveComponent, EliminationLeavesOnlyTheCore) {
     std::mt19937_64 random(3);
     struct Case {
@@ -127,20 +129,21 @@ TEST(SolveComponent, EliminationLeavesOnlyTheCore) {
         Shape shape;
         std::size_t largest_core;
     } cases[] = {
-        {"path", families::path(300), 1},
-        {"random tree", families::random_tree(300, random), 1},
-        {"cycle", families::cycle(300), 1},
-        {"lollipop", families::lollipop(400, 3, random), 100},
-        {"barbell", families::barbell(400, random), 200},
-        {"comb", families::comb(500, random), 50},
+        {"path", families::path(3000), 1},
+        {"random tree", families::random_tree(3000, random), 1},
+        {"cycle", families::cycle(3000), 1},
+        {"lollipop", families::lollipop(3000, 3, random), 750},
+        {"barbell", families::barbell(3000, random), 1500},
+        {"comb", families::comb(3000, random), 300},
     };
     for (Case& c : cases) {
-        families::random_flows(c.shape, random);
+        const std::vector<double> exact = families::known_potentials(c.shape.n, random);
+        families::consistent_flows(c.shape, exact);
         const auto solved = solve_component(c.shape.n, c.shape.arcs);
         ASSERT_TRUE(solved) << c.name;
         EXPECT_LE(solved->core_nodes, c.largest_core) << c.name;
         if (c.largest_core == 1) EXPECT_EQ(solved->method, SolveMethod::Reduced) << c.name;
-        EXPECT_LT(largest_difference(solved->potentials, dense_reference(c.shape)), 1e-9) << c.name;
+        EXPECT_LT(largest_difference(solved->potentials, exact), 1e-9) << c.name;
     }
 }
 
