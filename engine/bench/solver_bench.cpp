@@ -1,0 +1,159 @@
+// Solves every graph family at the sizes given, with flows that are differences of known
+// potentials, and prints one Markdown table row per family and size: the median time of the
+// solve, the method that verified it, its iterations, the nodes left after the eliminations,
+// the error bound, and the largest error of the potentials as printed (4 decimals).
+//
+// Usage: solver_bench [jacobi|cholesky|tree] [sizes...]   (default: jacobi 100000 1000000)
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/solver.hpp"
+#include "graph_families.hpp"
+#include "my/numbers.hpp"
+
+namespace {
+
+using engine::families::Shape;
+
+struct Family {
+    const char* name;
+    std::function<Shape(std::uint32_t, std::mt19937_64&)> make;
+};
+
+const Family kFamilies[] = {
+    {"well-mixed", engine::families::well_mixed},
+    {"path-like", engine::families::path_like},
+    {"path", [](std::uint32_t n, std::mt19937_64&) { return engine::families::path(n); }},
+    {"random tree", engine::families::random_tree},
+    {"cycle", [](std::uint32_t n, std::mt19937_64&) { return engine::families::cycle(n); }},
+    {"lollipop, 1 tail",
+     [](std::uint32_t n, std::mt19937_64& r) { return engine::families::lollipop(n, 1, r); }},
+    {"lollipop, 10 tails",
+     [](std::uint32_t n, std::mt19937_64& r) { return engine::families::lollipop(n, 10, r); }},
+    {"barbell", engine::families::barbell},
+    {"comb", engine::families::comb},
+    {"2D grid", [](std::uint32_t n, std::mt19937_64&) { return engine::families::grid(n); }},
+    {"power-law", engine::families::power_law},
+};
+
+const char* method_name(engine::SolveMethod method) {
+    switch (method) {
+        case engine::SolveMethod::Reduced:
+            return "eliminated";
+        case engine::SolveMethod::Dense:
+            return "dense";
+        case engine::SolveMethod::Cholesky:
+            return "factorisation";
+        case engine::SolveMethod::ConjugateGradient:
+            return "CG";
+    }
+    return "";
+}
+
+double printed_error(const std::vector<double>& x, const std::vector<double>& exact) {
+    double error = 0.0;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        error = std::max(error, std::fabs(my::round_to(x[k], 4) - my::round_to(exact[k], 4)));
+    }
+    return error;
+}
+
+// One row: the family's component solved `runs` times.
+void row(const char* name, const Shape& shape, const std::vector<double>& exact,
+         const engine::SolveOptions& options, int runs) {
+    std::vector<double> seconds;
+    tl::expected<engine::ComponentSolve, std::string> solved;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        solved = engine::solve_component(shape.n, shape.arcs, options);
+        seconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    if (!solved) {
+        fmt::print("| {} | {} | {:.3f} | failed: {} | | | | |\n", name, shape.n,
+                   seconds[seconds.size() / 2], solved.error());
+        return;
+    }
+    fmt::print("| {} | {} | {:.3f} | {} | {} | {} | {:.1e} | {} |\n", name, shape.n,
+               seconds[seconds.size() / 2], method_name(solved->method), solved->iterations,
+               solved->core_nodes, solved->error_bound, printed_error(solved->potentials, exact));
+    std::fflush(stdout);
+}
+
+// Components of 10 nodes, each a random tree with 5 more arcs, solved one by one.
+void small_components(std::uint32_t n, const engine::SolveOptions& options,
+                      std::mt19937_64& random) {
+    std::vector<double> seconds;
+    double error = 0.0;
+    for (int run = 0; run < 3; ++run) {
+        std::vector<Shape> parts;
+        std::vector<std::vector<double>> exacts;
+        for (std::uint32_t first = 0; first < n; first += 10) {
+            Shape part = engine::families::random_tree(10, random);
+            std::uniform_int_distribution<std::uint32_t> node(0, 9);
+            for (int extra = 0; extra < 5;) {
+                const std::uint32_t a = node(random), b = node(random);
+                if (a == b) continue;
+                part.add(a, b);
+                ++extra;
+            }
+            exacts.push_back(engine::families::known_potentials(10, random));
+            engine::families::consistent_flows(part, exacts.back());
+            parts.push_back(std::move(part));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            auto solved = engine::solve_component(parts[k].n, parts[k].arcs, options);
+            if (!solved) {
+                fmt::print("| many small components | {} | | failed: {} | | | | |\n", n,
+                           solved.error());
+                return;
+            }
+            error = std::max(error, printed_error(solved->potentials, exacts[k]));
+        }
+        seconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    fmt::print("| many small components (10 nodes) | {} | {:.3f} | per component | | | | {} |\n", n,
+               seconds[1], error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::SolveOptions options;
+    std::vector<std::uint32_t> sizes;
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (arg == "cholesky") {
+            options.preconditioner = engine::Preconditioner::IncompleteCholesky;
+        } else if (arg == "tree") {
+            options.preconditioner = engine::Preconditioner::SpanningTree;
+        } else if (arg != "jacobi") {
+            sizes.push_back(static_cast<std::uint32_t>(std::stoul(arg)));
+        }
+    }
+    if (sizes.empty()) sizes = {100'000, 1'000'000};
+    fmt::print(
+        "| graph | n | solve (s) | path | iterations | core nodes | error bound | "
+        "printed error |\n|---|---|---|---|---|---|---|---|\n");
+    for (std::uint32_t n : sizes) {
+        for (const Family& family : kFamilies) {
+            std::mt19937_64 random(42);
+            Shape shape = family.make(n, random);
+            const std::vector<double> exact = engine::families::known_potentials(shape.n, random);
+            engine::families::consistent_flows(shape, exact);
+            row(family.name, shape, exact, options, 3);
+        }
+        std::mt19937_64 random(42);
+        small_components(n, options, random);
+    }
+}
