@@ -139,7 +139,7 @@ TEST(SolveComponent, EliminationLeavesOnlyTheCore) {
     for (Case& c : cases) {
         const std::vector<double> exact = families::known_potentials(c.shape.n, random);
         families::consistent_flows(c.shape, exact);
-        const auto solved = solve_component(c.shape.n, c.shape.arcs);
+        const auto solved = solve_component(c.shape.n, c.shape.arcs, {.tolerance = 1e-9});
         ASSERT_TRUE(solved) << c.name;
         EXPECT_LE(solved->core_nodes, c.largest_core) << c.name;
         if (c.largest_core == 1) EXPECT_EQ(solved->method, SolveMethod::Reduced) << c.name;
