@@ -5,26 +5,25 @@
 
 namespace engine {
 
-CoreTree::CoreTree(const SparseMatrix& laplacian)
-    : parent_(static_cast<std::size_t>(laplacian.cols()), -1),
-      conductance_(static_cast<std::size_t>(laplacian.cols()), 0.0) {
-    const auto n = static_cast<std::size_t>(laplacian.cols());
+CoreTree::CoreTree(const WeightedGraph& core)
+    : parent_(core.size(), -1), conductance_(core.size(), 0.0) {
+    const std::size_t n = core.size();
     std::vector<double> depth(n, 0.0);
     std::vector<char> seen(n, 0);
     order_.reserve(n);
     order_.push_back(0);
     seen[0] = 1;
     for (std::size_t front = 0; front < order_.size(); ++front) {
-        const int v = order_[front];
-        for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
-            const auto u = static_cast<std::size_t>(it.row());
+        const auto v = static_cast<std::size_t>(order_[front]);
+        for (std::uint32_t p = core.begin[v]; p < core.begin[v + 1]; ++p) {
+            const std::uint32_t u = core.neighbour[p];
             if (seen[u]) continue;
             seen[u] = 1;
-            parent_[u] = v;
-            conductance_[u] = -it.value();
-            depth[u] = depth[static_cast<std::size_t>(v)] + 1.0 / conductance_[u];
+            parent_[u] = static_cast<int>(v);
+            conductance_[u] = core.conductance[p];
+            depth[u] = depth[v] + 1.0 / conductance_[u];
             depth_ = std::max(depth_, depth[u]);
-            order_.push_back(it.row());
+            order_.push_back(static_cast<int>(u));
         }
     }
 }
@@ -63,7 +62,11 @@ void CoreTree::solve(const Eigen::VectorXd& r, Eigen::VectorXd& z) const {
 Eigen::VectorXd residual(const SparseMatrix& laplacian, const Eigen::VectorXd& c,
                          const Eigen::VectorXd& x) {
     Eigen::VectorXd r(c.size());
-    for (Eigen::Index v = 0; v < laplacian.cols(); ++v) {
+    const Eigen::Index n = laplacian.cols();
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static) num_threads(Eigen::nbThreads()) if (n > 100'000)
+#endif
+    for (Eigen::Index v = 0; v < n; ++v) {
         double flow_out = 0.0;
         for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
             if (it.row() != v) flow_out -= it.value() * (x[v] - x[it.row()]);

@@ -24,7 +24,7 @@ namespace engine {
 class CoreTree {
   public:
     // The tree of breadth-first search from node 0; the core must be connected.
-    explicit CoreTree(const SparseMatrix& laplacian);
+    explicit CoreTree(const WeightedGraph& core);
 
     // An upper bound on |e_i − e_j| over all node pairs, for the error of a solution whose
     // residual is `residual`.

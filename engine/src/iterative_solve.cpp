@@ -11,15 +11,51 @@ namespace engine {
 
 namespace {
 
-using RowMajorView = Eigen::Map<const Eigen::SparseMatrix<double, Eigen::RowMajor, int>>;
+// The relative residual of the first check.
+constexpr double kFirstCheck = 1e-11;
 
-// L is symmetric, so its columns read as rows: products over rows run on several threads.
-Eigen::VectorXd product(const SparseMatrix& laplacian, const Eigen::VectorXd& p) {
-    const RowMajorView rows(laplacian.rows(), laplacian.cols(), laplacian.nonZeros(),
-                            laplacian.outerIndexPtr(), laplacian.innerIndexPtr(),
-                            laplacian.valuePtr());
-    return rows * p;
+}  // namespace
+
+LaplacianProduct::LaplacianProduct(const SparseMatrix& laplacian)
+    : laplacian_(laplacian),
+      diagonal_(laplacian.diagonal()),
+      unit_(static_cast<std::size_t>(laplacian.cols()), 1) {
+    for (Eigen::Index v = 0; v < laplacian.cols(); ++v) {
+        for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
+            if (it.row() != v && it.value() != -1.0) unit_[static_cast<std::size_t>(v)] = 0;
+        }
+    }
 }
+
+double LaplacianProduct::operator()(const Eigen::VectorXd& p, Eigen::VectorXd& out) const {
+    // L is symmetric, so each column is also the row that gives one entry of the product.
+    const int* outer = laplacian_.outerIndexPtr();
+    const int* inner = laplacian_.innerIndexPtr();
+    const double* values = laplacian_.valuePtr();
+    const auto n = static_cast<int>(laplacian_.cols());
+    double curvature = 0.0;
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static) num_threads(Eigen::nbThreads()) \
+    reduction(+ : curvature) if (n > 100'000)
+#endif
+    for (int v = 0; v < n; ++v) {
+        double sum = diagonal_[v] * p[v];
+        if (unit_[static_cast<std::size_t>(v)]) {
+            for (int e = outer[v]; e < outer[v + 1]; ++e) {
+                if (inner[e] != v) sum -= p[inner[e]];
+            }
+        } else {
+            for (int e = outer[v]; e < outer[v + 1]; ++e) {
+                if (inner[e] != v) sum += values[e] * p[inner[e]];
+            }
+        }
+        out[v] = sum;
+        curvature += p[v] * sum;
+    }
+    return curvature;
+}
+
+namespace {
 
 std::function<void(const Eigen::VectorXd&, Eigen::VectorXd&)> make_preconditioner(
     const SparseMatrix& laplacian, const CoreTree& tree, Preconditioner kind) {
@@ -44,6 +80,7 @@ ConjugateGradient::ConjugateGradient(const SparseMatrix& laplacian, const Eigen:
                                      const CoreTree& tree, Preconditioner preconditioner,
                                      double tolerance)
     : laplacian_(laplacian),
+      product_(laplacian),
       c_(c),
       tree_(tree),
       tolerance_(tolerance),
@@ -58,23 +95,32 @@ double ConjugateGradient::check() {
 }
 
 bool ConjugateGradient::run(int iterations) {
-    if (check() <= tolerance_) return true;
-    Eigen::VectorXd z, p, lp;
+    Eigen::VectorXd z(x_.size()), p(x_.size()), lp(x_.size());
     precondition_(r_, z);
     p = z;
     double rz = r_.dot(z);
-    // The bound is checked whenever the residual has fallen below a level; after a failed
-    // check the next level is set from how far the bound still is from the tolerance.
-    double level = r_.norm() * std::clamp(0.5 * tolerance_ / bound_, 1e-12, 0.1);
+    // The bound is checked whenever the residual has fallen below a level: at first a level
+    // at which well-mixed graphs usually pass, then one set from how far the last bound
+    // was from the tolerance.
+    double level = r_.norm() * kFirstCheck;
     for (int k = 0; k < iterations; ++k) {
-        lp = product(laplacian_, p);
-        const double curvature = p.dot(lp);
+        const double curvature = product_(p, lp);
         if (!(curvature > 0.0)) break;
         const double step = rz / curvature;
-        x_ += step * p;
-        r_ -= step * lp;
+        // One pass over the vectors instead of three: they are far larger than the caches.
+        double squares = 0.0;
+        const auto n = static_cast<int>(x_.size());
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static) num_threads(Eigen::nbThreads()) \
+    reduction(+ : squares) if (n > 100'000)
+#endif
+        for (int v = 0; v < n; ++v) {
+            x_[v] += step * p[v];
+            r_[v] -= step * lp[v];
+            squares += r_[v] * r_[v];
+        }
         ++iterations_;
-        const double norm = r_.norm();
+        const double norm = std::sqrt(squares);
         if (!std::isfinite(norm)) break;
         if (norm <= level) {
             if (check() <= tolerance_) return true;
@@ -82,7 +128,11 @@ bool ConjugateGradient::run(int iterations) {
         }
         precondition_(r_, z);
         const double next = r_.dot(z);
-        p = z + (next / rz) * p;
+        const double ratio = next / rz;
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static) num_threads(Eigen::nbThreads()) if (n > 100'000)
+#endif
+        for (int v = 0; v < n; ++v) p[v] = z[v] + ratio * p[v];
         rz = next;
     }
     return check() <= tolerance_;

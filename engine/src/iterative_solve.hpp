@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include <Eigen/Core>
 
@@ -10,6 +11,21 @@
 #include "laplacian.hpp"
 
 namespace engine {
+
+// L·p, reading only the pattern of the columns whose arcs all have conductance 1 (every
+// column of a graph read from a file, unless arcs were merged or chains contracted): their
+// values are −1 and need not be read, which nearly halves the memory each product streams.
+class LaplacianProduct {
+  public:
+    explicit LaplacianProduct(const SparseMatrix& laplacian);
+    // Writes L·p into out and returns pᵀ·L·p.
+    double operator()(const Eigen::VectorXd& p, Eigen::VectorXd& out) const;
+
+  private:
+    const SparseMatrix& laplacian_;
+    Eigen::VectorXd diagonal_;
+    std::vector<char> unit_;
+};
 
 class ConjugateGradient {
   public:
@@ -31,6 +47,7 @@ class ConjugateGradient {
     double check();
 
     const SparseMatrix& laplacian_;
+    LaplacianProduct product_;
     const Eigen::VectorXd& c_;
     const CoreTree& tree_;
     double tolerance_;

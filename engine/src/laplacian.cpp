@@ -1,8 +1,16 @@
 #include "laplacian.hpp"
 
 #include <algorithm>
+#include <thread>
 
 namespace engine {
+
+int worker_threads(std::size_t entries) {
+    constexpr std::size_t kEntriesPerThread = 1'000'000;
+    const auto wanted = static_cast<int>(entries / kEntriesPerThread);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(std::min(wanted, cores / 2), 1, 8);
+}
 
 WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
     // Counting sort by row, then each row sorted and its repeats merged: for a million nodes
@@ -20,21 +28,39 @@ WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
         rows[fill[arc.tail]++] = arc.head;
     }
 
+    // Rows are sorted and counted apart, then written at their offsets: both passes split
+    // over threads for large graphs.
+    [[maybe_unused]] const int threads = worker_threads(rows.size());
+    std::vector<std::uint32_t> distinct(n, 0);
+#ifdef _OPENMP
+#pragma omp parallel for schedule(dynamic, 4096) num_threads(threads)
+#endif
+    for (std::size_t v = 0; v < n; ++v) {
+        std::sort(rows.begin() + start[v], rows.begin() + start[v + 1]);
+        std::uint32_t count = 0;
+        for (std::uint32_t p = start[v]; p < start[v + 1]; ++p) {
+            count += p == start[v] || rows[p] != rows[p - 1];
+        }
+        distinct[v] = count;
+    }
     WeightedGraph graph;
     graph.begin.resize(n + 1);
-    graph.neighbour.reserve(rows.size());
-    graph.conductance.reserve(rows.size());
+    for (std::size_t v = 0; v < n; ++v) graph.begin[v + 1] = graph.begin[v] + distinct[v];
+    graph.neighbour.resize(graph.begin[n]);
+    graph.conductance.resize(graph.begin[n]);
+#ifdef _OPENMP
+#pragma omp parallel for schedule(dynamic, 4096) num_threads(threads)
+#endif
     for (std::size_t v = 0; v < n; ++v) {
-        auto first = rows.begin() + start[v];
-        auto last = rows.begin() + start[v + 1];
-        std::sort(first, last);
-        for (auto it = first; it != last;) {
-            auto run_end = std::find_if(it, last, [&](std::uint32_t r) { return r != *it; });
-            graph.neighbour.push_back(*it);
-            graph.conductance.push_back(static_cast<double>(run_end - it));
-            it = run_end;
+        std::uint32_t out = graph.begin[v];
+        for (std::uint32_t p = start[v]; p < start[v + 1]; ++p) {
+            if (p == start[v] || rows[p] != rows[p - 1]) {
+                graph.neighbour[out] = rows[p];
+                graph.conductance[out++] = 1.0;
+            } else {
+                graph.conductance[out - 1] += 1.0;
+            }
         }
-        graph.begin[v + 1] = static_cast<std::uint32_t>(graph.neighbour.size());
     }
     return graph;
 }

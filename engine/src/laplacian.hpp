@@ -25,6 +25,11 @@ struct WeightedGraph {
     std::size_t size() const { return begin.size() - 1; }
 };
 
+// The threads worth waking for a pass over this many adjacency entries: only a large system
+// repays them, and on a busy machine idle threads cost more than they give, so at most half
+// the cores are asked for.
+int worker_threads(std::size_t entries);
+
 // The graph of n nodes with its parallel arcs merged, whichever way they point.
 WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs);
 

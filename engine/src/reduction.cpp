@@ -19,7 +19,8 @@ class Eliminator {
           end_(graph.begin.begin() + 1, graph.begin.end()),
           mirror_(graph.neighbour.size()),
           degree_(graph.size()),
-          alive_(graph.size(), 1) {
+          alive_(graph.size(), 1),
+          rewritten_(graph.size(), 0) {
         // Rows are sorted, so the entries naming v in other rows are met in the order v
         // grows: one cursor per row finds every mirror in one pass.
         std::vector<std::uint32_t> cursor(graph.begin.begin(), graph.begin.end() - 1);
@@ -90,6 +91,7 @@ class Eliminator {
         graph_.conductance[in_w] = g;
         mirror_[in_w] = in_u;
         alive_[v] = 0;
+        rewritten_[u] = rewritten_[w] = 1;
         if (!search) return false;
         const std::uint32_t fresh = from_u ? in_u : in_w;
         for (std::uint32_t p = graph_.begin[side]; p < end_[side]; ++p) {
@@ -108,9 +110,22 @@ class Eliminator {
     // The live part of every remaining row, renumbered, sorted and merged.
     WeightedGraph remaining(const std::vector<std::uint32_t>& number) {
         WeightedGraph core;
+        core.begin.reserve(graph_.size() + 1);
+        core.neighbour.reserve(graph_.neighbour.size());
+        core.conductance.reserve(graph_.neighbour.size());
         std::vector<std::pair<std::uint32_t, double>> row;
         for (std::uint32_t v = 0; v < graph_.size(); ++v) {
             if (!alive_[v]) continue;
+            if (!rewritten_[v]) {
+                // Numbering keeps the order, so an untouched row stays sorted.
+                for (std::uint32_t p = graph_.begin[v]; p < end_[v]; ++p) {
+                    if (!live(p)) continue;
+                    core.neighbour.push_back(number[graph_.neighbour[p]]);
+                    core.conductance.push_back(graph_.conductance[p]);
+                }
+                core.begin.push_back(static_cast<std::uint32_t>(core.neighbour.size()));
+                continue;
+            }
             row.clear();
             for (std::uint32_t p = graph_.begin[v]; p < end_[v]; ++p) {
                 if (live(p)) row.emplace_back(number[graph_.neighbour[p]], graph_.conductance[p]);
@@ -135,6 +150,8 @@ class Eliminator {
     std::vector<std::uint32_t> mirror_;
     std::vector<std::uint32_t> degree_;
     std::vector<char> alive_;
+    // Rows holding an entry rewritten by a contraction: no longer sorted.
+    std::vector<char> rewritten_;
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <utility>
 
 #include "core_tree.hpp"
@@ -35,15 +34,6 @@ class EigenThreads {
     EigenThreads(const EigenThreads&) = delete;
     EigenThreads& operator=(const EigenThreads&) = delete;
 };
-
-// Only a large system repays waking threads at every iteration; on a busy machine idle
-// threads cost more than they give, so at most half the cores are asked for.
-int product_threads(const SparseMatrix& laplacian) {
-    constexpr Eigen::Index kEntriesPerThread = 1'000'000;
-    const auto wanted = static_cast<int>(laplacian.nonZeros() / kEntriesPerThread);
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(std::min(wanted, cores / 2), 1, 8);
-}
 
 // Whether the graph spreads out slowly from its first node: a breadth-first search that
 // meets many levels within its first few thousand nodes has found a long, thin graph, on
@@ -94,8 +84,8 @@ std::optional<CoreSolve> solve_core(const WeightedGraph& core, Eigen::VectorXd c
     // consistent, which every method below relies on.
     c.array() -= c.mean();
     const SparseMatrix laplacian = sparse_laplacian(core);
-    const CoreTree tree(laplacian);
-    const EigenThreads threads(product_threads(laplacian));
+    const CoreTree tree(core);
+    const EigenThreads threads(worker_threads(static_cast<std::size_t>(laplacian.nonZeros())));
     std::optional<ConjugateGradient> iterative;
     bool iterated = false;
     for (SolveMethod method : methods_for(laplacian, options)) {
