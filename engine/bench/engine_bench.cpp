@@ -90,9 +90,11 @@ void BM_DenseSolve(benchmark::State& state) {
     for (std::uint32_t v = 0; arcs.size() < 5 * n; v = (v + 7) % n) {
         if ((v * 13 + 5) % n != v) arcs.push_back({v, (v * 13 + 5) % n, 0.5});
     }
+    engine::SolveOptions dense;
+    dense.reduce = false;
+    dense.method = engine::SolveMethod::Dense;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            engine::solve_component(n, arcs, {.method = engine::SolveMethod::Dense}));
+        benchmark::DoNotOptimize(engine::solve_component(n, arcs, dense));
     }
 }
 

@@ -38,6 +38,12 @@ double relative_difference(const std::vector<double>& x, const std::vector<doubl
     return largest_difference(x, reference) / norm;
 }
 
+SolveOptions with_tolerance(double tolerance) {
+    SolveOptions options;
+    options.tolerance = tolerance;
+    return options;
+}
+
 struct Family {
     const char* name;
     Shape shape;
@@ -139,10 +145,12 @@ TEST(SolveComponent, EliminationLeavesOnlyTheCore) {
     for (Case& c : cases) {
         const std::vector<double> exact = families::known_potentials(c.shape.n, random);
         families::consistent_flows(c.shape, exact);
-        const auto solved = solve_component(c.shape.n, c.shape.arcs, {.tolerance = 1e-9});
+        const auto solved = solve_component(c.shape.n, c.shape.arcs, with_tolerance(1e-9));
         ASSERT_TRUE(solved) << c.name;
         EXPECT_LE(solved->core_nodes, c.largest_core) << c.name;
-        if (c.largest_core == 1) EXPECT_EQ(solved->method, SolveMethod::Reduced) << c.name;
+        if (c.largest_core == 1) {
+            EXPECT_EQ(solved->method, SolveMethod::Reduced) << c.name;
+        }
         EXPECT_LT(largest_difference(solved->potentials, exact), 1e-9) << c.name;
     }
 }
@@ -177,7 +185,7 @@ TEST(SolveComponent, LargeCoresTakeASparsePathWithTheSameSolution) {
     std::mt19937_64 random(11);
     for (Shape shape : {families::well_mixed(600, random), families::path_like(600, random)}) {
         families::random_flows(shape, random);
-        const auto automatic = solve_component(shape.n, shape.arcs, {.tolerance = 1e-9});
+        const auto automatic = solve_component(shape.n, shape.arcs, with_tolerance(1e-9));
         ASSERT_TRUE(automatic);
         EXPECT_NE(automatic->method, SolveMethod::Dense);
         EXPECT_LT(relative_difference(automatic->potentials, dense_reference(shape)), 1e-9);
