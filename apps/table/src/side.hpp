@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/table_arg_parser.hpp"
 #include "table/analysis.hpp"
 #include "table/table.hpp"
 #include "table/table_reader.hpp"
@@ -41,10 +40,8 @@ struct CriteriaSide {
 
     static constexpr auto builder_entities = &TableBuilder::criteria;
     static constexpr auto builder_lines = &TableBuilder::criterion_columns;
-    static constexpr auto add = &TableBuilder::add_criterion;
     static constexpr auto next_index = &TableBuilder::next_criterion_index;
     static constexpr auto excluded = &TableBuilder::excluded_criteria;
-    static constexpr auto excluded_arg = &engine::TableArgs::excluded_criteria;
     static constexpr auto table_flow_norms = &TableFlowNorm::criteria;
 
     static constexpr auto input_weights = &AnalysisOutput::criteria_input_weights;
@@ -93,10 +90,8 @@ struct SubjectsSide {
 
     static constexpr auto builder_entities = &TableBuilder::subjects;
     static constexpr auto builder_lines = &TableBuilder::subject_rows;
-    static constexpr auto add = &TableBuilder::add_subject;
     static constexpr auto next_index = &TableBuilder::next_subject_index;
     static constexpr auto excluded = &TableBuilder::excluded_subjects;
-    static constexpr auto excluded_arg = &engine::TableArgs::excluded_subjects;
     static constexpr auto table_flow_norms = &TableFlowNorm::subjects;
 
     static constexpr auto input_weights = &AnalysisOutput::subjects_input_weights;

@@ -40,10 +40,8 @@ tl::expected<void, std::string> add_entity(TableBuilder& builder, typename Side:
 template <typename Side>
 tl::expected<void, std::string> add_named(TableBuilder& builder, std::vector<std::string> names) {
     for (auto& name : names) {
-        if (auto added = (builder.*Side::add)(typename Side::Entity{.name = std::move(name)});
-            !added) {
-            return added;
-        }
+        auto added = add_entity<Side>(builder, typename Side::Entity{.name = std::move(name)});
+        if (!added) return added;
     }
     return {};
 }
