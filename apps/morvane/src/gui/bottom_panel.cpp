@@ -41,7 +41,7 @@ BottomPanel::BottomPanel(Morvane& state, QWidget* parent) : QWidget(parent), sta
     panel->addSpacing(4);
 
     auto* groups = new QWidget;
-    auto* row = new FlowLayout(groups);
+    auto* row = new FlowLayout(groups, FlowLayout::LineFit::fill);
     row->setContentsMargins(0, 0, 0, 0);
     panel->addWidget(groups);
     build_solver_mode(*row);

@@ -6,7 +6,9 @@
 
 namespace morvane {
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent) { setSpacing(spacing); }
+FlowLayout::FlowLayout(QWidget* parent, LineFit fit, int spacing) : QLayout(parent), fit_(fit) {
+    setSpacing(spacing);
+}
 
 FlowLayout::~FlowLayout() {
     while (QLayoutItem* item = takeAt(0)) delete item;
@@ -60,9 +62,24 @@ QSize FlowLayout::minimumSize() const {
 
 int FlowLayout::arrange(const QRect& rect, bool place) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
+    // Items of the line being filled with their sizes; a line is placed once it is full and
+    // its height known.
+    QList<std::pair<QLayoutItem*, QSize>> line;
     int x = area.x();
     int y = area.y();
     int line_height = 0;
+    const auto place_line = [&] {
+        int left = area.x();
+        for (const auto& [item, size] : line) {
+            if (place && fit_ == LineFit::fill) {
+                item->setGeometry(QRect(left, y, size.width(), line_height));
+            } else if (place) {
+                item->setGeometry(QRect(QPoint(left, y + (line_height - size.height()) / 2), size));
+            }
+            left += size.width() + spacing();
+        }
+        line.clear();
+    };
     for (QLayoutItem* item : items_) {
         if (item->isEmpty()) continue;
         const QSize hint = item->sizeHint();
@@ -70,14 +87,16 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
             std::max(std::min(hint.width(), area.width()), item->minimumSize().width());
         const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height();
         if (x > area.x() && x + width > area.right() + 1) {
+            place_line();
             x = area.x();
             y += line_height + spacing();
             line_height = 0;
         }
-        if (place) item->setGeometry(QRect(x, y, width, height));
+        line.append({item, QSize(width, height)});
         x += width + spacing();
         line_height = std::max(line_height, height);
     }
+    place_line();
     const QMargins margins = contentsMargins();
     return y + line_height - rect.y() + margins.bottom();
 }

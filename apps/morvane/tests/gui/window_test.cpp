@@ -176,6 +176,9 @@ class WindowTest : public QObject {
         const QWidget* mode = with_text<QRadioButton>(*window_, "By Criteria");
         const QWidget* run = child<QPushButton>(*window_, "run");
         QVERIFY(top_of(run) < top_of(mode));
+        // Side by side, the groups' titles stand on one line.
+        QCOMPARE(top_of(with_text<QLabel>(*window_, "Solver mode")),
+                 top_of(with_text<QLabel>(*window_, "Graph cosmetics")));
         window_->resize(500, 800);
         QVERIFY(QTest::qWaitFor([&] { return top_of(run) > top_of(mode); }));
         QVERIFY(run->mapTo(window_.get(), QPoint(run->width(), 0)).x() <= window_->width());

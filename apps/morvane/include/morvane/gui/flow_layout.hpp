@@ -1,5 +1,5 @@
 // A row of widgets that wraps onto further lines when the window is too narrow for it, each
-// widget at its preferred size (never wider than the row), lines aligned at the top left.
+// widget at its preferred width (never wider than the row), lines from the left.
 #pragma once
 
 #include <QLayout>
@@ -9,8 +9,12 @@ namespace morvane {
 
 class FlowLayout : public QLayout {
   public:
+    // How the widgets of a line take its height: centred at their preferred height, or
+    // filling it (groups of controls whose separators then reach across the line).
+    enum class LineFit { centre, fill };
+
     // `spacing` between neighbours, across and down.
-    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 6);
+    explicit FlowLayout(QWidget* parent = nullptr, LineFit fit = LineFit::centre, int spacing = 6);
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -31,6 +35,7 @@ class FlowLayout : public QLayout {
     int arrange(const QRect& rect, bool place) const;
 
     QList<QLayoutItem*> items_;
+    LineFit fit_;
 };
 
 }  // namespace morvane
