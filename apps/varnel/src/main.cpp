@@ -17,8 +17,10 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_DFL);
     // Large arrays freed by one stage are taken up by the next instead of going back to the
     // system and being faulted in again page by page: half the page faults of a large run.
+    // Worker threads allocate few but large arrays, so they share the one pool as well.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_ARENA_MAX, 1);
     // A report of a million rows reaches the system in a few dozen writes.
     constexpr std::size_t kStdoutBuffer = std::size_t{1} << 20;
     my::WriterStream out(STDOUT_FILENO, kStdoutBuffer);
