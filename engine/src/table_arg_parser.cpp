@@ -21,17 +21,50 @@ std::optional<std::string_view> file_name_of(std::string_view path) {
     return last;
 }
 
+using CellPair = std::pair<std::string, std::string>;
+
 std::string_view strip_parentheses(std::string_view text) {
     while (!text.empty() && (text.front() == '(' || text.front() == ')')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == '(' || text.back() == ')')) text.remove_suffix(1);
     return text;
 }
 
-std::optional<std::pair<std::string, std::string>> split_at_first_comma(std::string_view text) {
+CellPair split_at(std::string_view text, std::size_t comma) {
+    return {std::string(my::trim(text.substr(0, comma))),
+            std::string(my::trim(text.substr(comma + 1)))};
+}
+
+std::optional<CellPair> split_at_first_comma(std::string_view text) {
     const auto comma = text.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
-    return std::pair{std::string(my::trim(text.substr(0, comma))),
-                     std::string(my::trim(text.substr(comma + 1)))};
+    return split_at(text, comma);
+}
+
+// The split at the first comma whose two sides name a cell of the table.
+std::optional<CellPair> split_at_known_comma(std::string_view text, const CellNameTest& is_cell) {
+    for (auto comma = text.find(','); comma != std::string_view::npos;
+         comma = text.find(',', comma + 1)) {
+        auto pair = split_at(text, comma);
+        if (is_cell(pair.first, pair.second)) return pair;
+    }
+    return std::nullopt;
+}
+
+// Names may hold commas and parentheses of their own, so with the table's names at hand a
+// text is first read as one cell in a single enclosing pair of parentheses, then as it stands
+// (the enclosing pair is optional). Only when neither names a known cell does the plain
+// reading apply, which strips every parenthesis off both ends and splits at the first comma;
+// its names are what the cell check then reports.
+std::optional<CellPair> read_cell(std::string_view text, const CellNameTest& is_cell) {
+    if (is_cell) {
+        if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
+            if (auto known = split_at_known_comma(text.substr(1, text.size() - 2), is_cell)) {
+                return known;
+            }
+        }
+        if (auto known = split_at_known_comma(text, is_cell)) return known;
+    }
+    return split_at_first_comma(my::trim(strip_parentheses(text)));
 }
 
 }  // namespace
@@ -52,21 +85,19 @@ std::string TableArgs::fmt() const {
 }
 
 std::vector<std::pair<std::string, std::string>> split_string_vector_to_vector_of_pairs(
-    const std::vector<std::string>& texts) {
+    const std::vector<std::string>& texts, const CellNameTest& is_cell) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const auto& text : texts) {
-        if (auto pair = split_at_first_comma(my::trim(strip_parentheses(text)))) {
-            pairs.push_back(std::move(*pair));
-        }
+        if (auto pair = read_cell(text, is_cell)) pairs.push_back(std::move(*pair));
     }
     return pairs;
 }
 
 tl::expected<std::vector<std::pair<std::string, std::string>>, std::string> split_arg_to_pairs(
-    std::string_view text) {
+    std::string_view text, const CellNameTest& is_cell) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (std::string_view piece : my::split(text, ':')) {
-        auto pair = split_at_first_comma(strip_parentheses(piece));
+        auto pair = read_cell(piece, is_cell);
         if (!pair) return tl::unexpected(fmt::format("Invalid pair: '{}'", piece));
         pairs.push_back(std::move(*pair));
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace engine {
 namespace {
 
@@ -64,12 +66,36 @@ TEST(SplitStringVectorToVectorOfPairs, Cases) {
               (Pairs{{"s", "c"}, {"a", "b"}, {"x", "y,z"}, {"(p", "q)"}, {"(p", "q"}, {"s", "c"}}));
 }
 
+// Subjects "Smith, J", "(a)" and "a"; criteria "x", "Size, cm" and "f(x)".
+bool known_cell(const std::string& subject, const std::string& criterion) {
+    const std::set<std::string> subjects{"Smith, J", "(a)", "a"};
+    const std::set<std::string> criteria{"x", "Size, cm", "f(x)"};
+    return subjects.contains(subject) && criteria.contains(criterion);
+}
+
+TEST(SplitStringVectorToVectorOfPairs, AgainstTheTablesNames) {
+    EXPECT_EQ(split_string_vector_to_vector_of_pairs(
+                  {"(Smith, J,Size, cm)", "((a),f(x))", "(a),f(x)", "(a,x)", "(q,x)", "nocomma",
+                   "(Smith, K,x)", "((a,f(x)))"},
+                  known_cell),
+              (Pairs{{"Smith, J", "Size, cm"},
+                     {"(a)", "f(x)"},
+                     {"(a)", "f(x)"},
+                     {"a", "x"},
+                     {"q", "x"},
+                     {"Smith", "K,x"},
+                     {"a", "f(x"}}));
+}
+
 TEST(SplitArgToPairs, Cases) {
     EXPECT_EQ(*split_arg_to_pairs("(a,x):(b , y):c,z"),
               (Pairs{{"a", "x"}, {"b", "y"}, {"c", "z"}}));
     EXPECT_EQ(split_arg_to_pairs("(a,x):(b)").error(), "Invalid pair: '(b)'");
     EXPECT_EQ(split_arg_to_pairs("(a,x):").error(), "Invalid pair: ''");
     EXPECT_EQ(split_arg_to_pairs("").error(), "Invalid pair: ''");
+    EXPECT_EQ(*split_arg_to_pairs("((a),f(x)):a,f(x):(Smith, J,x)", known_cell),
+              (Pairs{{"(a)", "f(x)"}, {"a", "f(x)"}, {"Smith, J", "x"}}));
+    EXPECT_EQ(split_arg_to_pairs("(a,x):(a)", known_cell).error(), "Invalid pair: '(a)'");
 }
 
 }  // namespace

@@ -426,6 +426,25 @@ TEST(RunAnalysis, TheWindowsExclusionsAndFlowNormFieldsApply) {
     EXPECT_EQ(state.results_text, expected);
 }
 
+TEST(RunAnalysis, ACellOfNamesWithCommasAndParenthesesIsExcluded) {
+    Loaded loaded(kTableData / "names.csv");
+    Morvane& state = loaded.state;
+    state.click_cell("Smith, J", "Price (EUR)");
+
+    state.run_analysis();
+
+    ASSERT_EQ(state.run_error, std::nullopt);
+    // Without Smith's price of 9 the two columns differ by a shift of 5 and agree on the
+    // subject potentials of the sizes 5, 6 and 10; that price would pull Smith upwards.
+    const auto w = weights_of({-2, -1, 3});
+    const std::string expected =
+        potentials_table("subj",
+                         {{"Smith, J", -2.0, w[0]}, {"Doe", -1.0, w[1]}, {"(Lee)", 3.0, w[2]}}) +
+        "\n  Excluded cells: (Smith, J,Price (EUR))\n\n";
+    EXPECT_EQ(state.results_text, expected);
+    EXPECT_FALSE(state.cell_is_included("Smith, J", "Price (EUR)"));
+}
+
 struct FailureCase {
     std::string name;
     void (*prepare)(Morvane&, const std::string& path);

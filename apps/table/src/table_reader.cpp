@@ -66,6 +66,14 @@ tl::expected<void, std::string> set_excluded(TableBuilder& builder,
     return {};
 }
 
+// Lets cell texts be read against the table's own names, which may hold commas and
+// parentheses.
+engine::CellNameTest known_cell(const TableBuilder& builder) {
+    return [&builder](const std::string& subject, const std::string& criterion) {
+        return builder.subjects.contains(subject) && builder.criteria.contains(criterion);
+    };
+}
+
 template <typename Side>
 tl::expected<std::size_t, std::string> index_of(const TableBuilder& builder,
                                                 const std::string& name) {
@@ -273,7 +281,7 @@ tl::expected<void, std::string> read_exclude(std::string_view content, TableBuil
         } else if (key == "criteria") {
             if (auto set = set_excluded<CriteriaSide>(builder, pieces(value)); !set) return set;
         } else if (key == "cells") {
-            auto pairs = engine::split_arg_to_pairs(value);
+            auto pairs = engine::split_arg_to_pairs(value, known_cell(builder));
             if (!pairs) return fail(fmt::format("Expecting excluded cells: {}", pairs.error()));
             std::set<CellName> cells(pairs->begin(), pairs->end());
             if (auto tested = builder.test_cells(cells); !tested) return tested;
@@ -473,7 +481,8 @@ tl::expected<void, std::string> TableBuilder::parse_excluded_args(const engine::
         if (auto set = set_excluded<SubjectsSide>(*this, *args.excluded_subjects); !set) return set;
     }
     if (args.excluded_cells) {
-        const auto pairs = engine::split_string_vector_to_vector_of_pairs(*args.excluded_cells);
+        const auto pairs =
+            engine::split_string_vector_to_vector_of_pairs(*args.excluded_cells, known_cell(*this));
         std::set<CellName> cells(pairs.begin(), pairs.end());
         if (auto tested = test_cells(cells); !tested) return tested;
         excluded_cells = std::move(cells);

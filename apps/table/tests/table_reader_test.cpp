@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "varnel_testing/temp_dir.hpp"
 
 namespace table {
@@ -229,6 +231,62 @@ TEST(BuildTableData, NamesTheFirstMissingName) {
     }
 }
 
+using CellIndices = std::set<std::pair<std::size_t, std::size_t>>;
+
+// The excluded cells of names.csv, by index, after its builder was given `clicked` as the
+// table window writes cells, "(subject,criterion)"; or the message of the failing step.
+tl::expected<CellIndices, std::string> excluded_in_names_csv(const std::vector<CellName>& clicked) {
+    engine::TableArgs args;
+    args.file = (kData / "names.csv").string();
+    auto file = read_table_data(args);
+    if (!file) return tl::unexpected(file.error());
+    args.excluded_cells = std::vector<std::string>{};
+    for (const auto& [subject, criterion] : clicked) {
+        args.excluded_cells->push_back(fmt::format("({},{})", subject, criterion));
+    }
+    if (auto excluded = file->builder.parse_excluded_args(args); !excluded) {
+        return tl::unexpected(excluded.error());
+    }
+    auto data = std::move(file->builder).build_table_data();
+    if (!data) return tl::unexpected(data.error());
+    return data->exclusions.cells;
+}
+
+// Names that hold commas and parentheses; unknown names keep the messages of the plain
+// reading (parentheses stripped, split at the first comma).
+TEST(ParseExcludedArgs, CellsOfNamesWithCommasAndParentheses) {
+    const struct {
+        std::string name;
+        std::vector<CellName> clicked;
+        CellIndices cells;    // (subject index, criterion index) in names.csv
+        std::string message;  // empty: succeeds
+    } cases[] = {
+        {"CommaInSubjectParenthesesInCriterion", {{"Smith, J", "Price (EUR)"}}, {{0, 0}}, ""},
+        {"CommasOnBothSides", {{"Smith, J", "Size, cm"}}, {{0, 1}}, ""},
+        {"ParenthesesOnBothSides", {{"(Lee)", "Price (EUR)"}}, {{2, 0}}, ""},
+        {"SeveralCells",
+         {{"Doe", "Size, cm"}, {"(Lee)", "Size, cm"}, {"Smith, J", "Price (EUR)"}},
+         {{1, 1}, {2, 1}, {0, 0}},
+         ""},
+        {"UnknownSubjectWithAComma",
+         {{"Smith, K", "Size, cm"}},
+         {},
+         "[PARSE ERROR] Problem parsing subject: 'Smith' in cell"},
+        {"UnknownCriterionInParentheses",
+         {{"Doe", "Price (USD)"}},
+         {},
+         "[PARSE ERROR] Problem parsing criterion: 'Price (USD' in cell"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cells = excluded_in_names_csv(c.clicked);
+        EXPECT_EQ(cells ? std::string() : cells.error(), c.message);
+        if (cells) {
+            EXPECT_EQ(*cells, c.cells);
+        }
+    }
+}
+
 // --- table text file -------------------------------------------------------------------------
 
 tl::expected<TableFile, std::string> load_text(const std::string& text, engine::TableArgs& args) {
@@ -382,6 +440,17 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"DataQuotingFault", kObjects + "[data]\n\"1\"2,3;\n",
                  "[data] Record 1: error parsing data while strict checking enabled"}),
     [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+TEST(TextReader, ExcludedCellsOfNamesWithParentheses) {
+    engine::TableArgs args;
+    auto file = load_text(
+        "[objects]\nsubjects = a, (b);\ncriteria = f(x), y;\n[exclude]\n"
+        "cells = (a,f(x)):((b),y):(b),f(x);\n",
+        args);
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_EQ(file->builder.excluded_cells,
+              (std::set<CellName>{{"a", "f(x)"}, {"(b)", "y"}, {"(b)", "f(x)"}}));
+}
 
 TEST(TextReader, SelfDualityAcceptsEqualSetsAndCopiesOneList) {
     engine::TableArgs args;

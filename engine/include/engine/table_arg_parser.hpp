@@ -3,6 +3,7 @@
 // the cell-text syntax of its exclusion lists.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,16 +42,23 @@ struct TableArgs {
     std::string fmt() const;
 };
 
-// Each text "(subject,criterion)" as the pair (subject, criterion): parentheses are taken
-// off both ends repeatedly, blanks around the whole and around each part trimmed, the text
-// split at its first comma. A text without a comma is skipped. Never fails.
+// Whether a subject name and a criterion name name a cell of the table being read.
+using CellNameTest = std::function<bool(const std::string& subject, const std::string& criterion)>;
+
+// Each text "(subject,criterion)" as the pair (subject, criterion). With `is_cell`, a split
+// that names a known cell is taken first: the text inside one enclosing pair of parentheses,
+// then the text as it stands, each split at the first comma whose trimmed sides pass
+// `is_cell`, so names may hold commas and parentheses. Otherwise, and without `is_cell`,
+// parentheses are taken off both ends repeatedly, blanks around the whole and around each
+// part trimmed, the text split at its first comma. A text without a comma is skipped. Never
+// fails.
 std::vector<std::pair<std::string, std::string>> split_string_vector_to_vector_of_pairs(
-    const std::vector<std::string>& texts);
+    const std::vector<std::string>& texts, const CellNameTest& is_cell = {});
 
 // The cells of a table file's exclusion statement, "(a,x):(b,y)": split at every ":", each
 // piece read as above. A piece without a comma fails with "Invalid pair: '{}'" quoting the
 // piece as written.
 tl::expected<std::vector<std::pair<std::string, std::string>>, std::string> split_arg_to_pairs(
-    std::string_view text);
+    std::string_view text, const CellNameTest& is_cell = {});
 
 }  // namespace engine

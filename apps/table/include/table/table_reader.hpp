@@ -54,7 +54,8 @@ struct TableBuilder {
     // be equal ("Excluded subjects and excluded criteria must be equal. For self-duality you
     // may use one of them", after a line on standard error). Names are checked against the
     // table ("[PARSE ERROR] Problem parsing criterion '{}'", "... subject '{}'", the cell
-    // messages); replacements made before a failing step stay.
+    // messages); cell texts are split where they name a cell of the table, so names may hold
+    // commas and parentheses. Replacements made before a failing step stay.
     tl::expected<void, std::string> parse_excluded_args(const engine::TableArgs& args);
 
     // The table model, exclusions turned into indices. Fails with "[BUILD ERROR] Subject '{}'
