@@ -13,6 +13,8 @@
 //     the copy's full path.
 // WorkingDirectory(folder): makes `folder` the working directory; destroying it makes the
 //     previous working directory current again.
+// WorkingTempDir(prefix): a TempDir that is the working directory while it lives (the previous
+//     one is current again before the folder is removed).
 // read_file(path): the whole content of the file at `path`, byte for byte; empty when the
 //     file cannot be read.
 #pragma once
@@ -95,6 +97,14 @@ class WorkingDirectory {
 
   private:
     std::filesystem::path previous_;
+};
+
+class WorkingTempDir : public TempDir {
+  public:
+    explicit WorkingTempDir(const std::string& prefix) : TempDir(prefix), cwd_(path()) {}
+
+  private:
+    WorkingDirectory cwd_;
 };
 
 inline std::string read_file(const std::filesystem::path& path) {

@@ -13,6 +13,7 @@
 #include "morvane/gui/bound_field.hpp"
 #include "morvane/gui/flow_layout.hpp"
 #include "morvane/gui/look.hpp"
+#include "window_kit/widgets.hpp"
 
 namespace morvane {
 
@@ -57,7 +58,7 @@ QVBoxLayout* BottomPanel::group(FlowLayout& row, const char* title, bool separat
     auto* frame = new QHBoxLayout(box);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(6);
-    if (separated) frame->addWidget(separator(Qt::Vertical));
+    if (separated) frame->addWidget(window_kit::separator(Qt::Vertical));
     auto* column = new QVBoxLayout;
     frame->addLayout(column);
     row.addWidget(box);
@@ -158,7 +159,7 @@ void BottomPanel::build_run(FlowLayout& row) {
     column->addWidget(run_, 0, Qt::AlignHCenter);
     run_hint_ = new QLabel("open a file first");
     run_hint_->setObjectName("run_hint");
-    set_text_colour(*run_hint_, gray);
+    window_kit::set_text_colour(*run_hint_, gray);
     column->addWidget(run_hint_, 0, Qt::AlignHCenter);
     column->addSpacing(8);
 
@@ -168,7 +169,7 @@ void BottomPanel::build_run(FlowLayout& row) {
     run_error_ = text_label("run_error");
     run_error_->setWordWrap(true);
     run_error_->setMaximumWidth(420);
-    set_text_colour(*run_error_, red);
+    window_kit::set_text_colour(*run_error_, red);
     column->addWidget(run_error_, 0, Qt::AlignHCenter);
     save_ = check_box("💾 Save results (.md)", state_.save_markdown, "save_markdown");
     column->addWidget(save_, 0, Qt::AlignHCenter);

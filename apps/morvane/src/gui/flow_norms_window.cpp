@@ -11,6 +11,7 @@
 
 #include "morvane/gui/bound_field.hpp"
 #include "morvane/gui/look.hpp"
+#include "window_kit/widgets.hpp"
 
 namespace morvane {
 
@@ -64,15 +65,15 @@ void FlowNormsWindow::rebuild() {
     uniform->addWidget(overall);
     body->addLayout(uniform);
     body->addSpacing(6);
-    body->addWidget(separator(Qt::Horizontal));
+    body->addWidget(window_kit::separator(Qt::Horizontal));
     add_names(*body, "Criteria flow norms:", state_.criteria, state_.criteria_flow_norm_texts,
               "criterion:");
     body->addSpacing(6);
-    body->addWidget(separator(Qt::Horizontal));
+    body->addWidget(window_kit::separator(Qt::Horizontal));
     add_names(*body, "Subjects flow norms:", state_.subjects, state_.subjects_flow_norm_texts,
               "subject:");
     body->addSpacing(6);
-    body->addWidget(separator(Qt::Horizontal));
+    body->addWidget(window_kit::separator(Qt::Horizontal));
     auto* close = new QPushButton("Close");
     close->setObjectName("close_flow_norms");
     connect(close, &QPushButton::clicked, this, [this] {

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "morvane/gui/look.hpp"
+#include "window_kit/widgets.hpp"
 
 namespace morvane {
 
@@ -25,7 +26,7 @@ QLabel* value_row(QVBoxLayout& column, const char* caption, const char* name) {
 // "✔" in green when `yes`, else "x" in red.
 void show_mark(QLabel& label, bool yes) {
     label.setText(yes ? "✔" : "x");
-    set_text_colour(label, yes ? green : red);
+    window_kit::set_text_colour(label, yes ? green : red);
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ ResultsPanel::ResultsPanel(const FontConfig& fonts, QWidget* parent) : QWidget(p
     heading_ = text_label("results_heading");
     heading_->setFont(text_style(TextStyle::heading, fonts));
     summary->addWidget(heading_);
-    summary->addWidget(separator(Qt::Horizontal));
+    summary->addWidget(window_kit::separator(Qt::Horizontal));
     flow_norm_ = value_row(*summary, "Flow norm:", "flow_norm_shown");
     criteria_normalized_ =
         value_row(*summary, "Criteria weights normalized:", "criteria_normalized");
@@ -49,9 +50,9 @@ ResultsPanel::ResultsPanel(const FontConfig& fonts, QWidget* parent) : QWidget(p
         value_row(*summary, "Subjects weights normalized:", "subjects_normalized");
     saved_to_ = text_label("saved_to");
     saved_to_->setWordWrap(true);
-    set_text_colour(*saved_to_, light_green);
+    window_kit::set_text_colour(*saved_to_, light_green);
     summary->addWidget(saved_to_);
-    summary->addWidget(separator(Qt::Horizontal));
+    summary->addWidget(window_kit::separator(Qt::Horizontal));
     column->addWidget(summary_);
 
     report_ = new QPlainTextEdit;
@@ -72,7 +73,7 @@ void ResultsPanel::refresh(const Morvane& state) {
     heading_->setText(QString::fromStdString(state.results_heading()));
     const auto flow_norm = state.flow_norm_shown();
     flow_norm_->setText(QString::fromStdString(flow_norm.value_or("x")));
-    set_text_colour(*flow_norm_, flow_norm ? light_blue : red);
+    window_kit::set_text_colour(*flow_norm_, flow_norm ? light_blue : red);
     show_mark(*criteria_normalized_, state.last_output->criteria_normalized);
     show_mark(*subjects_normalized_, state.last_output->subjects_normalized);
     const auto saved_to = state.saved_to_text();

@@ -5,6 +5,7 @@
 
 #include "morvane/gui/flow_layout.hpp"
 #include "morvane/gui/look.hpp"
+#include "window_kit/widgets.hpp"
 
 namespace morvane {
 
@@ -25,7 +26,7 @@ TopPanel::TopPanel(const FontConfig& fonts, QWidget* parent) : QWidget(parent) {
     load_error_ = text_label("load_error");
     // A long message wraps rather than widening the window.
     load_error_->setWordWrap(true);
-    set_text_colour(*load_error_, red);
+    window_kit::set_text_colour(*load_error_, red);
 
     row->addWidget(open);
     row->addWidget(file_name_);

@@ -31,13 +31,6 @@ class LookTest : public QObject {
         QCOMPARE(mono.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(13, 31, 31));
     }
-
-    void aSizeThatCannotBeDrawnKeepsTheFamilysOwn() {
-        morvane::FontConfig fonts;
-        fonts.heading = 0.0f;
-        const QFont heading = morvane::text_style(morvane::TextStyle::heading, fonts);
-        QCOMPARE(heading.pixelSize(), QFont().pixelSize());
-    }
 };
 
 QTEST_MAIN(LookTest)

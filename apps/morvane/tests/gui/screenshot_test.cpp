@@ -11,6 +11,7 @@
 
 #include "morvane/gui/look.hpp"
 #include "morvane/gui/main_window.hpp"
+#include "varnel_testing/screenshot.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 class ScreenshotTest : public QObject {
@@ -35,12 +36,7 @@ class ScreenshotTest : public QObject {
             QTest::qWaitFor([results] { return results->isVisible() && results->width() >= 320; }));
         QTest::qWait(50);
 
-        const std::filesystem::path folder(SCREENSHOT_DIR);
-        std::filesystem::create_directories(folder);
-        const std::filesystem::path picture = folder / "morvane.png";
-        std::filesystem::remove(picture);
-        QVERIFY(window.grab().save(QString::fromStdString(picture.string()), "PNG"));
-        QVERIFY(std::filesystem::file_size(picture) > 0);
+        QVERIFY(varnel_testing::write_screenshot(window, SCREENSHOT_DIR "/morvane.png"));
     }
 };
 

@@ -13,28 +13,22 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QtTest>
 
 #include "morvane/grid.hpp"
 #include "morvane/gui/look.hpp"
 #include "morvane/gui/main_window.hpp"
 #include "morvane/gui/table_grid.hpp"
+#include "varnel_testing/contrast.hpp"
 #include "varnel_testing/temp_dir.hpp"
+#include "varnel_testing/widgets.hpp"
 
 using morvane::MainWindow;
+using varnel_testing::child;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-template <typename T>
-T* child(const QWidget& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (!found) qFatal("no widget %s", qPrintable(name));
-    return found;
-}
 
 template <typename T>
 T* with_text(const QWidget& window, const QString& text) {
@@ -42,21 +36,6 @@ T* with_text(const QWidget& window, const QString& text) {
         if (widget->text() == text) return widget;
     }
     qFatal("no widget showing %s", qPrintable(text));
-}
-
-// Relative luminance and contrast ratio of two colours (WCAG).
-double luminance(const QColor& colour) {
-    const auto linear = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // What the stand-in dialog was asked and how to answer it.
@@ -71,8 +50,7 @@ class WindowTest : public QObject {
     Q_OBJECT
 
   private:
-    std::optional<varnel_testing::TempDir> dir_;
-    std::optional<varnel_testing::WorkingDirectory> cwd_;
+    std::optional<varnel_testing::WorkingTempDir> dir_;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<MainWindow> window_;
     std::string table_;
@@ -96,7 +74,6 @@ class WindowTest : public QObject {
 
     void init() {
         dir_.emplace("morvane_window_");
-        cwd_.emplace(dir_->path());
         table_ = varnel_testing::copy_into(*dir_, TEST_DATA_DIR "/scores.txt");
         dialogs_ = std::make_unique<Dialogs>();
         window_ = std::make_unique<MainWindow>(
@@ -111,7 +88,6 @@ class WindowTest : public QObject {
 
     void cleanup() {
         window_.reset();
-        cwd_.reset();
         dir_.reset();
     }
 
@@ -185,19 +161,14 @@ class WindowTest : public QObject {
     }
 
     void uncheckedBoxesStandOutFromThePanel() {
+        const QColor panel(13, 31, 31);
         auto* box = with_text<QCheckBox>(*window_, "Log input");
         QVERIFY(!box->isChecked());
-        const QImage picture = box->grab().toImage();
-        QStyleOptionButton option;
-        option.initFrom(box);
-        const QRect indicator =
-            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-        double best = 0.0;
-        for (int x = indicator.left(); x <= indicator.left() + 1; ++x) {
-            const QColor seen = picture.pixelColor(x, indicator.center().y());
-            best = std::max(best, contrast(seen, morvane::panel_fill));
-        }
-        QVERIFY2(best >= 3.0, qPrintable(QString("contrast %1").arg(best)));
+        QCOMPARE(box->palette().color(QPalette::Window), panel);
+        const QColor edge = varnel_testing::box_edge_colour(*box);
+        const double contrast = varnel_testing::contrast_ratio(edge, panel);
+        QVERIFY2(contrast >= 3.0,
+                 qPrintable(QString("edge %1, contrast %2").arg(edge.name()).arg(contrast)));
     }
 
     void onlyTheLastOpenDialogLoadsAndCancelChangesNothing() {

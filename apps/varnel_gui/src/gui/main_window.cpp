@@ -16,6 +16,7 @@
 #include "varnel_gui/gui/choice_box.hpp"
 #include "varnel_gui/gui/look.hpp"
 #include "varnel_gui/gui/output_panel.hpp"
+#include "window_kit/widgets.hpp"
 
 namespace varnel_gui {
 
@@ -23,14 +24,6 @@ namespace {
 
 QString text_of(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QFrame* separator() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 // One row of the panel; each row ends in a stretch, so its widgets sit at the left.
@@ -42,7 +35,7 @@ QHBoxLayout* row(QVBoxLayout& panel) {
 
 QLabel* warning(const char* text) {
     auto* label = new QLabel(text);
-    make_red(*label);
+    window_kit::set_text_colour(*label, warning_red);
     label->hide();
     return label;
 }
@@ -62,7 +55,7 @@ MainWindow::MainWindow(MyApp app, FileChooser choose, QWidget* parent)
     auto* heading = new QLabel("Varnel");
     heading->setFont(text_style(TextStyle::heading));
     panel->addWidget(heading);
-    panel->addWidget(separator());
+    panel->addWidget(window_kit::separator(Qt::Horizontal));
 
     build_input_row(*panel);
     build_switch_row(*panel);
@@ -95,9 +88,9 @@ void MainWindow::build_input_row(QVBoxLayout& panel) {
     auto* browse_button = new QPushButton("📂 Browse");
     browse_button->setObjectName("browse");
     connect(browse_button, &QPushButton::clicked, this, &MainWindow::browse);
-    base_dir_label_ = text_label({});
+    base_dir_label_ = window_kit::text_label({});
     base_dir_label_->setObjectName("base_dir");
-    data_input_dir_label_ = text_label({});
+    data_input_dir_label_ = window_kit::text_label({});
     data_input_dir_label_->setObjectName("data_input_dir");
     base_dir_label_->hide();
     data_input_dir_label_->hide();
@@ -219,7 +212,7 @@ void MainWindow::build_options_row(QVBoxLayout& panel) {
 }
 
 void MainWindow::build_output(QVBoxLayout& panel) {
-    panel.addWidget(separator());
+    panel.addWidget(window_kit::separator(Qt::Horizontal));
     panel.addWidget(new QLabel("Output:"));
     output_ = new OutputPanel;
     panel.addWidget(output_, 1);

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "varnel_gui/gui/look.hpp"
+#include "window_kit/widgets.hpp"
 
 namespace varnel_gui {
 
@@ -29,14 +30,14 @@ void OutputPanel::show_run(const std::optional<std::string>& error,
     }
     int position = 0;
     if (error) {
-        QLabel* label = text_label(QString::fromStdString(*error));
+        QLabel* label = window_kit::text_label(QString::fromStdString(*error));
         label->setObjectName("error");
         label->setWordWrap(true);
-        make_red(*label);
+        window_kit::set_text_colour(*label, warning_red);
         lines_->insertWidget(position++, label);
     }
     for (const std::string& line : lines) {
-        QLabel* label = text_label(QString::fromStdString(line));
+        QLabel* label = window_kit::text_label(QString::fromStdString(line));
         label->setFont(text_style(TextStyle::monospace));
         lines_->insertWidget(position++, label);
     }

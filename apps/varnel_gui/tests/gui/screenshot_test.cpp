@@ -13,6 +13,7 @@
 
 #include "varnel_gui/gui/look.hpp"
 #include "varnel_gui/gui/main_window.hpp"
+#include "varnel_testing/screenshot.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 class ScreenshotTest : public QObject {
@@ -21,8 +22,7 @@ class ScreenshotTest : public QObject {
   private Q_SLOTS:
     void windowAfterAFlowAnalysisRun() {
         varnel_gui::apply_look(*qApp);
-        const varnel_testing::TempDir dir("varnel_gui_screenshot_");
-        const varnel_testing::WorkingDirectory cwd(dir.path());
+        const varnel_testing::WorkingTempDir dir("varnel_gui_screenshot_");
         dir.write("flow.config", "");
         varnel_testing::copy_into(dir, TEST_DATA_DIR "/cycle.dat");
         my::AppConfig config;
@@ -52,12 +52,7 @@ class ScreenshotTest : public QObject {
             return last->isVisible() && output->height() >= output->minimumSizeHint().height();
         }));
 
-        const std::filesystem::path folder(SCREENSHOT_DIR);
-        std::filesystem::create_directories(folder);
-        const std::filesystem::path picture = folder / "varnel_gui.png";
-        std::filesystem::remove(picture);
-        QVERIFY(window.grab().save(QString::fromStdString(picture.string()), "PNG"));
-        QVERIFY(std::filesystem::file_size(picture) > 0);
+        QVERIFY(varnel_testing::write_screenshot(window, SCREENSHOT_DIR "/varnel_gui.png"));
     }
 };
 

@@ -17,9 +17,11 @@
 #include "varnel_gui/gui/main_window.hpp"
 #include "varnel_testing/contrast.hpp"
 #include "varnel_testing/temp_dir.hpp"
+#include "varnel_testing/widgets.hpp"
 
 using varnel_gui::MainWindow;
 using varnel_gui::MyApp;
+using varnel_testing::child;
 
 namespace {
 
@@ -47,13 +49,6 @@ LabelSight sight_of(const QLabel& label, const QWidget& window) {
             label.mapTo(&window, QPoint(label.width(), 0)).x(), window.width()};
 }
 
-template <typename T>
-T* child(const QWidget& window, const char* name) {
-    T* found = window.findChild<T*>(name);
-    if (!found) qFatal("no widget %s", name);
-    return found;
-}
-
 // The texts of the output area, top to bottom.
 QStringList output_texts(const QWidget& window) {
     QStringList texts;
@@ -78,8 +73,7 @@ class WindowTest : public QObject {
     Q_OBJECT
 
   private:
-    std::optional<varnel_testing::TempDir> dir_;
-    std::optional<varnel_testing::WorkingDirectory> cwd_;
+    std::optional<varnel_testing::WorkingTempDir> dir_;
     std::unique_ptr<DialogRecord> dialog_;
     std::unique_ptr<MainWindow> window_;
 
@@ -99,7 +93,6 @@ class WindowTest : public QObject {
 
     void init() {
         dir_.emplace("varnel_gui_window_");
-        cwd_.emplace(dir_->path());
         dir_->write("flow.config", "");
         varnel_testing::copy_into(*dir_, TEST_DATA_DIR "/cycle.dat");
         dialog_ = std::make_unique<DialogRecord>();
@@ -124,7 +117,6 @@ class WindowTest : public QObject {
 
     void cleanup() {
         window_.reset();
-        cwd_.reset();
         dir_.reset();
     }
 

@@ -1,37 +1,30 @@
-// The table window's look: Fusion with the dark palette and the panel fill rgb(13,31,31),
-// check boxes and radio buttons with a light border that stands out from the panel, the five
-// named text styles at the sizes of "config.toml", and the colours of the panels and the grid.
+// The table window's own part of its look: the five named text styles at the sizes of
+// "config.toml", the colours of the panels and the grid, and the labels only this window uses.
+// Fusion, the dark palette with the panel fill rgb(13,31,31) and the borders of check boxes and
+// radio buttons are the look it shares with the potentials window.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 
 #include "morvane/config.hpp"
+#include "window_kit/dark_look.hpp"
 
 class QApplication;
-class QFrame;
 class QLabel;
 class QString;
-class QWidget;
 
 namespace morvane {
 
-enum class TextStyle { body, button, heading, monospace, small };
+using window_kit::TextStyle;
 
 // The font of a named text style at its configured size (sizes are taken as pixels, the
 // toolkit's points); monospace uses the system's fixed-width family.
 QFont text_style(TextStyle style, const FontConfig& fonts);
 
-// Installs Fusion, the dark palette, the indicator borders and the text styles: body for the
-// application, button for buttons and drop-down lists, small for tool tips. The window is
-// dark whatever the theme switch says.
+// Installs the shared dark look with the configured text sizes. The window is dark whatever
+// the theme switch says.
 void apply_look(QApplication& application, const FontConfig& fonts);
-
-// Shows a label's (or check box's) text in `colour`.
-void set_text_colour(QWidget& widget, const QColor& colour);
-
-// A plain line between parts of a panel: across (Qt::Horizontal) or upright.
-QFrame* separator(Qt::Orientation orientation);
 
 // A section title: the text in bold.
 QLabel* strong_label(const QString& text);
@@ -48,8 +41,5 @@ inline const QColor gray{160, 160, 160};
 inline const QColor yellow{255, 255, 0};
 // The "*" of a missing value.
 inline const QColor missing_gray{96, 96, 96};
-inline const QColor panel_fill{13, 31, 31};
-// Border of unticked check boxes and radio buttons: 6.6:1 against the panel fill.
-inline const QColor indicator_border{170, 178, 178};
 
 }  // namespace morvane

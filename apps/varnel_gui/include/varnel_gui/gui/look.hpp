@@ -1,32 +1,24 @@
-// The window's look: Fusion with a dark palette whose panel fill is rgb(13, 31, 31), the five
-// named text styles with their sizes in pixels, and the red of warnings and errors.
+// The potentials window's own part of its look: the sizes of the five named text styles and the
+// red of warnings and errors. Fusion, the dark palette with the panel fill rgb(13, 31, 31) and
+// the check-box borders are the look it shares with the table window.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 
+#include "window_kit/dark_look.hpp"
+
 class QApplication;
-class QLabel;
-class QString;
-class QWidget;
 
 namespace varnel_gui {
 
-enum class TextStyle { body, button, heading, monospace, small };
+using window_kit::TextStyle;
 
 // Body 15, Button 15, Heading 22, Monospace 15 (the monospace family), Small 11.
 QFont text_style(TextStyle style);
 
-// Installs Fusion (check boxes with a light border round the box), the dark palette and the
-// text styles: Body for the application, Button for buttons and drop-down lists, Small for
-// tool tips.
+// Installs the shared dark look with the window's text sizes.
 void apply_look(QApplication& application);
-
-// A label showing `text` as it is (never as rich text), selectable for copying.
-QLabel* text_label(const QString& text);
-
-// Shows a label's text in the warning red.
-void make_red(QWidget& label);
 
 inline const QColor warning_red{255, 0, 0};
 

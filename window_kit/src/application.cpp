@@ -1,0 +1,32 @@
+#include "window_kit/application.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace window_kit {
+
+namespace {
+
+QtMessageHandler previous_handler = nullptr;
+
+void report_shell_failure(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+    if (type != QtFatalMsg) {
+        if (previous_handler) previous_handler(type, context, message);
+        return;
+    }
+    std::cerr << "Error: " << message.toStdString() << std::endl;
+    // The shell is half built: nothing of it may run on the way out.
+    std::_Exit(1);
+}
+
+}  // namespace
+
+std::unique_ptr<QApplication> start_application(int& argc, char** argv) {
+    previous_handler = qInstallMessageHandler(report_shell_failure);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous_handler);
+    return application;
+}
+
+}  // namespace window_kit
