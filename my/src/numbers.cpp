@@ -1,5 +1,6 @@
 #include "my/numbers.hpp"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -100,7 +101,14 @@ bool is_decimal_syntax(std::string_view s) {
 }  // namespace
 
 double round_to(double x, int decimals) {
-    const double scale = std::pow(10.0, decimals);
+    // Every report row rounds several numbers: the exact powers of ten are looked up, not
+    // computed (the same values std::pow gives).
+    static constexpr std::array<double, 23> kPowers = {
+        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double scale = decimals >= 0 && decimals < static_cast<int>(kPowers.size())
+                             ? kPowers[static_cast<std::size_t>(decimals)]
+                             : std::pow(10.0, decimals);
     return std::round(x * scale) / scale;
 }
 
@@ -121,7 +129,7 @@ std::string fixed(double x, int decimals) {
 void append_fixed(std::string& out, double x, int decimals, std::size_t width) {
     if (auto special = special_text(x)) return append_padded(out, *special, width);
     fmt::memory_buffer text;
-    fmt::format_to(std::back_inserter(text), "{:.{}f}", x, decimals);
+    fmt::format_to(std::back_inserter(text), FMT_COMPILE("{:.{}f}"), x, decimals);
     append_padded(out, std::string_view(text.data(), text.size()), width);
 }
 
