@@ -3,7 +3,8 @@
 // solve, the method that verified it, its iterations, the nodes left after the eliminations,
 // the error bound, and the largest error of the potentials as printed (4 decimals).
 //
-// Usage: solver_bench [jacobi|cholesky|tree] [sizes...]   (default: jacobi 100000 1000000)
+// Usage: solver_bench [jacobi|cholesky|tree] [cg] [sizes...]   (default: jacobi 100000 1000000)
+// "cg" takes the conjugate gradient for every core, to compare the preconditioners.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -137,6 +138,8 @@ int main(int argc, char** argv) {
             options.preconditioner = engine::Preconditioner::IncompleteCholesky;
         } else if (arg == "tree") {
             options.preconditioner = engine::Preconditioner::SpanningTree;
+        } else if (arg == "cg") {
+            options.method = engine::SolveMethod::ConjugateGradient;
         } else if (arg != "jacobi") {
             sizes.push_back(static_cast<std::uint32_t>(std::stoul(arg)));
         }

@@ -30,17 +30,19 @@ CoreTree::CoreTree(const WeightedGraph& core)
 
 double CoreTree::error_bound(const Eigen::VectorXd& residual) const {
     // The residual's sum is rounding only (L·x sums to zero): no potential can remove it.
-    std::vector<double> subtree(residual.data(), residual.data() + residual.size());
-    const double mean = residual.mean();
-    for (double& value : subtree) value -= mean;
-    double energy = 0.0;
+    std::vector<long double> subtree(residual.data(), residual.data() + residual.size());
+    long double total = 0.0L;
+    for (long double value : subtree) total += value;
+    const long double mean = total / static_cast<long double>(subtree.size());
+    for (long double& value : subtree) value -= mean;
+    long double energy = 0.0L;
     for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
         const auto v = static_cast<std::size_t>(*it);
         if (parent_[v] < 0) continue;
         energy += subtree[v] * subtree[v] / conductance_[v];
         subtree[static_cast<std::size_t>(parent_[v])] += subtree[v];
     }
-    return std::sqrt(2.0 * depth_ * energy);
+    return std::sqrt(2.0 * depth_ * static_cast<double>(energy));
 }
 
 void CoreTree::solve(const Eigen::VectorXd& r, Eigen::VectorXd& z) const {
@@ -67,11 +69,17 @@ Eigen::VectorXd residual(const SparseMatrix& laplacian, const Eigen::VectorXd& c
 #pragma omp parallel for schedule(static) num_threads(Eigen::nbThreads()) if (n > 100'000)
 #endif
     for (Eigen::Index v = 0; v < n; ++v) {
-        double flow_out = 0.0;
+        // In extended precision: rounding here would otherwise set a floor under the bound
+        // that a component joined by a weak link (a long contracted chain) cannot get below.
+        long double flow_out = 0.0L;
         for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
-            if (it.row() != v) flow_out -= it.value() * (x[v] - x[it.row()]);
+            if (it.row() != v) {
+                flow_out -=
+                    static_cast<long double>(it.value()) *
+                    (static_cast<long double>(x[v]) - static_cast<long double>(x[it.row()]));
+            }
         }
-        r[v] = c[v] - flow_out;
+        r[v] = static_cast<double>(static_cast<long double>(c[v]) - flow_out);
     }
     return r;
 }

@@ -102,7 +102,11 @@ bool ConjugateGradient::run(int iterations) {
     // The bound is checked whenever the residual has fallen below a level: at first a level
     // at which well-mixed graphs usually pass, then one set from how far the last bound
     // was from the tolerance.
-    double level = r_.norm() * kFirstCheck;
+    auto next_level = [&] {
+        return r_.norm() * (std::isfinite(bound_) ? std::clamp(0.5 * tolerance_ / bound_, 1e-3, 0.1)
+                                                  : kFirstCheck);
+    };
+    double level = next_level();
     for (int k = 0; k < iterations; ++k) {
         const double curvature = product_(p, lp);
         if (!(curvature > 0.0)) break;
@@ -124,7 +128,7 @@ bool ConjugateGradient::run(int iterations) {
         if (!std::isfinite(norm)) break;
         if (norm <= level) {
             if (check() <= tolerance_) return true;
-            level = r_.norm() * std::clamp(0.5 * tolerance_ / bound_, 1e-3, 0.1);
+            level = next_level();
         }
         precondition_(r_, z);
         const double next = r_.dot(z);

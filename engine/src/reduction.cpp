@@ -156,17 +156,20 @@ class Eliminator {
 
 }  // namespace
 
-Reduction::Reduction(WeightedGraph graph, Eigen::VectorXd inflow) : size_(graph.size()) {
+Reduction::Reduction(WeightedGraph graph, Eigen::VectorXd net_inflow) : size_(graph.size()) {
     std::vector<std::uint32_t> queue;
     for (std::uint32_t v = 0; v < size_; ++v) {
         if (graph.begin[v + 1] - graph.begin[v] <= 2) queue.push_back(v);
     }
     if (queue.empty() || size_ < 2) {
         core_ = std::move(graph);
-        core_inflow_ = std::move(inflow);
+        core_inflow_ = std::move(net_inflow);
         return;
     }
 
+    // Inflows gathered in extended precision: a long chain or tree passes on the sum of
+    // many of them, whose rounding would reach the potentials through the chain's resistance.
+    std::vector<long double> inflow(net_inflow.data(), net_inflow.data() + net_inflow.size());
     Eliminator rows(graph);
     std::size_t remaining = size_;
     auto push_if_low = [&](std::uint32_t v) {
@@ -178,12 +181,12 @@ Reduction::Reduction(WeightedGraph graph, Eigen::VectorXd inflow) : size_(graph.
         if (!rows.alive(v) || rows.degree(v) == 0 || rows.degree(v) > 2) continue;
         const auto [a, b] = rows.two_entries(v);
         const std::uint32_t u = rows.neighbour(a);
-        const double c = inflow[v];
+        const long double c = inflow[v];
         --remaining;
         if (b == kCut || rows.neighbour(b) == u) {
             // One neighbour, possibly through two arcs that a contraction made parallel.
             const double g = rows.conductance(a) + (b == kCut ? 0.0 : rows.conductance(b));
-            steps_.push_back(Step{v, u, kNone, g, 0.0, c});
+            steps_.push_back(Step{v, u, kNone, g, 0.0, static_cast<double>(c)});
             inflow[u] += c;
             rows.remove_hanging(v, u, b == kCut ? 1 : 2);
             push_if_low(u);
@@ -192,9 +195,9 @@ Reduction::Reduction(WeightedGraph graph, Eigen::VectorXd inflow) : size_(graph.
         const std::uint32_t w = rows.neighbour(b);
         const double gu = rows.conductance(a), gw = rows.conductance(b);
         const double total = gu + gw;
-        steps_.push_back(Step{v, u, w, gu, gw, c});
-        inflow[u] += gu / total * c;
-        inflow[w] += gw / total * c;
+        steps_.push_back(Step{v, u, w, gu, gw, static_cast<double>(c)});
+        inflow[u] += static_cast<long double>(gu) / total * c;
+        inflow[w] += static_cast<long double>(gw) / total * c;
         if (rows.contract(v, a, b, gu * gw / total)) {
             push_if_low(u);
             push_if_low(w);
@@ -211,7 +214,7 @@ Reduction::Reduction(WeightedGraph graph, Eigen::VectorXd inflow) : size_(graph.
     core_ = rows.remaining(number);
     core_inflow_.resize(static_cast<Eigen::Index>(core_nodes_.size()));
     for (std::size_t k = 0; k < core_nodes_.size(); ++k) {
-        core_inflow_[static_cast<Eigen::Index>(k)] = inflow[core_nodes_[k]];
+        core_inflow_[static_cast<Eigen::Index>(k)] = static_cast<double>(inflow[core_nodes_[k]]);
     }
 }
 

@@ -21,7 +21,7 @@ namespace engine {
 class Reduction {
   public:
     // Eliminates until every remaining node has three or more neighbours, or one node is left.
-    Reduction(WeightedGraph graph, Eigen::VectorXd inflow);
+    Reduction(WeightedGraph graph, Eigen::VectorXd net_inflow);
 
     // The remaining nodes, numbered in ascending original position, and their net inflows.
     const WeightedGraph& core() const { return core_; }

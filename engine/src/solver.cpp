@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kDenseLimit = 400;
 // Well-mixed graphs converge in a few dozen iterations; a graph that needs more is
 // path-like, and a factorisation serves it better when its fill stays modest.
-constexpr int kQuickIterations = 100;
+constexpr int kQuickIterations = 200;
 // The iterative solve's last resort, for graphs whose factor would be too large.
 constexpr int kMaxIterations = 20'000;
 // Where no potential is printed wrong, an error of this size leaves the 4th decimal alone.
