@@ -5,14 +5,35 @@
 
 namespace engine {
 
-CoreTree::CoreTree(const WeightedGraph& core)
-    : parent_(core.size(), -1), conductance_(core.size(), 0.0) {
+CoreTree::CoreTree(const WeightedGraph& core) {
+    grow(core, 0);
+    // The bound grows with the tree's depth: when the tree is deep, it is grown again from
+    // halfway along its deepest branch, which about halves the depth of a long, thin core.
+    constexpr std::size_t kDeepLevels = 50;
+    std::size_t levels = 0;
+    for (int v = order_.back(); parent_[static_cast<std::size_t>(v)] >= 0;
+         v = parent_[static_cast<std::size_t>(v)]) {
+        ++levels;
+    }
+    if (levels < kDeepLevels) return;
+    int middle = order_.back();
+    for (std::size_t step = 0; step < levels / 2; ++step) {
+        middle = parent_[static_cast<std::size_t>(middle)];
+    }
+    grow(core, middle);
+}
+
+void CoreTree::grow(const WeightedGraph& core, int root) {
     const std::size_t n = core.size();
+    parent_.assign(n, -1);
+    conductance_.assign(n, 0.0);
+    order_.clear();
+    depth_ = 0.0;
     std::vector<double> depth(n, 0.0);
     std::vector<char> seen(n, 0);
     order_.reserve(n);
-    order_.push_back(0);
-    seen[0] = 1;
+    order_.push_back(root);
+    seen[static_cast<std::size_t>(root)] = 1;
     for (std::size_t front = 0; front < order_.size(); ++front) {
         const auto v = static_cast<std::size_t>(order_[front]);
         for (std::uint32_t p = core.begin[v]; p < core.begin[v + 1]; ++p) {

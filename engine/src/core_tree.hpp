@@ -23,7 +23,7 @@ namespace engine {
 
 class CoreTree {
   public:
-    // The tree of breadth-first search from node 0; the core must be connected.
+    // A tree of breadth-first search; the core must be connected.
     explicit CoreTree(const WeightedGraph& core);
 
     // An upper bound on |e_i − e_j| over all node pairs, for the error of a solution whose
@@ -35,6 +35,9 @@ class CoreTree {
     void solve(const Eigen::VectorXd& r, Eigen::VectorXd& z) const;
 
   private:
+    // The breadth-first tree from `root`.
+    void grow(const WeightedGraph& core, int root);
+
     // Nodes in search order, each node's parent (−1 at the root) and the conductance of the
     // tree edge to it.
     std::vector<int> order_;
