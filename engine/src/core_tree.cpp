@@ -49,7 +49,7 @@ void CoreTree::grow(const WeightedGraph& core, int root) {
     }
 }
 
-double CoreTree::error_bound(const Eigen::VectorXd& residual) const {
+double CoreTree::tree_energy(const Eigen::VectorXd& residual) const {
     // The residual's sum is rounding only (L·x sums to zero): no potential can remove it.
     std::vector<long double> subtree(residual.data(), residual.data() + residual.size());
     long double total = 0.0L;
@@ -63,7 +63,32 @@ double CoreTree::error_bound(const Eigen::VectorXd& residual) const {
         energy += subtree[v] * subtree[v] / conductance_[v];
         subtree[static_cast<std::size_t>(parent_[v])] += subtree[v];
     }
-    return std::sqrt(2.0 * depth_ * static_cast<double>(energy));
+    return static_cast<double>(energy);
+}
+
+double CoreTree::error_bound(const Eigen::VectorXd& residual) const {
+    return std::sqrt(2.0 * depth_ * tree_energy(residual));
+}
+
+double CoreTree::error_bound(const SparseMatrix& laplacian, const Eigen::VectorXd& residual,
+                             const Eigen::VectorXd& estimate) const {
+    // The flow g·(z_i − z_j) on every arc carries the demands L·z; the tree carries what is
+    // left, r − L·z. Together they carry r, so their energy, at most (√E_z + √E_tree)²,
+    // bounds rᵀL⁺r. With z close to L⁺r the tree carries almost nothing.
+    long double flow_energy = 0.0L;
+    for (Eigen::Index v = 0; v < laplacian.cols(); ++v) {
+        for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
+            if (it.row() <= v) continue;
+            const long double drop = static_cast<long double>(estimate[v]) - estimate[it.row()];
+            flow_energy -= static_cast<long double>(it.value()) * drop * drop;
+        }
+    }
+    // The residual's rounding sum, which no flow carries, is left out before comparing.
+    const Eigen::VectorXd centred = residual.array() - residual.mean();
+    const double rest = tree_energy(engine::residual(laplacian, centred, estimate));
+    const double energy =
+        std::pow(std::sqrt(static_cast<double>(flow_energy)) + std::sqrt(rest), 2);
+    return std::sqrt(2.0 * depth_ * std::min(energy, tree_energy(residual)));
 }
 
 void CoreTree::solve(const Eigen::VectorXd& r, Eigen::VectorXd& z) const {

@@ -30,11 +30,19 @@ class CoreTree {
     // residual is `residual`.
     double error_bound(const Eigen::VectorXd& residual) const;
 
+    // The same bound, made much tighter by z, an approximate solution of L·z = residual
+    // (any z gives a valid bound).
+    double error_bound(const SparseMatrix& laplacian, const Eigen::VectorXd& residual,
+                       const Eigen::VectorXd& estimate) const;
+
     // Solves the tree's own Laplacian system T·z = r (r with its mean removed): the
     // spanning-tree preconditioner.
     void solve(const Eigen::VectorXd& r, Eigen::VectorXd& z) const;
 
   private:
+    // The energy of the flow along the tree that carries the demands r (mean removed).
+    double tree_energy(const Eigen::VectorXd& r) const;
+
     // The breadth-first tree from `root`.
     void grow(const WeightedGraph& core, int root);
 

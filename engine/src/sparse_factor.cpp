@@ -58,25 +58,31 @@ std::optional<FactorSolve> solve_by_factor(const SparseMatrix& laplacian, const 
 
     Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::NaturalOrdering<int>> factor(permuted);
     if (factor.info() != Eigen::Success) return std::nullopt;
+    // The grounded node's own equation holds when the right-hand side sums to zero, so the
+    // rounding of that sum is removed first.
     auto correction = [&](const Eigen::VectorXd& r) {
+        const Eigen::VectorXd centred = r.array() - r.mean();
         Eigen::VectorXd dx = Eigen::VectorXd::Zero(laplacian.cols());
-        dx.head(size) = permutation * factor.solve(permutation.inverse() * r.head(size));
+        dx.head(size) = permutation * factor.solve(permutation.inverse() * centred.head(size));
         return dx;
     };
 
+    // Each step's correction, the factor's solution for the residual, also tightens the
+    // step's error bound; a backward-stable solve of a badly conditioned system (a long
+    // path) leaves a residual that the correction can still bring down.
     FactorSolve solve;
     solve.potentials = correction(c);
     Eigen::VectorXd r = residual(laplacian, c, solve.potentials);
-    solve.error_bound = tree.error_bound(r);
-    // A backward-stable solve of a badly conditioned system (a long path) leaves a residual
-    // that refinement with the same factor can still bring down.
+    Eigen::VectorXd dx = correction(r);
+    solve.error_bound = tree.error_bound(laplacian, r, dx);
     while (!(solve.error_bound <= tolerance) && solve.refinements < kMaxRefinements) {
-        Eigen::VectorXd refined = solve.potentials + correction(r);
+        Eigen::VectorXd refined = solve.potentials + dx;
         Eigen::VectorXd refined_residual = residual(laplacian, c, refined);
-        const double bound = tree.error_bound(refined_residual);
+        Eigen::VectorXd refined_dx = correction(refined_residual);
+        const double bound = tree.error_bound(laplacian, refined_residual, refined_dx);
         if (!(bound < solve.error_bound)) break;
         solve.potentials = std::move(refined);
-        r = std::move(refined_residual);
+        dx = std::move(refined_dx);
         solve.error_bound = bound;
         ++solve.refinements;
     }
