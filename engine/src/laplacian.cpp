@@ -65,11 +65,23 @@ WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
     return graph;
 }
 
-Eigen::VectorXd net_inflow(std::size_t n, const std::vector<LocalArc>& arcs) {
-    Eigen::VectorXd c = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(n));
+std::vector<long double> net_inflow(std::size_t n, const std::vector<LocalArc>& arcs) {
+    std::vector<long double> c(n, 0.0L);
     for (const LocalArc& arc : arcs) {
         c[arc.head] += arc.flow;
         c[arc.tail] -= arc.flow;
+    }
+    return c;
+}
+
+Eigen::VectorXd rounded_inflow(const std::vector<long double>& inflow) {
+    long double total = 0.0L;
+    for (long double value : inflow) total += value;
+    const long double mean =
+        inflow.empty() ? 0.0L : total / static_cast<long double>(inflow.size());
+    Eigen::VectorXd c(static_cast<Eigen::Index>(inflow.size()));
+    for (std::size_t v = 0; v < inflow.size(); ++v) {
+        c[static_cast<Eigen::Index>(v)] = static_cast<double>(inflow[v] - mean);
     }
     return c;
 }

@@ -33,8 +33,12 @@ int worker_threads(std::size_t entries);
 // The graph of n nodes with its parallel arcs merged, whichever way they point.
 WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs);
 
-// The net flow into each node.
-Eigen::VectorXd net_inflow(std::size_t n, const std::vector<LocalArc>& arcs);
+// The net flow into each node, summed in extended precision: on a long path the potentials
+// add up these sums, and rounding each of them to a double would add up with them.
+std::vector<long double> net_inflow(std::size_t n, const std::vector<LocalArc>& arcs);
+
+// The same, rounded once, with its mean removed: the right-hand side of a solve.
+Eigen::VectorXd rounded_inflow(const std::vector<long double>& inflow);
 
 // L with every entry stored, both triangles and the diagonal.
 SparseMatrix sparse_laplacian(const WeightedGraph& graph);

@@ -156,28 +156,29 @@ class Eliminator {
 
 }  // namespace
 
-Reduction::Reduction(WeightedGraph graph, Eigen::VectorXd net_inflow) : size_(graph.size()) {
-    std::vector<std::uint32_t> queue;
-    for (std::uint32_t v = 0; v < size_; ++v) {
-        if (graph.begin[v + 1] - graph.begin[v] <= 2) queue.push_back(v);
-    }
-    if (queue.empty() || size_ < 2) {
+Reduction::Reduction(WeightedGraph graph, std::vector<long double> inflow) : size_(graph.size()) {
+    // Hanging nodes go first: their elimination needs no arithmetic on conductances, so
+    // paths and trees come out exact; chains are contracted when no hanging node is left.
+    std::vector<std::uint32_t> hanging, chained;
+    auto push_if_low = [&](std::uint32_t v, std::uint32_t degree) {
+        if (degree == 1) hanging.push_back(v);
+        if (degree == 2) chained.push_back(v);
+    };
+    for (std::uint32_t v = 0; v < size_; ++v) push_if_low(v, graph.begin[v + 1] - graph.begin[v]);
+    if ((hanging.empty() && chained.empty()) || size_ < 2) {
         core_ = std::move(graph);
-        core_inflow_ = std::move(net_inflow);
+        core_inflow_ = rounded_inflow(inflow);
         return;
     }
 
-    // Inflows gathered in extended precision: a long chain or tree passes on the sum of
+    // Inflows are gathered in extended precision: a long chain or tree passes on the sum of
     // many of them, whose rounding would reach the potentials through the chain's resistance.
-    std::vector<long double> inflow(net_inflow.data(), net_inflow.data() + net_inflow.size());
     Eliminator rows(graph);
     std::size_t remaining = size_;
-    auto push_if_low = [&](std::uint32_t v) {
-        if (rows.degree(v) <= 2) queue.push_back(v);
-    };
-    while (!queue.empty() && remaining > 1) {
-        const std::uint32_t v = queue.back();
-        queue.pop_back();
+    while ((!hanging.empty() || !chained.empty()) && remaining > 1) {
+        std::vector<std::uint32_t>& from = hanging.empty() ? chained : hanging;
+        const std::uint32_t v = from.back();
+        from.pop_back();
         if (!rows.alive(v) || rows.degree(v) == 0 || rows.degree(v) > 2) continue;
         const auto [a, b] = rows.two_entries(v);
         const std::uint32_t u = rows.neighbour(a);
@@ -189,7 +190,7 @@ Reduction::Reduction(WeightedGraph graph, Eigen::VectorXd net_inflow) : size_(gr
             steps_.push_back(Step{v, u, kNone, g, 0.0, static_cast<double>(c)});
             inflow[u] += c;
             rows.remove_hanging(v, u, b == kCut ? 1 : 2);
-            push_if_low(u);
+            push_if_low(u, rows.degree(u));
             continue;
         }
         const std::uint32_t w = rows.neighbour(b);
@@ -198,9 +199,11 @@ Reduction::Reduction(WeightedGraph graph, Eigen::VectorXd net_inflow) : size_(gr
         steps_.push_back(Step{v, u, w, gu, gw, static_cast<double>(c)});
         inflow[u] += static_cast<long double>(gu) / total * c;
         inflow[w] += static_cast<long double>(gw) / total * c;
-        if (rows.contract(v, a, b, gu * gw / total)) {
-            push_if_low(u);
-            push_if_low(w);
+        // Summed as resistances: along a chain of unit arcs these are whole numbers, so the
+        // series conductance is rounded once instead of once per contracted node.
+        if (rows.contract(v, a, b, 1.0 / (1.0 / gu + 1.0 / gw))) {
+            push_if_low(u, rows.degree(u));
+            push_if_low(w, rows.degree(w));
         }
     }
 
@@ -212,10 +215,11 @@ Reduction::Reduction(WeightedGraph graph, Eigen::VectorXd net_inflow) : size_(gr
         }
     }
     core_ = rows.remaining(number);
-    core_inflow_.resize(static_cast<Eigen::Index>(core_nodes_.size()));
+    std::vector<long double> remaining_inflow(core_nodes_.size());
     for (std::size_t k = 0; k < core_nodes_.size(); ++k) {
-        core_inflow_[static_cast<Eigen::Index>(k)] = static_cast<double>(inflow[core_nodes_[k]]);
+        remaining_inflow[k] = inflow[core_nodes_[k]];
     }
+    core_inflow_ = rounded_inflow(remaining_inflow);
 }
 
 Eigen::VectorXd Reduction::expand(const Eigen::VectorXd& core_potentials) const {

@@ -21,9 +21,10 @@ namespace engine {
 class Reduction {
   public:
     // Eliminates until every remaining node has three or more neighbours, or one node is left.
-    Reduction(WeightedGraph graph, Eigen::VectorXd net_inflow);
+    Reduction(WeightedGraph graph, std::vector<long double> inflow);
 
-    // The remaining nodes, numbered in ascending original position, and their net inflows.
+    // The remaining nodes, numbered in ascending original position, and their net inflows
+    // (mean removed).
     const WeightedGraph& core() const { return core_; }
     const Eigen::VectorXd& core_inflow() const { return core_inflow_; }
 

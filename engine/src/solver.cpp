@@ -127,6 +127,20 @@ std::optional<CoreSolve> solve_core(const WeightedGraph& core, Eigen::VectorXd c
     return std::nullopt;
 }
 
+// The check's bound for potentials of the whole component, from each arc's own residual
+// flow − (x_head − x_tail) in extended precision.
+double whole_error_bound(std::size_t n, const std::vector<LocalArc>& arcs,
+                         const Eigen::VectorXd& x) {
+    std::vector<long double> r(n, 0.0L);
+    for (const LocalArc& arc : arcs) {
+        const long double misfit = static_cast<long double>(arc.flow) -
+                                   (static_cast<long double>(x[arc.head]) - x[arc.tail]);
+        r[arc.head] += misfit;
+        r[arc.tail] -= misfit;
+    }
+    return CoreTree(merge_arcs(n, arcs)).error_bound(rounded_inflow(r));
+}
+
 std::vector<double> to_vector(const Eigen::VectorXd& x) { return {x.data(), x.data() + x.size()}; }
 
 }  // namespace
@@ -155,17 +169,28 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
         return undefined;
     }
     WeightedGraph graph = merge_arcs(n, arcs);
-    Eigen::VectorXd c = net_inflow(n, arcs);
+    std::vector<long double> inflow = net_inflow(n, arcs);
     std::optional<Reduction> reduction;
-    if (options.reduce) reduction.emplace(std::move(graph), std::move(c));
+    if (options.reduce) reduction.emplace(std::move(graph), std::move(inflow));
     const WeightedGraph& core = reduction ? reduction->core() : graph;
-    auto solved = solve_core(core, reduction ? reduction->core_inflow() : c, options);
+    auto solved =
+        solve_core(core, reduction ? reduction->core_inflow() : rounded_inflow(inflow), options);
     if (!solved) {
         return tl::unexpected(
             std::string("no solve method reached the precision of the printed potentials"));
     }
     Eigen::VectorXd x = reduction ? reduction->expand(solved->potentials) : solved->potentials;
     x.array() -= x.mean();
+    if (reduction && solved->method == SolveMethod::Reduced) {
+        // The eliminations alone gave every potential, so no check has run yet: the whole
+        // component is checked, and solved without eliminations when it fails.
+        solved->error_bound = whole_error_bound(n, arcs, x);
+        if (!(solved->error_bound <= options.tolerance)) {
+            SolveOptions whole = options;
+            whole.reduce = false;
+            return solve_component(n, arcs, whole);
+        }
+    }
     ComponentSolve result;
     result.potentials = to_vector(x);
     result.method = solved->method;

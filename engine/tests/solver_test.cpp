@@ -192,10 +192,11 @@ TEST(SolveComponent, LargeCoresTakeASparsePathWithTheSameSolution) {
     }
 }
 
+// Sizes that take the dense path, the sparse ones, and the eliminations alone (a cycle).
 TEST(SolveComponent, FailsWhenNoMethodReachesTheTolerance) {
     std::mt19937_64 random(5);
-    for (std::uint32_t n : {100u, 600u}) {
-        Shape shape = families::well_mixed(n, random);
+    for (std::uint32_t n : {100u, 600u, 0u}) {
+        Shape shape = n ? families::well_mixed(n, random) : families::cycle(50);
         families::random_flows(shape, random);
         SolveOptions options;
         options.tolerance = 1e-300;
