@@ -213,6 +213,25 @@ class WindowTest : public QObject {
         QCOMPARE(output_texts(*window_), lines);
     }
 
+    // A solve that cannot guarantee the printed decimals shows its message in red above the
+    // last good lines; the window stays open.
+    void aSolveFailureStandsAboveTheLastLinesInRed() {
+        varnel_testing::copy_into(*dir_, TEST_DATA_DIR "/huge_flows.dat");
+        type("file_path", "cycle.dat");
+        QTest::mouseClick(run_button(), Qt::LeftButton);
+        const QStringList lines = texts_of(window_->app().output_lines);
+
+        type("file_path", "huge_flows.dat");
+        QTest::mouseClick(run_button(), Qt::LeftButton);
+        QVERIFY(window_->isVisible());
+        const QString error(
+            "  [Error] Enable to solve by components Comp_1 of 'K': no solve method reached the "
+            "precision of the printed potentials");
+        QCOMPARE(output_texts(*window_), QStringList{error} + lines);
+        QCOMPARE(child<QLabel>(*window_, "error")->palette().color(QPalette::WindowText),
+                 QColor(255, 0, 0));
+    }
+
     void sortingShowsTheShortNameAndSortsTheRun() {
         auto* sort = child<varnel_gui::ChoiceBox>(*window_, "sort");
         QCOMPARE(sort->closed_text(), QString("Nosort"));
