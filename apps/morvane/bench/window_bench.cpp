@@ -8,7 +8,6 @@
 // Every variant paints the window once (grab) and ends; run it with
 // QT_QPA_PLATFORM=offscreen. Subtracting the empty window's time leaves the load and the
 // paint, and the run.
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -19,24 +18,13 @@
 
 #include "morvane/gui/look.hpp"
 #include "morvane/gui/main_window.hpp"
+#include "table_file_generator.hpp"
 
 namespace {
 
-// Values that follow a smooth pattern with some disagreement between criteria, every cell
-// filled.
 void write_table(const std::string& path, int subjects, int criteria) {
     std::ofstream out(path);
-    out << "[project]\nname = Generated;\n[objects]\nsubjects = ";
-    for (int s = 0; s < subjects; ++s) out << (s ? "," : "") << "s" << s;
-    out << ";\ncriteria = ";
-    for (int c = 0; c < criteria; ++c) out << (c ? "," : "") << "c" << c;
-    out << ";\n[data]\n";
-    for (int s = 0; s < subjects; ++s) {
-        for (int c = 0; c < criteria; ++c) {
-            out << (c ? ", " : "") << std::sin(0.7 * s + 1.3 * c) + 0.01 * ((s * 31 + c * 17) % 11);
-        }
-        out << ";\n";
-    }
+    table::bench::write_table_file(out, subjects, criteria);
 }
 
 }  // namespace

@@ -4,32 +4,21 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "table/table_run.hpp"
+#include "table_file_generator.hpp"
 
 namespace {
 
-// A table whose values follow a smooth pattern with some disagreement between criteria, so
-// the alternation needs several steps.
+// The generated table in the system's temporary folder, named after this process.
 std::string write_table(int subjects, int criteria) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("table_bench_" + std::to_string(::getpid()) + ".txt");
     std::ofstream out(path);
-    out << "[project]\nname = Generated;\n[objects]\nsubjects = ";
-    for (int s = 0; s < subjects; ++s) out << (s ? "," : "") << "s" << s;
-    out << ";\ncriteria = ";
-    for (int c = 0; c < criteria; ++c) out << (c ? "," : "") << "c" << c;
-    out << ";\n[data]\n";
-    for (int s = 0; s < subjects; ++s) {
-        for (int c = 0; c < criteria; ++c) {
-            out << (c ? ", " : "") << std::sin(0.7 * s + 1.3 * c) + 0.01 * ((s * 31 + c * 17) % 11);
-        }
-        out << ";\n";
-    }
+    table::bench::write_table_file(out, subjects, criteria);
     return path.string();
 }
 
