@@ -20,7 +20,11 @@ LaplacianProduct::LaplacianProduct(const SparseMatrix& laplacian)
     : laplacian_(laplacian),
       diagonal_(laplacian.diagonal()),
       unit_(static_cast<std::size_t>(laplacian.cols()), 1) {
-    for (Eigen::Index v = 0; v < laplacian.cols(); ++v) {
+    const Eigen::Index n = laplacian.cols();
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static) num_threads(Eigen::nbThreads()) if (n > 100'000)
+#endif
+    for (Eigen::Index v = 0; v < n; ++v) {
         for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
             if (it.row() != v && it.value() != -1.0) unit_[static_cast<std::size_t>(v)] = 0;
         }

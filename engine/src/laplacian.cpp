@@ -1,6 +1,8 @@
 #include "laplacian.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <thread>
 
 namespace engine {
@@ -15,22 +17,33 @@ int worker_threads(std::size_t entries) {
 WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
     // Counting sort by row, then each row sorted and its repeats merged: for a million nodes
     // this is about twice as fast as building from triplets, with half the peak memory.
+    // Arcs are counted and placed on several threads; the order in which a row receives its
+    // entries does not matter, as every row is sorted next.
+    [[maybe_unused]] const int threads = worker_threads(2 * arcs.size());
+    const auto m = static_cast<std::ptrdiff_t>(arcs.size());
     std::vector<std::uint32_t> start(n + 1, 0);
-    for (const LocalArc& arc : arcs) {
-        ++start[arc.head + 1];
-        ++start[arc.tail + 1];
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static) num_threads(threads)
+#endif
+    for (std::ptrdiff_t a = 0; a < m; ++a) {
+        const LocalArc& arc = arcs[static_cast<std::size_t>(a)];
+        std::atomic_ref(start[arc.head + 1]).fetch_add(1, std::memory_order_relaxed);
+        std::atomic_ref(start[arc.tail + 1]).fetch_add(1, std::memory_order_relaxed);
     }
     for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
     std::vector<std::uint32_t> rows(start[n]);
     std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-    for (const LocalArc& arc : arcs) {
-        rows[fill[arc.head]++] = arc.tail;
-        rows[fill[arc.tail]++] = arc.head;
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static) num_threads(threads)
+#endif
+    for (std::ptrdiff_t a = 0; a < m; ++a) {
+        const LocalArc& arc = arcs[static_cast<std::size_t>(a)];
+        rows[std::atomic_ref(fill[arc.head]).fetch_add(1, std::memory_order_relaxed)] = arc.tail;
+        rows[std::atomic_ref(fill[arc.tail]).fetch_add(1, std::memory_order_relaxed)] = arc.head;
     }
 
     // Rows are sorted and counted apart, then written at their offsets: both passes split
     // over threads for large graphs.
-    [[maybe_unused]] const int threads = worker_threads(rows.size());
     std::vector<std::uint32_t> distinct(n, 0);
 #ifdef _OPENMP
 #pragma omp parallel for schedule(dynamic, 4096) num_threads(threads)

@@ -5,6 +5,8 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <unordered_map>
 
@@ -12,6 +14,7 @@
 
 #include "engine/components.hpp"
 #include "engine/solver.hpp"
+#include "laplacian.hpp"
 #include "local_index.hpp"
 #include "my/numbers.hpp"
 
@@ -68,6 +71,47 @@ void set_weights(Graph& sub, double base) {
     for (Node& node : sub.nodes) node.log_weight -= log_total;
 }
 
+// Why an arc cannot be put in the component's local numbering, if it cannot.
+std::optional<std::string> missing_end(const LocalIndex& columns, const Arc& arc) {
+    if (!columns.find(arc.head)) return std::string("Getting comp head idx");
+    if (!columns.find(arc.tail)) return std::string("Getting comp tail idx");
+    return std::nullopt;
+}
+
+// The arcs in local numbering and their flows, on several threads for a large component;
+// on failure the message of the first arc that has no local end.
+tl::expected<std::vector<LocalArc>, std::string> local_arcs(const Graph& sub,
+                                                            std::vector<double>& flows) {
+    const LocalIndex columns(sub.nodes);
+    const auto m = static_cast<std::ptrdiff_t>(sub.arcs.size());
+    std::vector<LocalArc> local(sub.arcs.size());
+    flows.resize(sub.arcs.size());
+    bool missing = false;
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static) num_threads(worker_threads(2 * sub.arcs.size())) \
+    reduction(||                                                                           \
+              : missing)
+#endif
+    for (std::ptrdiff_t a = 0; a < m; ++a) {
+        const auto k = static_cast<std::size_t>(a);
+        const Arc& arc = sub.arcs[k];
+        const auto head = columns.find(arc.head);
+        const auto tail = columns.find(arc.tail);
+        if (!head || !tail) {
+            missing = true;
+            continue;
+        }
+        local[k] = LocalArc{*head, *tail, arc.flow};
+        flows[k] = arc.flow;
+    }
+    if (missing) {
+        for (const Arc& arc : sub.arcs) {
+            if (auto message = missing_end(columns, arc)) return tl::unexpected(*message);
+        }
+    }
+    return local;
+}
+
 SpanningTree tree_with_chords(const Graph& sub) {
     SpanningTree tree = set_spanning_tree(sub);
     set_inconsistency(tree);
@@ -94,27 +138,24 @@ std::future<SpanningTree> start_tree(const Graph& sub) {
 
 tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Graph& full,
                                                                 const GraphCosmetics& cosmetics) {
-    const LocalIndex columns(sub.nodes);
-    std::vector<LocalArc> local;
-    local.reserve(sub.arcs.size());
     OrdinalInconsistency fit;
-    fit.flows.reserve(sub.arcs.size());
-    for (const Arc& arc : sub.arcs) {
-        const auto head = columns.find(arc.head);
-        if (!head) return tl::unexpected(std::string("Getting comp head idx"));
-        const auto tail = columns.find(arc.tail);
-        if (!tail) return tl::unexpected(std::string("Getting comp tail idx"));
-        local.push_back(LocalArc{*head, *tail, arc.flow});
-        fit.flows.push_back(arc.flow);
-    }
+    const auto local = local_arcs(sub, fit.flows);
+    if (!local) return tl::unexpected(local.error());
 
     SolveOptions options;
     options.tolerance = potential_tolerance(cosmetics.base);
-    const auto solved = solve_component(sub.nodes.size(), local, options);
+    const auto solved = solve_component(sub.nodes.size(), *local, options);
     if (!solved) return tl::unexpected(fmt::format("{}: {}", sub.name, solved.error()));
     const std::vector<double>& x = solved->potentials;
-    fit.projections.reserve(local.size());
-    for (const LocalArc& arc : local) fit.projections.push_back(x[arc.head] - x[arc.tail]);
+    const auto m = static_cast<std::ptrdiff_t>(local->size());
+    fit.projections.resize(local->size());
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static) num_threads(worker_threads(2 * local->size()))
+#endif
+    for (std::ptrdiff_t a = 0; a < m; ++a) {
+        const LocalArc& arc = (*local)[static_cast<std::size_t>(a)];
+        fit.projections[static_cast<std::size_t>(a)] = x[arc.head] - x[arc.tail];
+    }
     sub.inc_angles[0] = fit_angle(fit.flows, fit.projections);
 
     for (std::size_t k = 0; k < sub.nodes.size(); ++k) sub.nodes[k].potential = x[k];

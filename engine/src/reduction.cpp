@@ -1,6 +1,7 @@
 #include "reduction.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace engine {
@@ -21,13 +22,22 @@ class Eliminator {
           degree_(graph.size()),
           alive_(graph.size(), 1),
           rewritten_(graph.size(), 0) {
-        // Rows are sorted, so the entries naming v in other rows are met in the order v
-        // grows: one cursor per row finds every mirror in one pass.
-        std::vector<std::uint32_t> cursor(graph.begin.begin(), graph.begin.end() - 1);
-        for (std::uint32_t v = 0; v < graph.size(); ++v) {
+        // Rows are sorted and name each neighbour once, so a mirror is found by bisecting
+        // the neighbour's row, independently for every row.
+        const auto n = static_cast<std::ptrdiff_t>(graph.size());
+        [[maybe_unused]] const int threads = worker_threads(graph.neighbour.size());
+#ifdef _OPENMP
+#pragma omp parallel for schedule(dynamic, 4096) num_threads(threads)
+#endif
+        for (std::ptrdiff_t row = 0; row < n; ++row) {
+            const auto v = static_cast<std::uint32_t>(row);
             degree_[v] = graph.begin[v + 1] - graph.begin[v];
             for (std::uint32_t p = graph.begin[v]; p < graph.begin[v + 1]; ++p) {
-                mirror_[p] = cursor[graph.neighbour[p]]++;
+                const std::uint32_t u = graph.neighbour[p];
+                const auto first = graph.neighbour.begin() + graph.begin[u];
+                const auto found =
+                    std::lower_bound(first, first + (graph.begin[u + 1] - graph.begin[u]), v);
+                mirror_[p] = static_cast<std::uint32_t>(found - graph.neighbour.begin());
             }
         }
     }
@@ -107,44 +117,84 @@ class Eliminator {
         return false;
     }
 
-    // The live part of every remaining row, renumbered, sorted and merged.
-    WeightedGraph remaining(const std::vector<std::uint32_t>& number) {
+    // The live part of every remaining row, renumbered, sorted and merged; `nodes` lists the
+    // remaining nodes in their new order. Rows are sized, then written, on several threads.
+    WeightedGraph remaining(const std::vector<std::uint32_t>& number,
+                            const std::vector<std::uint32_t>& nodes) const {
+        const auto size = static_cast<std::ptrdiff_t>(nodes.size());
+        [[maybe_unused]] const int threads = worker_threads(graph_.neighbour.size());
         WeightedGraph core;
-        core.begin.reserve(graph_.size() + 1);
-        core.neighbour.reserve(graph_.neighbour.size());
-        core.conductance.reserve(graph_.neighbour.size());
-        std::vector<std::pair<std::uint32_t, double>> row;
-        for (std::uint32_t v = 0; v < graph_.size(); ++v) {
-            if (!alive_[v]) continue;
-            if (!rewritten_[v]) {
-                // Numbering keeps the order, so an untouched row stays sorted.
-                for (std::uint32_t p = graph_.begin[v]; p < end_[v]; ++p) {
-                    if (!live(p)) continue;
-                    core.neighbour.push_back(number[graph_.neighbour[p]]);
-                    core.conductance.push_back(graph_.conductance[p]);
+        core.begin.assign(nodes.size() + 1, 0);
+#ifdef _OPENMP
+#pragma omp parallel num_threads(threads)
+#endif
+        {
+            Row row;
+#ifdef _OPENMP
+#pragma omp for schedule(dynamic, 4096)
+#endif
+            for (std::ptrdiff_t k = 0; k < size; ++k) {
+                core.begin[static_cast<std::size_t>(k) + 1] =
+                    row_size(nodes[static_cast<std::size_t>(k)], number, row);
+            }
+        }
+        for (std::size_t k = 0; k < nodes.size(); ++k) core.begin[k + 1] += core.begin[k];
+        core.neighbour.resize(core.begin.back());
+        core.conductance.resize(core.begin.back());
+#ifdef _OPENMP
+#pragma omp parallel num_threads(threads)
+#endif
+        {
+            Row row;
+#ifdef _OPENMP
+#pragma omp for schedule(dynamic, 4096)
+#endif
+            for (std::ptrdiff_t k = 0; k < size; ++k) {
+                gather(nodes[static_cast<std::size_t>(k)], number, row);
+                std::uint32_t out = core.begin[static_cast<std::size_t>(k)];
+                for (const auto& [u, g] : row) {
+                    core.neighbour[out] = u;
+                    core.conductance[out++] = g;
                 }
-                core.begin.push_back(static_cast<std::uint32_t>(core.neighbour.size()));
-                continue;
             }
-            row.clear();
-            for (std::uint32_t p = graph_.begin[v]; p < end_[v]; ++p) {
-                if (live(p)) row.emplace_back(number[graph_.neighbour[p]], graph_.conductance[p]);
-            }
-            std::sort(row.begin(), row.end());
-            for (const auto& [u, g] : row) {
-                if (core.neighbour.size() > core.begin.back() && core.neighbour.back() == u) {
-                    core.conductance.back() += g;
-                } else {
-                    core.neighbour.push_back(u);
-                    core.conductance.push_back(g);
-                }
-            }
-            core.begin.push_back(static_cast<std::uint32_t>(core.neighbour.size()));
         }
         return core;
     }
 
   private:
+    using Row = std::vector<std::pair<std::uint32_t, double>>;
+
+    // The live entries of row v, renumbered; sorted and merged when a contraction rewrote
+    // the row (numbering keeps the order, so an untouched row stays sorted).
+    void gather(std::uint32_t v, const std::vector<std::uint32_t>& number, Row& row) const {
+        row.clear();
+        for (std::uint32_t p = graph_.begin[v]; p < end_[v]; ++p) {
+            if (live(p)) row.emplace_back(number[graph_.neighbour[p]], graph_.conductance[p]);
+        }
+        if (!rewritten_[v]) return;
+        std::sort(row.begin(), row.end());
+        std::size_t out = 0;
+        for (std::size_t k = 0; k < row.size(); ++k) {
+            if (out > 0 && row[out - 1].first == row[k].first) {
+                row[out - 1].second += row[k].second;
+            } else {
+                row[out++] = row[k];
+            }
+        }
+        row.resize(out);
+    }
+
+    std::uint32_t row_size(std::uint32_t v, const std::vector<std::uint32_t>& number,
+                           Row& row) const {
+        if (rewritten_[v]) {
+            gather(v, number, row);
+            return static_cast<std::uint32_t>(row.size());
+        }
+        std::uint32_t count = 0;
+        for (std::uint32_t p = graph_.begin[v]; p < end_[v]; ++p) count += live(p);
+        return count;
+    }
+
     WeightedGraph& graph_;
     std::vector<std::uint32_t> end_;
     std::vector<std::uint32_t> mirror_;
@@ -214,7 +264,7 @@ Reduction::Reduction(WeightedGraph graph, std::vector<long double> inflow) : siz
             core_nodes_.push_back(v);
         }
     }
-    core_ = rows.remaining(number);
+    core_ = rows.remaining(number, core_nodes_);
     std::vector<long double> remaining_inflow(core_nodes_.size());
     for (std::size_t k = 0; k < core_nodes_.size(); ++k) {
         remaining_inflow[k] = inflow[core_nodes_[k]];
