@@ -80,6 +80,12 @@ std::vector<ComponentGraph> restrict_to_components(const Graph& graph) {
         sub.graph.nodes.reserve(graph.components[c].size());
         for (std::size_t v : graph.components[c]) sub.graph.nodes.push_back(graph.nodes[v]);
     }
+    if (subs.size() == 1 && subs.front().graph.nodes.size() == graph.nodes.size()) {
+        // A component of every node holds every arc: copied whole, without finding each
+        // arc's component.
+        subs.front().graph.arcs = graph.arcs;
+        return subs;
+    }
     const std::vector<std::size_t> component_of = node_idx_to_component(graph);
     std::vector<std::size_t> arc_counts(graph.components.size(), 0);
     for (const Arc& arc : graph.arcs) ++arc_counts[component_of[arc.head]];

@@ -39,13 +39,39 @@ std::optional<std::size_t> factor_entries(const SparseMatrix& lower, std::size_t
     return entries;
 }
 
+// L without its last row and column, copied entry by entry: assigning the block expression
+// takes Eigen's generic path, which cost a tenth of the factorisation at a million nodes.
+SparseMatrix grounded_laplacian(const SparseMatrix& laplacian) {
+    const int size = static_cast<int>(laplacian.cols()) - 1;
+    SparseMatrix grounded(size, size);
+    grounded.resizeNonZeros(laplacian.nonZeros());
+    const int* from_outer = laplacian.outerIndexPtr();
+    const int* from_inner = laplacian.innerIndexPtr();
+    const double* from_values = laplacian.valuePtr();
+    int* outer = grounded.outerIndexPtr();
+    int* inner = grounded.innerIndexPtr();
+    double* values = grounded.valuePtr();
+    int entry = 0;
+    for (int v = 0; v < size; ++v) {
+        outer[v] = entry;
+        for (int e = from_outer[v]; e < from_outer[v + 1]; ++e) {
+            if (from_inner[e] == size) continue;
+            inner[entry] = from_inner[e];
+            values[entry++] = from_values[e];
+        }
+    }
+    outer[size] = entry;
+    grounded.resizeNonZeros(entry);
+    return grounded;
+}
+
 }  // namespace
 
 std::optional<FactorSolve> solve_by_factor(const SparseMatrix& laplacian, const Eigen::VectorXd& c,
                                            const CoreTree& tree, double tolerance) {
     // Grounding the last node removes the constant null space; the caller restores the mean.
     const int size = static_cast<int>(laplacian.cols()) - 1;
-    SparseMatrix grounded = laplacian.topLeftCorner(size, size);
+    const SparseMatrix grounded = grounded_laplacian(laplacian);
     Eigen::AMDOrdering<int> ordering;
     Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> permutation;
     ordering(grounded.selfadjointView<Eigen::Lower>(), permutation);
