@@ -31,11 +31,8 @@ void join_arcs(Graph& graph, const Graph& other) {
     } else {
         if (other.arcs.empty()) return;
         const std::size_t shift = graph.arcs.size();
-        graph.arcs.reserve(shift + other.arcs.size());
-        for (Arc arc : other.arcs) {
-            arc.idx += shift;
-            graph.arcs.push_back(arc);
-        }
+        graph.arcs.insert(graph.arcs.end(), other.arcs.begin(), other.arcs.end());
+        for (std::size_t a = shift; a < graph.arcs.size(); ++a) graph.arcs[a].idx += shift;
     }
     if (graph.lineage) graph.lineage->push_back(other.name);
 }
@@ -54,8 +51,10 @@ void set_name_from_lineage(Graph& graph, std::string_view name) {
     if (!name.empty()) graph.name = std::string(name);
 }
 
-void multiply_arcs_by(Graph& graph, double factor) {
-    for (auto& arc : graph.arcs) arc.flow *= factor;
+void multiply_arcs_by(Graph& graph, double factor) { multiply_arcs_by(graph.arcs, factor); }
+
+void multiply_arcs_by(std::span<Arc> arcs, double factor) {
+    for (auto& arc : arcs) arc.flow *= factor;
 }
 
 std::map<std::string, double> get_nodes_weights(const Graph& graph) {

@@ -77,16 +77,20 @@ void aggregate_arcs(Graph& graph, my::Aggregation aggregation) {
 }
 
 std::optional<double> normalize_by_arcs_norm(Graph& graph, double norm) {
-    if (graph.arcs.empty()) return std::nullopt;
+    return normalize_by_arcs_norm(std::span<Arc>(graph.arcs), norm);
+}
+
+std::optional<double> normalize_by_arcs_norm(std::span<Arc> arcs, double norm) {
+    if (arcs.empty()) return std::nullopt;
     double largest = std::nan("");
-    for (const Arc& arc : graph.arcs) {
+    for (const Arc& arc : arcs) {
         const double magnitude = std::fabs(arc.flow);
         if (std::isnan(magnitude)) continue;
         if (std::isnan(largest) || magnitude > largest) largest = magnitude;
     }
     if (largest == 0.0) return 0.0;
     const double factor = norm / largest;
-    for (Arc& arc : graph.arcs) arc.flow *= factor;
+    for (Arc& arc : arcs) arc.flow *= factor;
     return factor;
 }
 

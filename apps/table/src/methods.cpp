@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -66,12 +68,27 @@ struct Joined {
     bool flow_norm_found = false;
 };
 
+using Graphs = std::map<std::string, engine::Graph>;
+
+std::size_t arcs_to_join(const std::vector<std::string>& names, const Graphs& graphs) {
+    std::size_t total = 0;
+    for (const auto& name : names) {
+        if (const auto source = graphs.find(name); source != graphs.end()) {
+            total += source->second.arcs.size();
+        }
+    }
+    return total;
+}
+
+// Each source graph's arcs are appended and then scaled where they landed: the joined graph's
+// list is reserved once, and no source is copied whole on the way.
 template <typename Side>
 tl::expected<Joined, std::string> join_graphs(const std::vector<std::string>& names,
                                               const AnalysisOutput& output,
                                               const FlowNorms& flow_norms) {
     const NamedValues& weights = output.*Side::weights;
-    const auto& graphs = output.*Side::graphs;
+    const Graphs& graphs = output.*Side::graphs;
+    const std::size_t total = arcs_to_join(names, graphs);
     Joined joined;
     engine::set_first_lineage_in_join(joined.graph, Method<Side>::tag);
     for (std::size_t k = 0; k < names.size(); ++k) {
@@ -84,16 +101,20 @@ tl::expected<Joined, std::string> join_graphs(const std::vector<std::string>& na
             return tl::unexpected(fmt::format("Expecting {} graph for '{}'", Side::singular, name));
         }
         if (source->second.arcs.empty()) continue;
-        engine::Graph copy = source->second;
+        const std::size_t first = joined.graph.arcs.size();
+        engine::join_arcs(joined.graph, source->second);
+        // The first join takes over the source's list; every later one then fits.
+        joined.graph.arcs.reserve(total);
+        const std::span<engine::Arc> added(joined.graph.arcs.begin() + first,
+                                           joined.graph.arcs.end());
         if (flow_norms && !flow_norms->empty()) {
             if (const auto norm = flow_norms->find(name); norm != flow_norms->end()) {
                 joined.flow_norm_found = true;
-                if (norm->second) engine::normalize_by_arcs_norm(copy, *norm->second);
+                if (norm->second) engine::normalize_by_arcs_norm(added, *norm->second);
             }
         }
         const double weight = weights[k].second;
-        if (!(weight == 0.0)) engine::multiply_arcs_by(copy, weight);
-        engine::join_arcs(joined.graph, copy);
+        if (!(weight == 0.0)) engine::multiply_arcs_by(added, weight);
     }
     return joined;
 }

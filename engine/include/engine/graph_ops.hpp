@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,9 @@ namespace engine {
 // Precondition: `tag` is empty or ends with ':'.
 void set_first_lineage_in_join(Graph& graph, std::string_view tag);
 
-// Appends the arcs of `other` (indices shifted past the arcs already held) and records its
-// name in the lineage. When `graph` has no nodes yet it becomes a copy of `other`, keeping
+// Appends the arcs of `other` (indices shifted past the arcs already held, the list growing
+// geometrically, so a caller that knows the total reserves it once) and records its name in
+// the lineage. When `graph` has no nodes yet it becomes a copy of `other`, keeping
 // its own lineage. A graph without arcs (or, into an empty graph, without nodes) changes
 // nothing, not even the lineage. Node lists are not compared.
 void join_arcs(Graph& graph, const Graph& other);
@@ -34,6 +36,7 @@ void set_name_from_lineage(Graph& graph, std::string_view name);
 
 // Multiplies every flow by `factor`.
 void multiply_arcs_by(Graph& graph, double factor);
+void multiply_arcs_by(std::span<Arc> arcs, double factor);
 
 // Node name to weight, potential or log weight; of two nodes of one name the later wins.
 std::map<std::string, double> get_nodes_weights(const Graph& graph);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 #include "engine/common_args.hpp"
 #include "engine/graph.hpp"
@@ -24,5 +25,7 @@ void aggregate_arcs(Graph& graph, my::Aggregation aggregation);
 // becomes `norm`, and returns the factor applied; 0 when every flow is 0 (nothing changes).
 // A graph without arcs has no factor: nothing changes and nothing is returned.
 std::optional<double> normalize_by_arcs_norm(Graph& graph, double norm);
+// The same over a run of arcs, so that a joined graph can scale the arcs it just took in.
+std::optional<double> normalize_by_arcs_norm(std::span<Arc> arcs, double norm);
 
 }  // namespace engine
