@@ -45,7 +45,8 @@ engine::TableArgs run_args(const RunRequest& request) {
     return args;
 }
 
-// The table model with its exclusions and every graph; a failure names its step.
+// The table model with its exclusions, its lines checked by the graph collections; a failure
+// names its step.
 tl::expected<TableData, std::string> build_table(TableBuilder builder,
                                                  const engine::TableArgs& args) {
     const auto step_failed = [](std::string_view prefix, const std::string& message) {
@@ -62,6 +63,11 @@ tl::expected<TableData, std::string> build_table(TableBuilder builder,
     if (auto collected = table->collect_subjects_graphs(); !collected) {
         return step_failed("Subjects graph error", collected.error());
     }
+    // The collections check every line; nothing in the run reads the full graphs afterwards
+    // (the analysis builds its own over the entities not excluded), and a large table's are
+    // as big as the joined graph.
+    table->criteria_graphs.clear();
+    table->subjects_graphs.clear();
     return table;
 }
 
