@@ -15,6 +15,16 @@ std::map<std::string, double> node_values(const Graph& graph, double Node::*fiel
     return values;
 }
 
+void append_arcs(Graph& graph, const std::vector<Arc>& arcs) {
+    const std::size_t shift = graph.arcs.size();
+    graph.arcs.insert(graph.arcs.end(), arcs.begin(), arcs.end());
+    for (std::size_t a = shift; a < graph.arcs.size(); ++a) graph.arcs[a].idx += shift;
+}
+
+void record_in_lineage(Graph& graph, const std::string& name) {
+    if (graph.lineage) graph.lineage->push_back(name);
+}
+
 }  // namespace
 
 void set_first_lineage_in_join(Graph& graph, std::string_view tag) {
@@ -30,11 +40,24 @@ void join_arcs(Graph& graph, const Graph& other) {
         graph = std::move(first);
     } else {
         if (other.arcs.empty()) return;
-        const std::size_t shift = graph.arcs.size();
-        graph.arcs.insert(graph.arcs.end(), other.arcs.begin(), other.arcs.end());
-        for (std::size_t a = shift; a < graph.arcs.size(); ++a) graph.arcs[a].idx += shift;
+        append_arcs(graph, other.arcs);
     }
-    if (graph.lineage) graph.lineage->push_back(other.name);
+    record_in_lineage(graph, other.name);
+}
+
+void join_arcs(Graph& graph, Graph&& other) {
+    if (graph.nodes.empty()) {
+        if (other.nodes.empty()) return;
+        other.lineage = std::move(graph.lineage);
+        graph = std::move(other);
+        record_in_lineage(graph, graph.name);
+        return;
+    }
+    // Taken out of `other` so that its arcs are released as soon as they are appended.
+    const std::vector<Arc> arcs = std::move(other.arcs);
+    if (arcs.empty()) return;
+    append_arcs(graph, arcs);
+    record_in_lineage(graph, other.name);
 }
 
 void set_name_from_lineage(Graph& graph, std::string_view name) {

@@ -24,27 +24,57 @@ Graph graph_of(std::string name, std::size_t nodes, std::vector<double> flows) {
 using Lineage = std::vector<std::string>;
 
 TEST(JoinArcs, CopiesTheFirstThenAppendsShiftedArcs) {
+    const Graph price = graph_of("price", 3, {1, 2});
+    const Graph speed = graph_of("speed", 3, {3, 4});
+    const Graph empty = graph_of("empty", 3, {});
     Graph joined;
     set_first_lineage_in_join(joined, "Criteria:");
-    join_arcs(joined, graph_of("price", 3, {1, 2}));
+    join_arcs(joined, price);
     EXPECT_EQ(joined.name, "price");
     EXPECT_EQ(joined.nodes.size(), 3u);
     EXPECT_EQ(joined.lineage, (Lineage{"Criteria:", "price"}));
 
-    join_arcs(joined, graph_of("speed", 3, {3, 4}));
+    join_arcs(joined, speed);
+    EXPECT_EQ(speed.arcs.size(), 2u);
     ASSERT_EQ(joined.arcs.size(), 4u);
     EXPECT_EQ(joined.arcs[2].idx, 2u);
     EXPECT_EQ(joined.arcs[3].idx, 3u);
     EXPECT_EQ(joined.arcs[3].flow, 4.0);
     EXPECT_EQ(joined.lineage, (Lineage{"Criteria:", "price", "speed"}));
 
-    join_arcs(joined, graph_of("empty", 3, {}));
+    join_arcs(joined, empty);
     EXPECT_EQ(joined.arcs.size(), 4u);
     EXPECT_EQ(joined.lineage, (Lineage{"Criteria:", "price", "speed"}));
 
     set_name_from_lineage(joined, "");
     EXPECT_EQ(joined.name, "Criteria: price+speed");
     EXPECT_EQ(joined.lineage, (Lineage{"price", "speed"}));
+}
+
+TEST(JoinArcs, TakingTheSourcesJoinsAsCopyingThemDoes) {
+    const std::vector<Graph> sources = {graph_of("price", 3, {1, 2}), graph_of("empty", 3, {}),
+                                        graph_of("speed", 3, {3, 4, 5})};
+    Graph copied;
+    Graph taken;
+    set_first_lineage_in_join(copied, "Criteria:");
+    set_first_lineage_in_join(taken, "Criteria:");
+    for (const Graph& source : sources) {
+        join_arcs(copied, source);
+        Graph given = source;
+        join_arcs(taken, std::move(given));
+        if (&source != &sources.front()) {
+            EXPECT_TRUE(given.arcs.empty());
+        }
+    }
+    EXPECT_EQ(taken.name, copied.name);
+    EXPECT_EQ(taken.lineage, (Lineage{"Criteria:", "price", "speed"}));
+    EXPECT_EQ(taken.nodes.size(), copied.nodes.size());
+    ASSERT_EQ(taken.arcs.size(), 5u);
+    for (std::size_t a = 0; a < taken.arcs.size(); ++a) {
+        EXPECT_EQ(taken.arcs[a].idx, a);
+        EXPECT_EQ(taken.arcs[a].tail, copied.arcs[a].tail);
+        EXPECT_EQ(taken.arcs[a].flow, copied.arcs[a].flow);
+    }
 }
 
 TEST(JoinArcs, GraphWithoutNodesIntoAnEmptyGraphChangesNothing) {

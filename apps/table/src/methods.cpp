@@ -70,6 +70,10 @@ struct Joined {
 
 using Graphs = std::map<std::string, engine::Graph>;
 
+// Whether a step leaves its side's graphs in the record (an alternating method joins them
+// again) or takes them, the method's only step: then no source outlives its join.
+enum class Sources { Kept, Taken };
+
 std::size_t arcs_to_join(const std::vector<std::string>& names, const Graphs& graphs) {
     std::size_t total = 0;
     for (const auto& name : names) {
@@ -84,10 +88,10 @@ std::size_t arcs_to_join(const std::vector<std::string>& names, const Graphs& gr
 // list is reserved once, and no source is copied whole on the way.
 template <typename Side>
 tl::expected<Joined, std::string> join_graphs(const std::vector<std::string>& names,
-                                              const AnalysisOutput& output,
-                                              const FlowNorms& flow_norms) {
+                                              AnalysisOutput& output, const FlowNorms& flow_norms,
+                                              Sources sources) {
     const NamedValues& weights = output.*Side::weights;
-    const Graphs& graphs = output.*Side::graphs;
+    Graphs& graphs = output.*Side::graphs;
     const std::size_t total = arcs_to_join(names, graphs);
     Joined joined;
     engine::set_first_lineage_in_join(joined.graph, Method<Side>::tag);
@@ -102,7 +106,12 @@ tl::expected<Joined, std::string> join_graphs(const std::vector<std::string>& na
         }
         if (source->second.arcs.empty()) continue;
         const std::size_t first = joined.graph.arcs.size();
-        engine::join_arcs(joined.graph, source->second);
+        if (sources == Sources::Taken) {
+            engine::join_arcs(joined.graph, std::move(source->second));
+            graphs.erase(source);
+        } else {
+            engine::join_arcs(joined.graph, source->second);
+        }
         // The first join takes over the source's list; every later one then fits.
         joined.graph.arcs.reserve(total);
         const std::span<engine::Arc> added(joined.graph.arcs.begin() + first,
@@ -154,10 +163,10 @@ tl::expected<NodeValues, std::string> step(const Analysis& analysis,
                                            const engine::GraphCosmetics& cosmetics,
                                            const FlowNorms& flow_norms,
                                            const engine::TableArgs& args, AnalysisOutput& output,
-                                           my::OutputSink& sink) {
+                                           my::OutputSink& sink, Sources sources) {
     using M = Method<Side>;
     const auto names = included_names<Side>(analysis);
-    auto joined = join_graphs<Side>(names, output, flow_norms);
+    auto joined = join_graphs<Side>(names, output, flow_norms, sources);
     if (!joined) {
         return tl::unexpected(fmt::format("{}: Called from '{}'", joined.error(), M::caller));
     }
@@ -241,7 +250,7 @@ tl::expected<void, std::string> alternate(
 }
 
 // A by-criteria or by-subjects method: the initial weights of its side, their table, then
-// one step.
+// one step, which takes the side's graphs.
 template <typename Side>
 tl::expected<void, std::string> perform(const Analysis& analysis,
                                         const engine::GraphCosmetics& cosmetics,
@@ -258,7 +267,7 @@ tl::expected<void, std::string> perform(const Analysis& analysis,
     if (args.normalization || alternating(args)) (output.*M::normalize)();
     print_initial_weights(output.*Side::input_weights, output.*Side::weights, args.normalization,
                           Side::plural, Side::column, sink);
-    auto stepped = step<Side>(analysis, cosmetics, flow_norms, args, output, sink);
+    auto stepped = step<Side>(analysis, cosmetics, flow_norms, args, output, sink, Sources::Taken);
     if (!stepped) return tl::unexpected(std::move(stepped.error()));
     return {};
 }
@@ -270,7 +279,8 @@ tl::expected<NodeValues, std::string> step_feeding(
     tl::expected<void, std::string> (AnalysisOutput::*feed)(const NodeValues&),
     const Analysis& analysis, const engine::GraphCosmetics& cosmetics, const FlowNorms& flow_norms,
     const engine::TableArgs& args, AnalysisOutput& output, my::OutputSink& sink) {
-    auto log_weights = step<Side>(analysis, cosmetics, flow_norms, args, output, sink);
+    auto log_weights =
+        step<Side>(analysis, cosmetics, flow_norms, args, output, sink, Sources::Kept);
     if (!log_weights) return log_weights;
     if (auto fed = (output.*feed)(*log_weights); !fed)
         return tl::unexpected(std::move(fed.error()));
@@ -285,7 +295,8 @@ tl::expected<NodeValues, std::string> by_criteria_step(const Analysis& analysis,
                                                        const engine::TableArgs& args,
                                                        AnalysisOutput& output,
                                                        my::OutputSink& sink) {
-    return step<CriteriaSide>(analysis, cosmetics, criteria_flow_norms, args, output, sink);
+    return step<CriteriaSide>(analysis, cosmetics, criteria_flow_norms, args, output, sink,
+                              Sources::Kept);
 }
 
 tl::expected<NodeValues, std::string> by_subjects_step(const Analysis& analysis,
@@ -294,7 +305,8 @@ tl::expected<NodeValues, std::string> by_subjects_step(const Analysis& analysis,
                                                        const engine::TableArgs& args,
                                                        AnalysisOutput& output,
                                                        my::OutputSink& sink) {
-    return step<SubjectsSide>(analysis, cosmetics, subjects_flow_norms, args, output, sink);
+    return step<SubjectsSide>(analysis, cosmetics, subjects_flow_norms, args, output, sink,
+                              Sources::Kept);
 }
 
 tl::expected<void, std::string> perform_by_criteria(const Analysis& analysis,

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "my/numbers.hpp"
 #include "my/string_sink.hpp"
 #include "table/methods.hpp"
 #include "table/table_run.hpp"
@@ -352,13 +353,19 @@ TEST(Methods, StepsNameWhatTheRecordLacks) {
               "Expecting subject graph for 's1': Called from 'analysis.by_subjects_step()'");
 }
 
-TEST(Methods, JoinedGraphOfAFullTable) {
+// Three criteria over four subjects, every cell filled.
+TableData full_table() {
     TableData table;
     table.name = "Full";
     for (std::size_t i = 0; i < 4; ++i) table.subjects.push_back({"s" + std::to_string(i), i});
     table.criteria = {{"p", 0}, {"q", 1}, {"r", 2}};
     table.criterion_columns = {
         {"p", {1.0, 2.0, 3.0, 4.0}}, {"q", {2.0, 4.0, 6.0, 8.0}}, {"r", {1.0, 1.0, 2.0, 2.0}}};
+    return table;
+}
+
+TEST(Methods, JoinedGraphOfAFullTable) {
+    const TableData table = full_table();
     const TableExclusions none;
     const Analysis analysis{table, none};
     engine::TableArgs args;
@@ -378,6 +385,23 @@ TEST(Methods, JoinedGraphOfAFullTable) {
               "      2       s1    -0.6667    0.1678\n"
               "      3       s2     0.6667    0.2881\n"
               "      4       s3     1.6667    0.4322\n");
+    EXPECT_EQ(output->criteria_graphs.size(), 3u);
+}
+
+TEST(Methods, TheOneStepOfByCriteriaTakesTheGraphsItJoins) {
+    const TableData table = full_table();
+    const TableExclusions none;
+    const Analysis analysis{table, none};
+    engine::TableArgs args;
+    args.by_criteria = true;
+    auto output = analysis.set_default_output(args);
+    ASSERT_TRUE(output);
+    my::StringSink sink;
+    ASSERT_TRUE(perform_by_criteria(analysis, graph_cosmetics(args.cosmetics), std::nullopt, args,
+                                    *output, sink));
+    EXPECT_TRUE(output->criteria_graphs.empty());
+    ASSERT_EQ(output->subjects_weights.size(), 4u);
+    EXPECT_EQ(my::round_to(output->subjects_weights[3].second, 4), 0.4322);
 }
 
 TEST(Methods, SelfDualityNeedsTheSameNames) {

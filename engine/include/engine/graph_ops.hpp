@@ -25,6 +25,9 @@ void set_first_lineage_in_join(Graph& graph, std::string_view tag);
 // its own lineage. A graph without arcs (or, into an empty graph, without nodes) changes
 // nothing, not even the lineage. Node lists are not compared.
 void join_arcs(Graph& graph, const Graph& other);
+// The same for a source that is not used again: into an empty graph it is moved whole, and
+// otherwise it is left without arcs.
+void join_arcs(Graph& graph, Graph&& other);
 
 // When the lineage starts with a tag (empty or ending with ':'), the name becomes the tag, a
 // blank and the remaining entries joined by '+', and the tag leaves the lineage. A non-empty

@@ -38,6 +38,8 @@ tl::expected<NodeValues, std::string> by_subjects_step(const Analysis& analysis,
                                                        AnalysisOutput& output,
                                                        my::OutputSink& sink);
 
+// The by-criteria and by-subjects methods run one step, which takes their side's graphs out
+// of the record as it joins them: the record keeps no graph of that side afterwards.
 tl::expected<void, std::string> perform_by_criteria(const Analysis& analysis,
                                                     const engine::GraphCosmetics& cosmetics,
                                                     const FlowNorms& criteria_flow_norms,
