@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <future>
 #include <limits>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
+#include "alongside.hpp"
 #include "engine/components.hpp"
 #include "engine/solver.hpp"
 #include "laplacian.hpp"
@@ -121,17 +120,11 @@ SpanningTree tree_with_chords(const Graph& sub) {
 // The tree of a large component is built on a thread of its own while the component is
 // solved: it reads only the arcs and the nodes' global indices, which the solve leaves as
 // they are, and a search over millions of edges costs about as much as a third of the
-// solve. A small component, or one for which no thread can be had, builds it when asked.
+// solve.
 std::future<SpanningTree> start_tree(const Graph& sub) {
     constexpr std::size_t kArcsWorthAThread = 100'000;
-    if (sub.arcs.size() >= kArcsWorthAThread) {
-        try {
-            return std::async(std::launch::async, tree_with_chords, std::cref(sub));
-        } catch (const std::system_error&) {
-            // No thread: built below on the caller's.
-        }
-    }
-    return std::async(std::launch::deferred, tree_with_chords, std::cref(sub));
+    return alongside(sub.arcs.size() >= kArcsWorthAThread,
+                     [&sub] { return tree_with_chords(sub); });
 }
 
 }  // namespace

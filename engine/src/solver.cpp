@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <utility>
+#include <vector>
 
+#include "alongside.hpp"
 #include "core_tree.hpp"
 #include "iterative_solve.hpp"
 #include "laplacian.hpp"
@@ -23,6 +26,8 @@ constexpr std::size_t kDenseLimit = 400;
 constexpr int kQuickIterations = 200;
 // The iterative solve's last resort, for graphs whose factor would be too large.
 constexpr int kMaxIterations = 20'000;
+// Below this many nodes a stage is not worth a thread of its own.
+constexpr std::size_t kNodesWorthAThread = 20'000;
 // Where no potential is printed wrong, an error of this size leaves the 4th decimal alone.
 constexpr double kPrintedError = 1e-6;
 
@@ -83,12 +88,16 @@ std::optional<CoreSolve> solve_core(const WeightedGraph& core, Eigen::VectorXd c
     // The net inflows of a component sum to zero; removing the rounding left keeps the system
     // consistent, which every method below relies on.
     c.array() -= c.mean();
+    // The check's tree is grown while the Laplacian is built and the method chosen.
+    std::future<CoreTree> growing =
+        alongside(core.size() >= kNodesWorthAThread, [&core] { return CoreTree(core); });
     const SparseMatrix laplacian = sparse_laplacian(core);
-    const CoreTree tree(core);
     const EigenThreads threads(worker_threads(static_cast<std::size_t>(laplacian.nonZeros())));
+    const std::vector<SolveMethod> methods = methods_for(laplacian, options);
+    const CoreTree tree = growing.get();
     std::optional<ConjugateGradient> iterative;
     bool iterated = false;
-    for (SolveMethod method : methods_for(laplacian, options)) {
+    for (SolveMethod method : methods) {
         switch (method) {
             case SolveMethod::Reduced:
                 break;
@@ -168,8 +177,11 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
         undefined.core_nodes = n;
         return undefined;
     }
+    // Both read only the arcs: the inflows are summed while the arcs are merged.
+    std::future<std::vector<long double>> summing =
+        alongside(n >= kNodesWorthAThread, [n, &arcs] { return net_inflow(n, arcs); });
     WeightedGraph graph = merge_arcs(n, arcs);
-    std::vector<long double> inflow = net_inflow(n, arcs);
+    std::vector<long double> inflow = summing.get();
     std::optional<Reduction> reduction;
     if (options.reduce) reduction.emplace(std::move(graph), std::move(inflow));
     const WeightedGraph& core = reduction ? reduction->core() : graph;
