@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -46,12 +47,20 @@ double fit_angle(const std::vector<double>& b, const std::vector<double>& f) {
     return std::round(std::acos(cosine) * kDegreesPerRadian * 100.0) / 100.0;
 }
 
+// The powers are taken on several threads for a large component; every sum of them is
+// still added up in node order.
 void set_weights(Graph& sub, double base) {
-    double total = 0.0;
-    for (Node& node : sub.nodes) {
+    const auto n = static_cast<std::ptrdiff_t>(sub.nodes.size());
+    [[maybe_unused]] const int threads = worker_threads(sub.arcs.size());
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static) num_threads(threads)
+#endif
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        Node& node = sub.nodes[static_cast<std::size_t>(k)];
         node.weight = std::pow(base, node.potential);
-        total += node.weight;
     }
+    double total = 0.0;
+    for (const Node& node : sub.nodes) total += node.weight;
     for (Node& node : sub.nodes) node.weight /= total;
 
     // Shifting by the largest potential keeps the powers finite, so log weights stay finite
@@ -61,11 +70,17 @@ void set_weights(Graph& sub, double base) {
         if (!std::isnan(node.potential) && node.potential > largest) largest = node.potential;
     }
     const double log_base = std::log(base);
-    double shifted_total = 0.0;
-    for (Node& node : sub.nodes) {
+    std::vector<double> shifted(sub.nodes.size());
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static) num_threads(threads)
+#endif
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        Node& node = sub.nodes[static_cast<std::size_t>(k)];
         node.log_weight = log_base * (node.potential - largest);
-        shifted_total += std::pow(base, node.potential - largest);
+        shifted[static_cast<std::size_t>(k)] = std::pow(base, node.potential - largest);
     }
+    double shifted_total = 0.0;
+    for (double power : shifted) shifted_total += power;
     const double log_total = std::log(shifted_total);
     for (Node& node : sub.nodes) node.log_weight -= log_total;
 }
