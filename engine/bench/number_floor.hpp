@@ -14,7 +14,8 @@ struct NumberSum {
     double sum = 0.0;
 };
 
-// The whole file at `path`; throws std::runtime_error when it cannot be read.
+// The whole file at `path`, read the way the flow reader reads it; throws std::runtime_error
+// when it cannot be read.
 std::string read_whole_file(const std::string& path);
 
 // Converts every number of `text` (a digit or "-" starts one) with from_chars and adds them
