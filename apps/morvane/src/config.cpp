@@ -1,10 +1,10 @@
 #include "morvane/config.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <toml++/toml.h>
+
+#include "my/files.hpp"
 
 namespace morvane {
 
@@ -48,10 +48,9 @@ std::optional<Config> parse_config(std::string_view text) {
 }
 
 Config read_config(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return parse_config(text).value_or(Config{});
+    const auto text = my::read_whole_file(path.string());
+    if (!text) return Config{};
+    return parse_config(*text).value_or(Config{});
 }
 
 }  // namespace morvane
