@@ -13,6 +13,7 @@
 #include "morvane/gui/main_window.hpp"
 #include "varnel_testing/screenshot.hpp"
 #include "varnel_testing/temp_dir.hpp"
+#include "varnel_testing/widgets.hpp"
 
 class ScreenshotTest : public QObject {
     Q_OBJECT
@@ -27,11 +28,11 @@ class ScreenshotTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.load(table);
-        QTest::mouseClick(window.findChild<QPushButton*>("run"), Qt::LeftButton);
+        QTest::mouseClick(varnel_testing::child<QPushButton>(window, "run"), Qt::LeftButton);
         QVERIFY(window.state().last_output.has_value());
 
         // The side panel is shown and laid out through queued events.
-        const QWidget* results = window.findChild<QWidget*>("results_panel");
+        const QWidget* results = varnel_testing::child<QWidget>(window, "results_panel");
         QVERIFY(
             QTest::qWaitFor([results] { return results->isVisible() && results->width() >= 320; }));
         QTest::qWait(50);

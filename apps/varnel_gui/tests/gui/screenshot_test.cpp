@@ -15,6 +15,7 @@
 #include "varnel_gui/gui/main_window.hpp"
 #include "varnel_testing/screenshot.hpp"
 #include "varnel_testing/temp_dir.hpp"
+#include "varnel_testing/widgets.hpp"
 
 class ScreenshotTest : public QObject {
     Q_OBJECT
@@ -33,20 +34,20 @@ class ScreenshotTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        QTest::keyClicks(window.findChild<QLineEdit*>("file_path"), "cycle.dat");
-        QTest::keyClicks(window.findChild<QLineEdit*>("norm_text"), "4");
-        QTest::keyClicks(window.findChild<QLineEdit*>("xrange_min_text"), "0");
-        QTest::keyClicks(window.findChild<QLineEdit*>("xrange_max_text"), "10");
+        QTest::keyClicks(varnel_testing::child<QLineEdit>(window, "file_path"), "cycle.dat");
+        QTest::keyClicks(varnel_testing::child<QLineEdit>(window, "norm_text"), "4");
+        QTest::keyClicks(varnel_testing::child<QLineEdit>(window, "xrange_min_text"), "0");
+        QTest::keyClicks(varnel_testing::child<QLineEdit>(window, "xrange_max_text"), "10");
         for (QCheckBox* box : window.findChildren<QCheckBox*>()) {
             if (box->text() == "Flow analysis") QTest::mouseClick(box, Qt::LeftButton);
         }
-        QTest::mouseClick(window.findChild<QPushButton*>("run"), Qt::LeftButton);
+        QTest::mouseClick(varnel_testing::child<QPushButton>(window, "run"), Qt::LeftButton);
         QVERIFY(window.app().flow_analysis);
         QVERIFY(!window.app().last_error);
 
         // New output labels are shown and laid out through queued events: let the event loop
         // settle them before the picture is taken.
-        const QWidget* output = window.findChild<QWidget*>("output");
+        const QWidget* output = varnel_testing::child<QWidget>(window, "output");
         const QLabel* last = output->findChildren<QLabel*>().last();
         QVERIFY(QTest::qWaitFor([output, last] {
             return last->isVisible() && output->height() >= output->minimumSizeHint().height();

@@ -102,8 +102,8 @@ class WindowTest : public QObject {
             MyApp("", config), [this](QWidget*, const std::filesystem::path& start) {
                 ++dialog_->calls;
                 dialog_->start = start;
-                const auto* base = window_->findChild<QLabel*>("base_dir");
-                const auto* data = window_->findChild<QLabel*>("data_input_dir");
+                const auto* base = child<QLabel>(*window_, "base_dir");
+                const auto* data = child<QLabel>(*window_, "data_input_dir");
                 if (base->isVisible()) dialog_->base_dir_label = base->text();
                 if (data->isVisible()) dialog_->data_input_dir_label = data->text();
                 for (const QLabel* label : {base, data}) {
