@@ -96,7 +96,6 @@ std::optional<CoreSolve> solve_core(const WeightedGraph& core, Eigen::VectorXd c
     const std::vector<SolveMethod> methods = methods_for(laplacian, options);
     const CoreTree tree = growing.get();
     std::optional<ConjugateGradient> iterative;
-    bool iterated = false;
     for (SolveMethod method : methods) {
         switch (method) {
             case SolveMethod::Reduced:
@@ -117,13 +116,13 @@ std::optional<CoreSolve> solve_core(const WeightedGraph& core, Eigen::VectorXd c
                 break;
             }
             case SolveMethod::ConjugateGradient: {
-                if (!iterative) {
+                // A first, short run serves well-mixed graphs; a second one, after the
+                // factorisation could not, goes on from where the first stopped.
+                const bool first = !iterative;
+                if (first) {
                     iterative.emplace(laplacian, c, tree, options.preconditioner,
                                       options.tolerance);
                 }
-                // A first, short run serves well-mixed graphs; a second one, after the
-                // factorisation could not, goes on from where the first stopped.
-                const bool first = !std::exchange(iterated, true);
                 const int limit = first && !options.method ? kQuickIterations : kMaxIterations;
                 if (iterative->run(limit)) {
                     return CoreSolve{iterative->potentials(), method, iterative->iterations(),
