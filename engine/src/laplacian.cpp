@@ -10,7 +10,9 @@ namespace engine {
 int worker_threads(std::size_t entries) {
     constexpr std::size_t kEntriesPerThread = 1'000'000;
     const auto wanted = static_cast<int>(entries / kEntriesPerThread);
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // Asking for the core count reads a system file, and this is asked several times in
+    // every component's solve: once is enough.
+    static const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(std::min(wanted, cores / 2), 1, 8);
 }
 
