@@ -123,41 +123,34 @@ class Eliminator {
                             const std::vector<std::uint32_t>& nodes) const {
         const auto size = static_cast<std::ptrdiff_t>(nodes.size());
         [[maybe_unused]] const int threads = worker_threads(graph_.neighbour.size());
-        WeightedGraph core;
-        core.begin.assign(nodes.size() + 1, 0);
+        // Calls visit(k, row) for every remaining node k, with a row buffer per thread.
+        auto for_each_node = [&](auto&& visit) {
 #ifdef _OPENMP
 #pragma omp parallel num_threads(threads)
 #endif
-        {
-            Row row;
+            {
+                Row row;
 #ifdef _OPENMP
 #pragma omp for schedule(dynamic, 4096)
 #endif
-            for (std::ptrdiff_t k = 0; k < size; ++k) {
-                core.begin[static_cast<std::size_t>(k) + 1] =
-                    row_size(nodes[static_cast<std::size_t>(k)], number, row);
+                for (std::ptrdiff_t k = 0; k < size; ++k) visit(static_cast<std::size_t>(k), row);
             }
-        }
+        };
+        WeightedGraph core;
+        core.begin.assign(nodes.size() + 1, 0);
+        for_each_node(
+            [&](std::size_t k, Row& row) { core.begin[k + 1] = row_size(nodes[k], number, row); });
         for (std::size_t k = 0; k < nodes.size(); ++k) core.begin[k + 1] += core.begin[k];
         core.neighbour.resize(core.begin.back());
         core.conductance.resize(core.begin.back());
-#ifdef _OPENMP
-#pragma omp parallel num_threads(threads)
-#endif
-        {
-            Row row;
-#ifdef _OPENMP
-#pragma omp for schedule(dynamic, 4096)
-#endif
-            for (std::ptrdiff_t k = 0; k < size; ++k) {
-                gather(nodes[static_cast<std::size_t>(k)], number, row);
-                std::uint32_t out = core.begin[static_cast<std::size_t>(k)];
-                for (const auto& [u, g] : row) {
-                    core.neighbour[out] = u;
-                    core.conductance[out++] = g;
-                }
+        for_each_node([&](std::size_t k, Row& row) {
+            gather(nodes[k], number, row);
+            std::uint32_t out = core.begin[k];
+            for (const auto& [u, g] : row) {
+                core.neighbour[out] = u;
+                core.conductance[out++] = g;
             }
-        }
+        });
         return core;
     }
 
