@@ -25,18 +25,11 @@
 
 using morvane::MainWindow;
 using varnel_testing::child;
+using varnel_testing::with_text;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-template <typename T>
-T* with_text(const QWidget& window, const QString& text) {
-    for (T* widget : window.findChildren<T*>()) {
-        if (widget->text() == text) return widget;
-    }
-    qFatal("no widget showing %s", qPrintable(text));
-}
 
 // What the stand-in dialog was asked and how to answer it.
 struct Dialogs {

@@ -38,9 +38,8 @@ class ScreenshotTest : public QObject {
         QTest::keyClicks(varnel_testing::child<QLineEdit>(window, "norm_text"), "4");
         QTest::keyClicks(varnel_testing::child<QLineEdit>(window, "xrange_min_text"), "0");
         QTest::keyClicks(varnel_testing::child<QLineEdit>(window, "xrange_max_text"), "10");
-        for (QCheckBox* box : window.findChildren<QCheckBox*>()) {
-            if (box->text() == "Flow analysis") QTest::mouseClick(box, Qt::LeftButton);
-        }
+        QTest::mouseClick(varnel_testing::with_text<QCheckBox>(window, "Flow analysis"),
+                          Qt::LeftButton);
         QTest::mouseClick(varnel_testing::child<QPushButton>(window, "run"), Qt::LeftButton);
         QVERIFY(window.app().flow_analysis);
         QVERIFY(!window.app().last_error);
