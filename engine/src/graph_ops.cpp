@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -25,6 +27,25 @@ void record_in_lineage(Graph& graph, const std::string& name) {
     if (graph.lineage) graph.lineage->push_back(name);
 }
 
+// The one body of both join_arcs: `other` is a source to copy from or one to take.
+template <typename Source>
+void join(Graph& graph, Source&& other) {
+    if (graph.nodes.empty()) {
+        if (other.nodes.empty()) return;
+        auto lineage = std::move(graph.lineage);
+        graph = std::forward<Source>(other);
+        graph.lineage = std::move(lineage);
+        record_in_lineage(graph, graph.name);
+        return;
+    }
+    if (other.arcs.empty()) return;
+    append_arcs(graph, other.arcs);
+    // A source that is not used again releases its arcs as soon as they are appended.
+    if constexpr (!std::is_const_v<std::remove_reference_t<Source>>)
+        other.arcs = std::vector<Arc>();
+    record_in_lineage(graph, other.name);
+}
+
 }  // namespace
 
 void set_first_lineage_in_join(Graph& graph, std::string_view tag) {
@@ -32,33 +53,9 @@ void set_first_lineage_in_join(Graph& graph, std::string_view tag) {
     graph.lineage = std::vector<std::string>{std::string(tag)};
 }
 
-void join_arcs(Graph& graph, const Graph& other) {
-    if (graph.nodes.empty()) {
-        if (other.nodes.empty()) return;
-        Graph first = other;
-        first.lineage = std::move(graph.lineage);
-        graph = std::move(first);
-    } else {
-        if (other.arcs.empty()) return;
-        append_arcs(graph, other.arcs);
-    }
-    record_in_lineage(graph, other.name);
-}
+void join_arcs(Graph& graph, const Graph& other) { join(graph, other); }
 
-void join_arcs(Graph& graph, Graph&& other) {
-    if (graph.nodes.empty()) {
-        if (other.nodes.empty()) return;
-        other.lineage = std::move(graph.lineage);
-        graph = std::move(other);
-        record_in_lineage(graph, graph.name);
-        return;
-    }
-    // Taken out of `other` so that its arcs are released as soon as they are appended.
-    const std::vector<Arc> arcs = std::move(other.arcs);
-    if (arcs.empty()) return;
-    append_arcs(graph, arcs);
-    record_in_lineage(graph, other.name);
-}
+void join_arcs(Graph& graph, Graph&& other) { join(graph, std::move(other)); }
 
 void set_name_from_lineage(Graph& graph, std::string_view name) {
     auto& lineage = graph.lineage;
