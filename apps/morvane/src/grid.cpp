@@ -1,10 +1,9 @@
 #include "morvane/grid.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <unordered_map>
 
 #include "my/numbers.hpp"
+#include "table/weight_reports.hpp"
 
 namespace morvane {
 
@@ -12,15 +11,8 @@ namespace {
 
 using Weights = table::NamedValues;
 
-// The names of `weights` in sort order: stable, so equal weights keep the record's order.
 std::vector<std::string> sorted_names(Weights weights, SortOrder order) {
-    const bool largest_first = order == SortOrder::SortOutput;
-    std::stable_sort(weights.begin(), weights.end(), [largest_first](const auto& a, const auto& b) {
-        if (std::isnan(a.second) || std::isnan(b.second)) {
-            return !std::isnan(a.second) && std::isnan(b.second);
-        }
-        return largest_first ? a.second > b.second : a.second < b.second;
-    });
+    table::sort_by_weight(weights, order == SortOrder::SortOutput);
     std::vector<std::string> names;
     names.reserve(weights.size());
     for (auto& [name, weight] : weights) names.push_back(std::move(name));

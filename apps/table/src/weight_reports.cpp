@@ -20,19 +20,26 @@ std::string dashes(std::size_t count) { return std::string(count, '-'); }
 
 std::string rounded4(double x) { return my::fixed(my::round_to(x, 4), 4); }
 
-// Stable order by `key`: from the largest with sort_output, from the smallest with
-// reverse_sort_output; a key that is not a number goes last either way.
+// Stable order by `key`, from the largest or from the smallest; a key that is not a number
+// goes last either way.
 template <typename Row, typename Key>
-void sort_rows(std::vector<Row>& rows, const engine::TableArgs& args, Key key) {
-    const bool descending = args.cosmetics.sort_output;
-    if (!descending && !args.cosmetics.reverse_sort_output) return;
+void sort_rows(std::vector<Row>& rows, bool largest_first, Key key) {
     std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
         const double x = key(a);
         const double y = key(b);
         if (std::isnan(x) || std::isnan(y)) return !std::isnan(x) && std::isnan(y);
-        return descending ? x > y : x < y;
+        return largest_first ? x > y : x < y;
     });
 }
+
+// From the largest with sort_output, from the smallest with reverse_sort_output.
+template <typename Row, typename Key>
+void sort_rows(std::vector<Row>& rows, const engine::TableArgs& args, Key key) {
+    if (!args.cosmetics.sort_output && !args.cosmetics.reverse_sort_output) return;
+    sort_rows(rows, args.cosmetics.sort_output, key);
+}
+
+double weight_of(const NamedValues::value_type& entry) { return entry.second; }
 
 void print_weights(NamedValues& weights, const engine::TableArgs& args, bool criteria,
                    my::OutputSink& sink) {
@@ -40,7 +47,7 @@ void print_weights(NamedValues& weights, const engine::TableArgs& args, bool cri
     sink.emit(criteria ? fmt::format("   {} {}", pad("criterion", 11), pad("weight", 9))
                        : fmt::format("  {} {}", pad("subject", 12), pad("weight", 9)));
     sink.emit(fmt::format("  {} {}", pad(dashes(criteria ? 9 : 7), 12), pad(dashes(7), 9)));
-    sort_rows(weights, args, [](const auto& entry) { return entry.second; });
+    sort_rows(weights, args, weight_of);
     for (const auto& [name, weight] : weights) {
         sink.emit(fmt::format("       {} {}", pad(name, 7), pad(rounded4(weight), 9)));
     }
@@ -94,6 +101,10 @@ void print_flow_norm_warning(std::string_view kind, my::OutputSink& sink) {
 }
 
 }  // namespace
+
+void sort_by_weight(NamedValues& weights, bool largest_first) {
+    sort_rows(weights, largest_first, weight_of);
+}
 
 void print_criteria_weights(AnalysisOutput& output, const engine::TableArgs& args,
                             my::OutputSink& sink) {

@@ -13,6 +13,10 @@
 
 namespace table {
 
+// Sorts `weights` by weight, stable, from the largest or from the smallest; a weight that is
+// not a number goes last either way. The weight tables' sort flags sort this way.
+void sort_by_weight(NamedValues& weights, bool largest_first);
+
 // The weight table of the criteria (subjects). With a sort flag the record's list is sorted
 // in place (stable; a weight that is not a number goes last), so later readers see it sorted.
 void print_criteria_weights(AnalysisOutput& output, const engine::TableArgs& args,
