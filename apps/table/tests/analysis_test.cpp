@@ -335,22 +335,40 @@ TEST(WeightReports, ExclusionsInDeclarationOrder) {
 
 // --- methods -----------------------------------------------------------------------------------
 
-TEST(Methods, StepsNameWhatTheRecordLacks) {
-    auto table = sample_table();
-    const TableExclusions none;
-    const Analysis analysis{table, none};
+// A method run over `data` without exclusions: the arguments with the one flag `method` set,
+// the record set_default_output gives for them, and a sink for the reports.
+struct MethodRun {
+    MethodRun(TableData data, bool engine::TableArgs::*method)
+        : table(std::move(data)), args(with(method)), output(analysis.set_default_output(args)) {}
+
+    static engine::TableArgs with(bool engine::TableArgs::*method) {
+        engine::TableArgs flagged;
+        flagged.*method = true;
+        return flagged;
+    }
+
+    TableData table;
+    TableExclusions none;
+    Analysis analysis{table, none};
     engine::TableArgs args;
-    args.duality_by_criteria = true;
-    auto output = analysis.set_default_output(args);
-    ASSERT_TRUE(output);
-    const auto cosmetics = graph_cosmetics(args.cosmetics);
+    tl::expected<AnalysisOutput, std::string> output;
+    engine::GraphCosmetics cosmetics = graph_cosmetics(args.cosmetics);
     my::StringSink sink;
-    output->criteria_weights.pop_back();
-    EXPECT_EQ(by_criteria_step(analysis, cosmetics, std::nullopt, args, *output, sink).error(),
-              "Expecting weight of criterion 'e': Called from 'analysis.by_criteria_step()'");
-    output->subjects_graphs.erase("s1");
-    EXPECT_EQ(by_subjects_step(analysis, cosmetics, std::nullopt, args, *output, sink).error(),
-              "Expecting subject graph for 's1': Called from 'analysis.by_subjects_step()'");
+};
+
+TEST(Methods, StepsNameWhatTheRecordLacks) {
+    MethodRun run(sample_table(), &engine::TableArgs::duality_by_criteria);
+    ASSERT_TRUE(run.output);
+    run.output->criteria_weights.pop_back();
+    EXPECT_EQ(
+        by_criteria_step(run.analysis, run.cosmetics, std::nullopt, run.args, *run.output, run.sink)
+            .error(),
+        "Expecting weight of criterion 'e': Called from 'analysis.by_criteria_step()'");
+    run.output->subjects_graphs.erase("s1");
+    EXPECT_EQ(
+        by_subjects_step(run.analysis, run.cosmetics, std::nullopt, run.args, *run.output, run.sink)
+            .error(),
+        "Expecting subject graph for 's1': Called from 'analysis.by_subjects_step()'");
 }
 
 // Three criteria over four subjects, every cell filled.
@@ -365,18 +383,12 @@ TableData full_table() {
 }
 
 TEST(Methods, JoinedGraphOfAFullTable) {
-    const TableData table = full_table();
-    const TableExclusions none;
-    const Analysis analysis{table, none};
-    engine::TableArgs args;
-    args.by_criteria = true;
-    auto output = analysis.set_default_output(args);
-    ASSERT_TRUE(output);
-    output->method = "by criteria";
-    my::StringSink sink;
-    ASSERT_TRUE(by_criteria_step(analysis, graph_cosmetics(args.cosmetics), std::nullopt, args,
-                                 *output, sink));
-    EXPECT_EQ(sink.text(),
+    MethodRun run(full_table(), &engine::TableArgs::by_criteria);
+    ASSERT_TRUE(run.output);
+    run.output->method = "by criteria";
+    ASSERT_TRUE(by_criteria_step(run.analysis, run.cosmetics, std::nullopt, run.args, *run.output,
+                                 run.sink));
+    EXPECT_EQ(run.sink.text(),
               "\n  -----------------------------------\n  Project: Full (by criteria)\n  "
               "Criteria: p+q+r.\n  -----------------------------------\n"
               "    idx     subj  potential   weights\n"
@@ -385,39 +397,27 @@ TEST(Methods, JoinedGraphOfAFullTable) {
               "      2       s1    -0.6667    0.1678\n"
               "      3       s2     0.6667    0.2881\n"
               "      4       s3     1.6667    0.4322\n");
-    EXPECT_EQ(output->criteria_graphs.size(), 3u);
+    EXPECT_EQ(run.output->criteria_graphs.size(), 3u);
 }
 
 TEST(Methods, TheOneStepOfByCriteriaTakesTheGraphsItJoins) {
-    const TableData table = full_table();
-    const TableExclusions none;
-    const Analysis analysis{table, none};
-    engine::TableArgs args;
-    args.by_criteria = true;
-    auto output = analysis.set_default_output(args);
-    ASSERT_TRUE(output);
-    my::StringSink sink;
-    ASSERT_TRUE(perform_by_criteria(analysis, graph_cosmetics(args.cosmetics), std::nullopt, args,
-                                    *output, sink));
-    EXPECT_TRUE(output->criteria_graphs.empty());
-    ASSERT_EQ(output->subjects_weights.size(), 4u);
-    EXPECT_EQ(my::round_to(output->subjects_weights[3].second, 4), 0.4322);
+    MethodRun run(full_table(), &engine::TableArgs::by_criteria);
+    ASSERT_TRUE(run.output);
+    ASSERT_TRUE(perform_by_criteria(run.analysis, run.cosmetics, std::nullopt, run.args,
+                                    *run.output, run.sink));
+    EXPECT_TRUE(run.output->criteria_graphs.empty());
+    ASSERT_EQ(run.output->subjects_weights.size(), 4u);
+    EXPECT_EQ(my::round_to(run.output->subjects_weights[3].second, 4), 0.4322);
 }
 
 TEST(Methods, SelfDualityNeedsTheSameNames) {
-    auto table = sample_table();
-    const TableExclusions none;
-    const Analysis analysis{table, none};
-    engine::TableArgs args;
-    args.self_duality = true;
-    auto output = analysis.set_default_output(args);
-    ASSERT_TRUE(output);
-    my::StringSink sink;
-    EXPECT_EQ(perform_self_duality(analysis, graph_cosmetics(args.cosmetics), std::nullopt, args,
-                                   *output, sink)
+    MethodRun run(sample_table(), &engine::TableArgs::self_duality);
+    ASSERT_TRUE(run.output);
+    EXPECT_EQ(perform_self_duality(run.analysis, run.cosmetics, std::nullopt, run.args, *run.output,
+                                   run.sink)
                   .error(),
               "Criteria names and subject names must be the same.");
-    EXPECT_EQ(sink.text(),
+    EXPECT_EQ(run.sink.text(),
               "\n  [Warning] Unable to perform duality.\n"
               "  crit_names = [\"c\", \"d\", \"e\"]\n  subj_names = [\"s0\", \"s1\", \"s2\", "
               "\"s3\"]\n\n");
