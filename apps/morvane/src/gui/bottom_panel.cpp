@@ -1,5 +1,7 @@
 #include "morvane/gui/bottom_panel.hpp"
 
+#include <initializer_list>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +29,20 @@ QHBoxLayout* line_of(QVBoxLayout& group) {
     group.addLayout(line);
     group.setAlignment(line, Qt::AlignHCenter);
     return line;
+}
+
+// Radio buttons of `names`, numbered from 0 in their order, centred in `column`, one of them
+// checked at a time.
+QButtonGroup* radio_group(QObject& owner, QVBoxLayout& column,
+                          std::initializer_list<const char*> names) {
+    auto* buttons = new QButtonGroup(&owner);
+    int id = 0;
+    for (const char* name : names) {
+        auto* radio = new QRadioButton(name);
+        buttons->addButton(radio, id++);
+        column.addWidget(radio, 0, Qt::AlignHCenter);
+    }
+    return buttons;
 }
 
 }  // namespace
@@ -83,13 +99,7 @@ QCheckBox* BottomPanel::check_box(const char* text, bool& flag, const char* name
 
 void BottomPanel::build_solver_mode(FlowLayout& row) {
     QVBoxLayout* column = group(row, "Solver mode", false);
-    modes_ = new QButtonGroup(this);
-    const char* names[] = {"By Criteria", "By Subjects", "Duality", "Self-Duality"};
-    for (int id = 0; id < 4; ++id) {
-        auto* radio = new QRadioButton(names[id]);
-        modes_->addButton(radio, id);
-        column->addWidget(radio, 0, Qt::AlignHCenter);
-    }
+    modes_ = radio_group(*this, *column, {"By Criteria", "By Subjects", "Duality", "Self-Duality"});
     column->addStretch();
     connect(modes_, &QButtonGroup::idClicked, this, [this](int id) {
         state_.set_solver_mode(static_cast<table::SolverMode>(id));
@@ -126,13 +136,7 @@ void BottomPanel::build_cosmetics(FlowLayout& row) {
     aggregation->addWidget(aggregation_);
 
     column->addWidget(check_box("Log input", state_.log_input, "log_input"), 0, Qt::AlignHCenter);
-    sorts_ = new QButtonGroup(this);
-    const char* names[] = {"No sort", "Sort output", "Reverse sort"};
-    for (int id = 0; id < 3; ++id) {
-        auto* radio = new QRadioButton(names[id]);
-        sorts_->addButton(radio, id);
-        column->addWidget(radio, 0, Qt::AlignHCenter);
-    }
+    sorts_ = radio_group(*this, *column, {"No sort", "Sort output", "Reverse sort"});
     column->addStretch();
     connect(sorts_, &QButtonGroup::idClicked, this, [this](int id) {
         state_.sort_rovude = static_cast<SortOrder>(id);
