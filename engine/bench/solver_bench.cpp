@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 
 #include "engine/solver.hpp"
-#include "graph_families.hpp"
+#include "engine_testing/graph_families.hpp"
 #include "my/numbers.hpp"
 
 namespace {

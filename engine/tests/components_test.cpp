@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graph_builders.hpp"
+#include "engine_testing/graph_builders.hpp"
 
 namespace engine {
 namespace {

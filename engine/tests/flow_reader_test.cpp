@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "graph_builders.hpp"
+#include "engine_testing/graph_builders.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "graph_builders.hpp"
+#include "engine_testing/graph_builders.hpp"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/components.hpp"
 #include "engine/preparation.hpp"
-#include "graph_builders.hpp"
+#include "engine_testing/graph_builders.hpp"
 #include "my/numbers.hpp"
 
 namespace engine {

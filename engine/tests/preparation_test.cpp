@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "graph_builders.hpp"
+#include "engine_testing/graph_builders.hpp"
 
 namespace engine {
 namespace {

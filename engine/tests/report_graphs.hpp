@@ -7,7 +7,7 @@
 #include "engine/graph.hpp"
 #include "engine/potentials.hpp"
 #include "engine/preparation.hpp"
-#include "graph_builders.hpp"
+#include "engine_testing/graph_builders.hpp"
 
 namespace report_graphs {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "graph_families.hpp"
+#include "engine_testing/graph_families.hpp"
 
 namespace engine {
 namespace {
