@@ -25,8 +25,9 @@ suppressPackageStartupMessages({
   library(RColorBrewer)
 })
 
-# The eleven "key = value" lines of the graph data file.
-lines <- read_lines(file.path(input_dir, paste0(name, ".graph_data.txt")))
+# The eleven "key = value" lines of the graph data file. Given through a connection, the path
+# is always a file: read_lines takes a path holding a line feed for literal text.
+lines <- read_lines(file(file.path(input_dir, paste0(name, ".graph_data.txt"))))
 keys <- str_trim(str_extract(lines, "^[^=]*"))
 values <- str_trim(str_replace(lines, "^[^=]*=", ""))
 field <- function(key) values[match(key, keys)]

@@ -411,6 +411,21 @@ TEST_F(DrawingTest, DrawsAValidSvgWhereTheViewerLooks) {
     EXPECT_TRUE(picture.ends_with("</svg>\n"));
 }
 
+TEST_F(DrawingTest, AFlowFileWhoseNameHoldsALineFeedIsDrawn) {
+    const std::string name = "line\nfeed";
+    dir_.write("data/" + name + ".dat", kTiny);
+    const auto run =
+        engine::run_captured(VARNEL_PROGRAM, {"-f", "data/" + name + ".dat", "--draw-graph"});
+    ASSERT_TRUE(run.has_value());
+    EXPECT_TRUE(run->status.success());
+    EXPECT_EQ(run->out,
+              kTinyReport + std::string(" stdout:\n\n") + summary("data/" + name + ".dat"));
+    EXPECT_EQ(run->err, "");
+    const std::string picture =
+        read_file(dir_.file("plot_output/" + name + "_output/" + name + ".svg"));
+    EXPECT_TRUE(picture.ends_with("</svg>\n"));
+}
+
 TEST_F(DrawingTest, AFailingViewerIsOnlyReported) {
     program("xdg-open", "exit 4\n");
     set_path(dir_.file("bin") + ":" + old_path_);
