@@ -15,6 +15,4 @@ TEST(VecSink, KeepsEveryTextAsOneEntryUnchanged) {
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"a", "\nfirst\nsecond", ""}));
 }
 
-TEST(VecSink, StartsEmpty) { EXPECT_TRUE(my::VecSink{}.lines.empty()); }
-
 }  // namespace

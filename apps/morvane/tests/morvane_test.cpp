@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -290,40 +289,6 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const testing::TestParamInfo<ArgsCase>& info) { return info.param.name; });
 
-// The heading and rule of the table of potentials and weights, as the table engine's
-// reviewed report of the same kind (`column` "subj" or "crit") shows them.
-std::string potentials_heading(std::string_view column) {
-    const fs::path report =
-        kTableData / "expected" /
-        (column == "subj" ? "cars_by_criteria.txt" : "cars_csv_by_subjects.txt");
-    const std::string text = varnel_testing::read_file(report);
-    const auto heading = text.rfind('\n', text.find(" idx ")) + 1;
-    const auto rule_end = text.find('\n', text.find('\n', heading) + 1) + 1;
-    return text.substr(heading, rule_end - heading);
-}
-
-// The table of potentials and weights in the report's layout, one row per (name, potential
-// as shown, weight).
-std::string potentials_table(std::string_view column,
-                             const std::vector<std::tuple<std::string, double, double>>& rows) {
-    std::string text = potentials_heading(column);
-    int position = 0;
-    for (const auto& [name, potential, weight] : rows) {
-        text += fmt::format(" {} {:>2} {:>8}   {:>8.4f}  {:>8.4f}\n", "   ", ++position, name,
-                            potential, weight);
-    }
-    return text;
-}
-
-// Weights of the given potentials: 1.5 raised to each, divided by their sum.
-std::vector<double> weights_of(const std::vector<double>& potentials) {
-    double sum = 0.0;
-    for (double p : potentials) sum += std::pow(1.5, p);
-    std::vector<double> weights;
-    for (double p : potentials) weights.push_back(std::pow(1.5, p) / sum);
-    return weights;
-}
-
 TEST(RunAnalysis, ByCriteriaGivesTheSubjectsPotentialsStretchedOntoTheFilesXrange) {
     Loaded loaded(kData / "scores.txt");
     Morvane& state = loaded.state;
@@ -332,13 +297,18 @@ TEST(RunAnalysis, ByCriteriaGivesTheSubjectsPotentialsStretchedOntoTheFilesXrang
     state.run_analysis();
 
     ASSERT_EQ(state.run_error, std::nullopt);
-    const auto w = weights_of({-3, -2, 1, 4});
-    const std::string expected = potentials_table("subj", {{"a", 0.0, w[0]},
-                                                           {"b", 10.0 / 7.0, w[1]},
-                                                           {"c", 40.0 / 7.0, w[2]},
-                                                           {"d", 10.0, w[3]}}) +
-                                 "\n  Excluded cells: (b,z)\n\n";
-    EXPECT_EQ(state.results_text, expected);
+    // Potentials -3, -2, 1, 4 stretched onto 0..10; weights 8/27, 4/9, 3/2, 81/16 over
+    // their sum.
+    EXPECT_EQ(state.results_text,
+              "    idx     subj  potential   weights\n"
+              "    ---   ------  ---------   -------\n"
+              "      1        a     0.0000    0.0406\n"
+              "      2        b     1.4286    0.0609\n"
+              "      3        c     5.7143    0.2054\n"
+              "      4        d    10.0000    0.6932\n"
+              "\n"
+              "  Excluded cells: (b,z)\n"
+              "\n");
     ASSERT_TRUE(state.last_output.has_value());
     // The window keeps the weights, not the graphs they came from.
     EXPECT_TRUE(state.last_output->criteria_graphs.empty());
@@ -362,11 +332,16 @@ TEST(RunAnalysis, BySubjectsGivesTheCriteriaPotentials) {
     state.run_analysis();
 
     ASSERT_EQ(state.run_error, std::nullopt);
-    const auto w = weights_of({-5, 1, 4});
-    const std::string expected =
-        potentials_table("crit", {{"x", 0.0, w[0]}, {"y", 60.0 / 9.0, w[1]}, {"z", 10.0, w[2]}}) +
-        "\n  Excluded cells: (b,z)\n\n";
-    EXPECT_EQ(state.results_text, expected);
+    // Potentials -5, 1, 4 stretched onto 0..10; weights 1.5 raised to each over their sum.
+    EXPECT_EQ(state.results_text,
+              "    idx     crit  potential   weights\n"
+              "    ---   ------  ---------   -------\n"
+              "      1        x     0.0000    0.0197\n"
+              "      2        y     6.6667    0.2241\n"
+              "      3        z    10.0000    0.7563\n"
+              "\n"
+              "  Excluded cells: (b,z)\n"
+              "\n");
     EXPECT_FALSE(state.subjects_weighed);
     EXPECT_TRUE(state.criteria_weighed);
     EXPECT_EQ(state.saved_to_text(), std::nullopt);
@@ -419,11 +394,18 @@ TEST(RunAnalysis, TheWindowsExclusionsAndFlowNormFieldsApply) {
     state.run_analysis();
 
     ASSERT_EQ(state.run_error, std::nullopt);
-    const auto w = weights_of({-5.0 / 3, -2.0 / 3, 7.0 / 3});
-    const std::string expected =
-        potentials_table("subj", {{"a", 0.0, w[0]}, {"b", 2.5, w[1]}, {"c", 10.0, w[2]}}) +
-        "\n  Excluded subjects: d\n  Excluded criteria: y\n  Excluded cells: (b,z)\n\n";
-    EXPECT_EQ(state.results_text, expected);
+    // Potentials -5/3, -2/3, 7/3 stretched onto 0..10.
+    EXPECT_EQ(state.results_text,
+              "    idx     subj  potential   weights\n"
+              "    ---   ------  ---------   -------\n"
+              "      1        a     0.0000    0.1322\n"
+              "      2        b     2.5000    0.1983\n"
+              "      3        c    10.0000    0.6694\n"
+              "\n"
+              "  Excluded subjects: d\n"
+              "  Excluded criteria: y\n"
+              "  Excluded cells: (b,z)\n"
+              "\n");
 }
 
 TEST(RunAnalysis, ACellOfNamesWithCommasAndParenthesesIsExcluded) {
@@ -436,12 +418,15 @@ TEST(RunAnalysis, ACellOfNamesWithCommasAndParenthesesIsExcluded) {
     ASSERT_EQ(state.run_error, std::nullopt);
     // Without Smith's price of 9 the two columns differ by a shift of 5 and agree on the
     // subject potentials of the sizes 5, 6 and 10; that price would pull Smith upwards.
-    const auto w = weights_of({-2, -1, 3});
-    const std::string expected =
-        potentials_table("subj",
-                         {{"Smith, J", -2.0, w[0]}, {"Doe", -1.0, w[1]}, {"(Lee)", 3.0, w[2]}}) +
-        "\n  Excluded cells: (Smith, J,Price (EUR))\n\n";
-    EXPECT_EQ(state.results_text, expected);
+    EXPECT_EQ(state.results_text,
+              "    idx     subj  potential   weights\n"
+              "    ---   ------  ---------   -------\n"
+              "      1 Smith, J    -2.0000    0.0991\n"
+              "      2      Doe    -1.0000    0.1486\n"
+              "      3    (Lee)     3.0000    0.7523\n"
+              "\n"
+              "  Excluded cells: (Smith, J,Price (EUR))\n"
+              "\n");
     EXPECT_FALSE(state.cell_is_included("Smith, J", "Price (EUR)"));
 }
 

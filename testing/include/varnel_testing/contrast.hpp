@@ -1,6 +1,6 @@
-// Colour contrast as WCAG 2 defines it (relative luminance of sRGB colours), and the colour a
+// Colour contrast as WCAG 2 defines it (relative luminance of sRGB colours), the colour a
 // window actually draws for the box of a check box or the circle of a radio button, read from
-// its picture.
+// its picture, and the check every window makes of its unticked boxes with them.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +10,9 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QRadioButton>
+#include <QString>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -50,6 +52,23 @@ inline QColor box_edge_colour(QCheckBox& box) {
 }
 inline QColor box_edge_colour(QRadioButton& button) {
     return indicator_edge_colour(button, QStyle::SE_RadioButtonIndicator);
+}
+
+// Why the unticked box or circle of `button` does not stand out from `panel`, the colour of the
+// panel it stands on: the button is ticked, it is drawn on another colour, or the edge of its
+// indicator has a contrast below 3 against the panel (the least WCAG 2 asks of a control's
+// parts). Empty when it stands out.
+template <typename Button>
+QString unticked_contrast_fault(Button& button, const QColor& panel) {
+    if (button.isChecked()) return QString("%1: ticked").arg(button.text());
+    const QColor behind = button.palette().color(QPalette::Window);
+    if (behind != panel) {
+        return QString("%1: drawn on %2, not %3").arg(button.text(), behind.name(), panel.name());
+    }
+    const QColor edge = box_edge_colour(button);
+    const double contrast = contrast_ratio(edge, panel);
+    if (contrast >= 3.0) return {};
+    return QString("%1: edge %2, contrast %3").arg(button.text(), edge.name()).arg(contrast);
 }
 
 }  // namespace varnel_testing

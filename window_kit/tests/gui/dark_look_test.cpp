@@ -72,13 +72,10 @@ class DarkLookTest : public QObject {
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
-        const QColor edges[] = {varnel_testing::box_edge_colour(*box),
-                                varnel_testing::box_edge_colour(*radio)};
-        for (const QColor& edge : edges) {
-            const double contrast = varnel_testing::contrast_ratio(edge, window_kit::panel_fill);
-            QVERIFY2(contrast >= 3.0,
-                     qPrintable(QString("edge %1, contrast %2").arg(edge.name()).arg(contrast)));
-        }
+        const QString faults[] = {
+            varnel_testing::unticked_contrast_fault(*box, window_kit::panel_fill),
+            varnel_testing::unticked_contrast_fault(*radio, window_kit::panel_fill)};
+        for (const QString& fault : faults) QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 };
 

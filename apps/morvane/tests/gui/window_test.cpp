@@ -1,5 +1,4 @@
 // The window driven as a user drives it: clicks, keys and typing through Qt Test.
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,7 +14,6 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "morvane/grid.hpp"
 #include "morvane/gui/look.hpp"
 #include "morvane/gui/main_window.hpp"
 #include "morvane/gui/table_grid.hpp"
@@ -155,13 +153,9 @@ class WindowTest : public QObject {
 
     void uncheckedBoxesStandOutFromThePanel() {
         const QColor panel(13, 31, 31);
-        auto* box = with_text<QCheckBox>(*window_, "Log input");
-        QVERIFY(!box->isChecked());
-        QCOMPARE(box->palette().color(QPalette::Window), panel);
-        const QColor edge = varnel_testing::box_edge_colour(*box);
-        const double contrast = varnel_testing::contrast_ratio(edge, panel);
-        QVERIFY2(contrast >= 3.0,
-                 qPrintable(QString("edge %1, contrast %2").arg(edge.name()).arg(contrast)));
+        const QString fault = varnel_testing::unticked_contrast_fault(
+            *with_text<QCheckBox>(*window_, "Log input"), panel);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void onlyTheLastOpenDialogLoadsAndCancelChangesNothing() {
@@ -234,33 +228,35 @@ class WindowTest : public QObject {
         QCOMPARE(child<QWidget>(*window_, "results_panel")->width(), 360);
         QVERIFY(with_text<QCheckBox>(*window_, "Show results")->isChecked());
         QCOMPARE(child<QLabel>(*window_, "results_heading")->text(),
-                 QString::fromStdString("Results (" + window_->state().last_output->method + ")"));
+                 QString("Results (by criteria)"));
         QCOMPARE(child<QLabel>(*window_, "flow_norm_shown")->text(), QString("x"));
         QCOMPARE(child<QLabel>(*window_, "criteria_normalized")->text(), QString("x"));
         const fs::path saved = dir_->path() / "scores_output" / "scores.results.md";
         QCOMPARE(child<QLabel>(*window_, "saved_to")->text(),
                  QString::fromStdString("💾 Saved to: " + saved.string()));
-        QCOMPARE(child<QPlainTextEdit>(*window_, "report")->toPlainText(),
-                 QString::fromStdString(window_->state().results_text));
-        QVERIFY(child<QPlainTextEdit>(*window_, "report")
-                    ->toPlainText()
-                    .endsWith("\n  Excluded subjects: d\n  Excluded criteria: y\n  Excluded cells: "
-                              "(b,z)\n\n"));
-
         // d and y excluded: x (0, 1, 4 over a, b, c) and z (9, 13 over a, c) agree, and the
-        // file's flow norm 7 scales both by 7/4: potentials 7/4 of 0, 1, 4 less their mean.
-        const double a = -35.0 / 12, c = 49.0 / 12;
-        double sum = 0.0;
-        for (double p : {a, -14.0 / 12, c}) sum += std::pow(1.5, p);
+        // file's flow norm 7 scales both by 7/4: potentials -35/12, -14/12 and 49/12, shown
+        // stretched onto the file's x range 0..10, and their weights 1.5 raised to each over
+        // their sum.
+        QCOMPARE(child<QPlainTextEdit>(*window_, "report")->toPlainText(),
+                 QString("    idx     subj  potential   weights\n"
+                         "    ---   ------  ---------   -------\n"
+                         "      1        a     0.0000    0.0497\n"
+                         "      2        b     2.5000    0.1011\n"
+                         "      3        c    10.0000    0.8492\n"
+                         "\n"
+                         "  Excluded subjects: d\n"
+                         "  Excluded criteria: y\n"
+                         "  Excluded cells: (b,z)\n"
+                         "\n"));
+
         QCOMPARE(grid()->model()->columnCount(), 5);
         QCOMPARE(grid()->model()->rowCount(), 6);
         QCOMPARE(text_at(0, 4), QString("weight"));
         QCOMPARE(cell(0, 4).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 255, 0));
         QVERIFY(cell(0, 4).data(Qt::FontRole).value<QFont>().italic());
-        QCOMPARE(text_at(1, 4),
-                 QString::fromStdString(morvane::weight_text(std::pow(1.5, a) / sum)));
-        QCOMPARE(text_at(3, 4),
-                 QString::fromStdString(morvane::weight_text(std::pow(1.5, c) / sum)));
+        QCOMPARE(text_at(1, 4), QString("0.0497"));
+        QCOMPARE(text_at(3, 4), QString("0.8492"));
         QCOMPARE(cell(1, 4).data(Qt::ForegroundRole).value<QBrush>().color(),
                  QColor(144, 238, 144));
         QCOMPARE(text_at(4, 4), QString("-"));

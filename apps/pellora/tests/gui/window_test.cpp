@@ -214,12 +214,8 @@ class WindowTest : public QObject {
         QCOMPARE(boxes.size(), 3);
         for (QCheckBox* box : boxes) {
             box->setChecked(false);
-            QCOMPARE(box->palette().color(QPalette::Window), panel);
-            const QColor edge = varnel_testing::box_edge_colour(*box);
-            const double contrast = varnel_testing::contrast_ratio(edge, panel);
-            QVERIFY2(contrast >= 3.0, qPrintable(QString("%1: edge %2, contrast %3")
-                                                     .arg(box->text(), edge.name())
-                                                     .arg(contrast)));
+            const QString fault = varnel_testing::unticked_contrast_fault(*box, panel);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
         }
     }
 

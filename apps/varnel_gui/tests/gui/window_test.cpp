@@ -290,13 +290,8 @@ class WindowTest : public QObject {
     void untickedBoxesStandOutFromThePanel() {
         const QColor panel(13, 31, 31);
         for (QCheckBox* box : window_->findChildren<QCheckBox*>()) {
-            QVERIFY(!box->isChecked());
-            QCOMPARE(box->palette().color(QPalette::Window), panel);
-            const QColor edge = varnel_testing::box_edge_colour(*box);
-            const double contrast = varnel_testing::contrast_ratio(edge, panel);
-            QVERIFY2(contrast >= 3.0, qPrintable(QString("%1: edge %2, contrast %3")
-                                                     .arg(box->text(), edge.name())
-                                                     .arg(contrast)));
+            const QString fault = varnel_testing::unticked_contrast_fault(*box, panel);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
         }
     }
 };
