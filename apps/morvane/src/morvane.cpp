@@ -45,6 +45,16 @@ std::vector<std::string> excluded_names(const std::vector<Entity>& entities,
     return names;
 }
 
+// The window's exclusions of one kind for a run: absent when they are the table file's (which
+// the run applies anyway), else the whole list, even an empty one, so that what the grid shows
+// excluded is what the run excludes.
+template <typename Name>
+std::optional<std::vector<Name>> unless_the_files(std::vector<Name> excluded,
+                                                  const std::set<Name>& file_excluded) {
+    if (std::set<Name>(excluded.begin(), excluded.end()) == file_excluded) return std::nullopt;
+    return excluded;
+}
+
 }  // namespace
 
 std::uint64_t Morvane::start_file_dialog() {
@@ -165,11 +175,15 @@ table::RunRequest Morvane::run_request() const {
     table::RunRequest request;
     request.args = build_args();
     request.mode = solver_mode;
-    request.excluded_subjects = excluded_names(subjects, subject_included);
-    request.excluded_criteria = excluded_names(criteria, criterion_included);
+    request.excluded_subjects =
+        unless_the_files(excluded_names(subjects, subject_included), file_excluded_subjects);
+    request.excluded_criteria =
+        unless_the_files(excluded_names(criteria, criterion_included), file_excluded_criteria);
+    std::vector<table::CellName> excluded_cells;
     for (const auto& [cell, included] : cell_included) {
-        if (!included) request.excluded_cells.push_back(cell);
+        if (!included) excluded_cells.push_back(cell);
     }
+    request.excluded_cells = unless_the_files(std::move(excluded_cells), file_excluded_cells);
     request.subjects_flow_norm_texts = subjects_flow_norm_texts;
     request.criteria_flow_norm_texts = criteria_flow_norm_texts;
     return request;

@@ -408,6 +408,44 @@ TEST(RunAnalysis, TheWindowsExclusionsAndFlowNormFieldsApply) {
               "\n");
 }
 
+// A name that only the table file excluded, included again in the window, takes part in the
+// run: the window's empty list of that kind replaces the file's.
+TEST(RunAnalysis, ANameTheFileExcludedAndTheWindowIncludedIsWeighed) {
+    struct Case {
+        std::string exclude;
+        table::SolverMode mode;
+        void (*click)(Morvane&);
+        std::vector<std::string> weighed;
+    };
+    const Case cases[] = {
+        {"subjects = b;", table::SolverMode::ByCriteria,
+         [](Morvane& s) { s.click_subject("b"); }, {"a", "b", "c"}},
+        {"criteria = y;", table::SolverMode::BySubjects,
+         [](Morvane& s) { s.click_criterion("y"); }, {"x", "y", "z"}},
+    };
+    for (const auto& c : cases) {
+        const varnel_testing::TempDir dir("morvane_state_");
+        Morvane state;
+        state.load_file(dir.write("t.txt", "[objects]\nsubjects = a, b, c;\ncriteria = x, y, z;\n"
+                                           "[exclude]\n" + c.exclude + "\n"
+                                           "[data]\n0, 5, 9;\n1, 6, 10;\n4, 9, 13;\n"));
+        ASSERT_EQ(state.load_error, std::nullopt);
+        state.set_solver_mode(c.mode);
+        c.click(state);
+
+        state.run_analysis();
+
+        ASSERT_EQ(state.run_error, std::nullopt) << c.exclude;
+        const auto& weights = c.mode == table::SolverMode::ByCriteria
+                                  ? state.last_output->subjects_weights
+                                  : state.last_output->criteria_weights;
+        std::vector<std::string> weighed;
+        for (const auto& [name, weight] : weights) weighed.push_back(name);
+        EXPECT_EQ(weighed, c.weighed) << c.exclude;
+        EXPECT_EQ(state.results_text.find("Excluded"), std::string::npos) << state.results_text;
+    }
+}
+
 TEST(RunAnalysis, ACellOfNamesWithCommasAndParenthesesIsExcluded) {
     Loaded loaded(kTableData / "names.csv");
     Morvane& state = loaded.state;

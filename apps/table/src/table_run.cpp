@@ -33,11 +33,11 @@ RunResult failed(RunResult result, std::string error) {
 // The window's settings record with the window's exclusion lists in place of the file's.
 engine::TableArgs run_args(const RunRequest& request) {
     engine::TableArgs args = request.args;
-    if (!request.excluded_subjects.empty()) args.excluded_subjects = request.excluded_subjects;
-    if (!request.excluded_criteria.empty()) args.excluded_criteria = request.excluded_criteria;
-    if (!request.excluded_cells.empty()) {
+    if (request.excluded_subjects) args.excluded_subjects = request.excluded_subjects;
+    if (request.excluded_criteria) args.excluded_criteria = request.excluded_criteria;
+    if (request.excluded_cells) {
         std::vector<std::string> cells;
-        for (const auto& [subject, criterion] : request.excluded_cells) {
+        for (const auto& [subject, criterion] : *request.excluded_cells) {
             cells.push_back(fmt::format("({},{})", subject, criterion));
         }
         args.excluded_cells = std::move(cells);

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                     r.args.cosmetics.xrange = engine::Range{0.0, 10.0};
                     r.args.cosmetics.base = 2.0;
                     r.excluded_subjects = {"fiat"};
-                    r.excluded_cells = {{"audi", "comfort"}};
+                    r.excluded_cells = std::vector<CellName>{{"audi", "comfort"}};
                 },
                 "cars_by_subjects_excluded.txt", "cars_by_subjects_excluded.results.md"},
         RunCase{"TextDualityOverallFlowNorm", "cars.txt", SolverMode::Duality,
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false, false},
         FailingRun{"OutputInit", kTable, SolverMode::ByCriteria,
                    [](RunRequest& r) {
-                       r.excluded_cells = {{"a", "y"}, {"b", "y"}};
+                       r.excluded_cells = std::vector<CellName>{{"a", "y"}, {"b", "y"}};
                    },
                    "Output init: Cant construct graph for criterion 'y' from les than two nodes",
                    false, false},

@@ -93,7 +93,9 @@ class Morvane {
     // solver_mode, and the three check boxes; no exclusion lists.
     engine::TableArgs build_args() const;
 
-    // One run of the analysis (table::run_analysis) from the fields and the include maps.
+    // One run of the analysis (table::run_analysis) from the fields and the include maps; the
+    // exclusions of a kind that differ from the table file's replace the file's, even when
+    // none is left.
     // Clears the last results first; a success keeps the report, the results record (without
     // its graphs) and shows the Results panel; a failure keeps only its message in run_error. Fills
     // blank x-range fields from the file's x range, and sets the weighed flags once the method was

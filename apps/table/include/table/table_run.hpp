@@ -30,11 +30,12 @@ struct RunRequest {
     // As the window builds it from its fields (exclusion lists absent).
     engine::TableArgs args;
     SolverMode mode = SolverMode::ByCriteria;
-    // The window's exclusions; each list replaces the file's of its kind when not empty.
-    std::vector<std::string> excluded_subjects;
-    std::vector<std::string> excluded_criteria;
+    // The window's exclusions; a list that is present replaces the file's of its kind, even
+    // when empty, and an absent one leaves the file's.
+    std::optional<std::vector<std::string>> excluded_subjects;
+    std::optional<std::vector<std::string>> excluded_criteria;
     // (subject name, criterion name)
-    std::vector<std::pair<std::string, std::string>> excluded_cells;
+    std::optional<std::vector<std::pair<std::string, std::string>>> excluded_cells;
     // The per-name flow-norm fields, used when the overall flow norm is absent: a text that
     // does not read as a number (blank included) gives that name no flow norm.
     std::map<std::string, std::string> subjects_flow_norm_texts;
