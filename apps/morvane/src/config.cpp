@@ -13,7 +13,10 @@ namespace {
 std::optional<float> size_of(const toml::table& fonts, std::string_view key) {
     const toml::node* node = fonts.get(key);
     if (node == nullptr || !(node->is_floating_point() || node->is_integer())) return std::nullopt;
-    return node->value<float>();
+    const auto size = node->value<double>();
+    // Comparisons with nan are false, so nan fails too.
+    if (!size || !(*size >= kSmallestTextSize && *size <= kLargestTextSize)) return std::nullopt;
+    return static_cast<float>(*size);
 }
 
 std::optional<Config> config_of(const toml::table& document) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "varnel_testing/temp_dir.hpp"
 
 namespace morvane {
@@ -19,6 +21,15 @@ struct ConfigCase {
 };
 
 void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
+
+// The complete file with `key` of [fonts] given as `value`.
+std::string with_size(std::string_view key, std::string_view value) {
+    std::string text = kFull;
+    const auto start = text.find(std::string(key) + " = ");
+    const auto end = text.find('\n', start);
+    text.replace(start, end - start, fmt::format("{} = {}", key, value));
+    return text;
+}
 
 class ConfigTest : public testing::TestWithParam<ConfigCase> {};
 
@@ -67,8 +78,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "small = 9.0\n[theme]\ndark_mode = 0\n",
                    false},
         ConfigCase{"KeyTwice", std::string(kFull) + "[fonts]\nbody = 1.0\n", false},
-        ConfigCase{"SyntaxError", "[fonts\nbody = 18.0\n", false}),
+        ConfigCase{"SyntaxError", "[fonts\nbody = 18.0\n", false},
+        // Sizes that no window can be drawn with.
+        ConfigCase{"SizeNan", with_size("body", "nan"), false},
+        ConfigCase{"SizeInfinite", with_size("button", "inf"), false},
+        ConfigCase{"SizeMinusInfinite", with_size("heading", "-inf"), false},
+        ConfigCase{"SizeNegative", with_size("body", "-14"), false},
+        ConfigCase{"SizeZero", with_size("small", "0"), false},
+        ConfigCase{"SizeTiny", with_size("monospace", "1e-45"), false},
+        ConfigCase{"SizeBelowSix", with_size("small", "5.99"), false},
+        ConfigCase{"SizeAboveSeventyTwo", with_size("heading", "72.01"), false},
+        ConfigCase{"SizeFiveHundred", with_size("body", "500"), false},
+        ConfigCase{"SizeHuge", with_size("body", "3e38"), false},
+        ConfigCase{"SizeBillion", with_size("button", "1e9"), false}),
     [](const testing::TestParamInfo<ConfigCase>& info) { return info.param.name; });
+
+TEST(ParseConfig, SizesFromSixToSeventyTwoAreTaken) {
+    std::string text = with_size("small", "6");
+    text.replace(text.find("heading = 24.0"), 14, "heading = 72");
+    const auto config = parse_config(text);
+    ASSERT_TRUE(config.has_value());
+    EXPECT_EQ(config->fonts.small, 6.0f);
+    EXPECT_EQ(config->fonts.heading, 72.0f);
+}
 
 TEST(ReadConfig, MissingOrNotUtf8FileGivesTheDefaults) {
     const varnel_testing::TempDir dir("morvane_config_");
