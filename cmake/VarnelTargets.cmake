@@ -78,7 +78,7 @@ endfunction()
 # The test programs of the current folder, found by their file names so that none is left
 # out: each tests/*_test.cpp is a GoogleTest program linking LIBS, each tests/gui/*_test.cpp
 # a Qt Test program linking WINDOW_LIBS that drives windows with real clicks without a
-# display (SCREENSHOT_DIR names <build>/screenshots for the pictures some of them leave).
+# display.
 # Programs are named <prefix>_<file>, so one can be built and run on its own; they are built
 # into the build folder's tests/. A test file
 # anywhere else under tests/ stops the configuration.
@@ -115,8 +115,6 @@ function(varnel_tests)
         add_executable(${name} ${source})
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
         target_link_libraries(${name} PRIVATE ${ARG_WINDOW_LIBS} Qt6::Test)
-        target_compile_definitions(${name} PRIVATE
-                                   SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
         varnel_test_common(${name} DEFINITIONS ${ARG_DEFINITIONS} DEPENDS ${ARG_DEPENDS})
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
