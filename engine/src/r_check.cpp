@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/process.hpp"
 #include "my/output.hpp"
+#include "my/process.hpp"
 #include "my/strings.hpp"
 
 namespace engine {
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kDataSuffix = ".graph_data";
 
 bool runs_successfully(const std::vector<std::string>& args) {
-    const auto run = run_captured("Rscript", args);
+    const auto run = my::run_captured("Rscript", args);
     return run && run->status.success();
 }
 
@@ -82,7 +82,7 @@ tl::expected<void, std::string> write_svg_using_igraph(const std::string& data_f
         (fs::path(paths.data_output_dir) / folder_name).string(),
         paths.rlib_dir,
     };
-    const auto run = run_captured("Rscript", args);
+    const auto run = my::run_captured("Rscript", args);
     if (!run) {
         return tl::make_unexpected(
             "\n [Warning] Failed to execute graph drawing. May be 'plot.R' is not "
@@ -101,7 +101,7 @@ tl::expected<void, std::string> open_in_default_app(const std::string& data_file
     std::error_code ec;
     const fs::file_status found = fs::status(svg, ec);
     if (ec || !fs::exists(found)) return tl::make_unexpected("File not found: " + svg);
-    const auto status = run_silent("xdg-open", {svg});
+    const auto status = my::run_silent("xdg-open", {svg});
     if (!status) return tl::make_unexpected(my::os_error_text(status.error().value()));
     if (!status->success()) {
         return tl::make_unexpected("Failed to open file: " + svg +

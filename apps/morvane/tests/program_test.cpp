@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/process.hpp"
+#include "my/process.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
@@ -16,7 +16,7 @@ TEST(Program, AWindowShellThatCannotStartIsReportedWithStatusOne) {
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
-    const auto run = engine::run_captured(MORVANE_PROGRAM, {});
+    const auto run = my::run_captured(MORVANE_PROGRAM, {});
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ASSERT_TRUE(run) << run.error().message();
     EXPECT_EQ(run->status.code, 1);

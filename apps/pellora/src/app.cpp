@@ -6,10 +6,20 @@
 
 #include <fmt/format.h>
 
-#include "pellora/files.hpp"
+#include "my/buffered_writer.hpp"
+#include "my/executable.hpp"
 
 namespace pellora {
 namespace {
+
+// Creates or truncates the file at `path` and writes `text`; no folder is created.
+tl::expected<void, std::string> write_file(const std::filesystem::path& path,
+                                           const std::string& text) {
+    auto writer = my::BufferedWriter::create(path.string());
+    if (!writer) return tl::unexpected(writer.error());
+    writer->write(text);
+    return writer->close();
+}
 
 std::array<float, 3> halo_targets(const App& app) {
     const auto pick = app.pick_point();
@@ -138,7 +148,7 @@ void App::run() {
         status = fmt::format("Write error: {}", written.error());
         return;
     }
-    start_solver(solver_program(executable_path()),
+    start_solver(solver_program(my::executable_path()),
                  solver_arguments(resolve_path(base_dir, "rovude.config"), entries_path, show_graph,
                                   draw_graph),
                  solver_result);

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "my/executable.hpp"
 #include "pellora/app.hpp"
-#include "pellora/config.hpp"
 #include "pellora/gui/main_window.hpp"
 #include "pellora/gui/style.hpp"
 #include "pellora/startup.hpp"
@@ -22,7 +22,7 @@ void report_fatal(QtMsgType type, const QMessageLogContext&, const QString& mess
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    auto startup = pellora::start_up(pellora::executable_path());
+    auto startup = pellora::start_up(my::executable_path());
     if (!startup) {
         std::cerr << startup.error() << '\n';
         return 1;

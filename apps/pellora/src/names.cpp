@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "my/files.hpp"
+#include "my/strings.hpp"
 #include "pellora/config.hpp"
-#include "pellora/files.hpp"
 #include "pellora/triplets.hpp"
-#include "pellora/utf8.hpp"
 
 namespace pellora {
 
@@ -14,7 +14,7 @@ std::vector<std::string> tokenise_names(std::string_view text) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find_first_of(",\n", start);
-        const auto name = trim_white_space(text.substr(start, end - start));
+        const auto name = my::trim(text.substr(start, end - start));
         if (!name.empty()) names.emplace_back(name);
         if (end == std::string_view::npos) break;
         start = end + 1;
@@ -28,9 +28,9 @@ tl::expected<std::vector<std::string>, std::string> read_names(
     const auto fail = [&](const std::string& why) {
         return tl::unexpected(fmt::format("Cannot read names file '{}': {}", path.string(), why));
     };
-    const auto text = read_file(path);
-    if (!text) return fail(text.error());
-    if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
+    const auto text = my::read_whole_file(path.string());
+    if (!text) return fail(my::os_error_text(text.error()));
+    if (!my::is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
     auto names = tokenise_names(*text);
     if (names.size() < 3) {
         return tl::unexpected(fmt::format("Need at least 3 names in '{}'.", names_file));

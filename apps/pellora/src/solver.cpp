@@ -6,9 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "my/files.hpp"
+#include "my/process.hpp"
+#include "my/strings.hpp"
 #include "pellora/config.hpp"
-#include "pellora/process.hpp"
-#include "pellora/utf8.hpp"
 
 namespace pellora {
 namespace {
@@ -36,13 +37,13 @@ std::vector<std::string> solver_arguments(const std::filesystem::path& config_pa
 
 void run_solver(std::string program, std::vector<std::string> arguments,
                 std::shared_ptr<SharedSolverResult> shared) {
-    const auto captured = run_captured(program, arguments);
+    const auto captured = my::run_captured(program, arguments);
     const std::lock_guard lock(shared->mutex);
     if (captured) {
-        shared->result.stdout_text = decode_lossy(captured->out);
-        shared->result.stderr_text = decode_lossy(captured->err);
+        shared->result.stdout_text = my::utf8_lossy(captured->out);
+        shared->result.stderr_text = my::utf8_lossy(captured->err);
     } else {
-        shared->result.error = spawn_error(program, captured.error());
+        shared->result.error = spawn_error(program, my::os_error_text(captured.error().value()));
     }
     shared->result.done = true;
     shared->running = false;
@@ -59,7 +60,7 @@ void start_solver(std::string program, std::vector<std::string> arguments,
         std::thread(run_solver, program, std::move(arguments), shared).detach();
     } catch (const std::system_error& failure) {
         const std::lock_guard lock(shared->mutex);
-        shared->result.error = spawn_error(program, failure.code().message());
+        shared->result.error = spawn_error(program, my::os_error_text(failure.code().value()));
         shared->result.done = true;
         shared->running = false;
     }

@@ -6,9 +6,7 @@ namespace pellora {
 
 tl::expected<Startup, std::string> start_up(
     const std::optional<std::filesystem::path>& executable) {
-    std::optional<std::filesystem::path> executable_dir;
-    if (executable) executable_dir = executable->parent_path();
-    const auto location = locate_config(executable_dir);
+    const auto location = locate_config(executable);
     auto config = read_config(location.reader_name);
     if (!config) return tl::unexpected(config.error());
     auto names = read_names(location.base_dir, config->paths.names_file);

@@ -42,8 +42,8 @@ TEST(ReadNames, Failures) {
         {"names_two.txt", "Need at least 3 names in 'names_two.txt'."},
         {"missing/gui_names.txt", "Cannot read names file '" +
                                       (data / "missing/gui_names.txt").string() +
-                                      "': No such file or directory"},
-        {".", "Cannot read names file '" + data_dir + "': Is a directory"},
+                                      "': No such file or directory (os error 2)"},
+        {".", "Cannot read names file '" + data_dir + "': Is a directory (os error 21)"},
         {"names_not_utf8.txt", "Cannot read names file '" + data_dir +
                                    "/names_not_utf8.txt': stream did not contain valid UTF-8"},
     };

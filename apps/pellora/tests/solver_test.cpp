@@ -8,9 +8,10 @@
 #include <string>
 #include <thread>
 
+#include "my/executable.hpp"
 #include "pellora/app.hpp"
 #include "pellora/config.hpp"
-#include "pellora/files.hpp"
+#include "varnel_testing/temp_dir.hpp"
 
 namespace pellora {
 namespace {
@@ -43,9 +44,9 @@ TEST(SolverCommand, ProgramAndArguments) {
 }
 
 TEST(SolverRun, StandInSolverThenNoSolver) {
-    const auto program_dir = executable_path()->parent_path();
+    const auto program_dir = my::executable_path()->parent_path();
     const auto program = program_dir / "rovude";
-    ASSERT_TRUE(write_file(program, stand_in));
+    std::ofstream(program) << stand_in;
     fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 
     const auto base = fs::path(::testing::TempDir()) / "pellora_solver_run";
@@ -60,7 +61,7 @@ TEST(SolverRun, StandInSolverThenNoSolver) {
     app.run();
     EXPECT_EQ(app.status, "Wrote 1 entries to 'picks.cho'. Running solver…");
     wait_for_solver(app);
-    EXPECT_EQ(read_file(base_dir / "picks.cho").value(),
+    EXPECT_EQ(varnel_testing::read_file(base_dir / "picks.cho"),
               "name = Vazude.Anna,Bob,Cara\nAnna:Bob:Cara = 2:1:1 ;\n");
     app.update();
     EXPECT_EQ(app.status, "Solver finished.");
@@ -80,7 +81,7 @@ TEST(SolverRun, StandInSolverThenNoSolver) {
     wait_for_solver(app);
     app.update();
     const std::string error =
-        "Failed to spawn '" + program.string() + "': No such file or directory";
+        "Failed to spawn '" + program.string() + "': No such file or directory (os error 2)";
     EXPECT_EQ(app.status, "Solver error: " + error);
     const auto failed = app.results_view();
     EXPECT_EQ(failed.kind, ResultsView::Kind::finished);

@@ -47,13 +47,14 @@ TEST(StartUp, Failures) {
     const auto executable = dir / "bin" / "pellora";
     fs::create_directories(dir / "bin");
     EXPECT_EQ(start_up(executable).error(),
-              "Cannot build config 'rovude.config': No such file or directory");
+              "Cannot build config 'rovude.config': No such file or directory (os error 2)");
     EXPECT_EQ(start_up(std::nullopt).error(),
-              "Cannot build config 'rovude.config': No such file or directory");
+              "Cannot build config 'rovude.config': No such file or directory (os error 2)");
 
     write(dir / "rovude.config", "");
     EXPECT_EQ(start_up(executable).error(),
-              "Cannot read names file 'data/zuzezo_devu/gui_names.txt': No such file or directory");
+              "Cannot read names file 'data/zuzezo_devu/gui_names.txt': No such file or directory "
+              "(os error 2)");
 
     write(dir / "data/zuzezo_devu/gui_names.txt", "Anna\nBob\n");
     EXPECT_EQ(start_up(executable).error(),

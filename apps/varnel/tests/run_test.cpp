@@ -16,8 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/process.hpp"
 #include "my/buffered_writer.hpp"
+#include "my/process.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
@@ -400,7 +400,7 @@ class DrawingTest : public VarnelTest {
 };
 
 TEST_F(DrawingTest, DrawsAValidSvgWhereTheViewerLooks) {
-    const auto run = engine::run_captured(VARNEL_PROGRAM, {"-f", "data/tiny.dat", "--draw-graph"});
+    const auto run = my::run_captured(VARNEL_PROGRAM, {"-f", "data/tiny.dat", "--draw-graph"});
     ASSERT_TRUE(run.has_value());
     EXPECT_TRUE(run->status.success());
     EXPECT_EQ(run->out, kTinyReport + std::string(" stdout:\n\n") + summary("data/tiny.dat"));
@@ -415,7 +415,7 @@ TEST_F(DrawingTest, AFlowFileWhoseNameHoldsALineFeedIsDrawn) {
     const std::string name = "line\nfeed";
     dir_.write("data/" + name + ".dat", kTiny);
     const auto run =
-        engine::run_captured(VARNEL_PROGRAM, {"-f", "data/" + name + ".dat", "--draw-graph"});
+        my::run_captured(VARNEL_PROGRAM, {"-f", "data/" + name + ".dat", "--draw-graph"});
     ASSERT_TRUE(run.has_value());
     EXPECT_TRUE(run->status.success());
     EXPECT_EQ(run->out,

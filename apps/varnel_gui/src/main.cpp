@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "my/executable.hpp"
 #include "varnel_gui/gui/file_dialog.hpp"
 #include "varnel_gui/gui/look.hpp"
 #include "varnel_gui/gui/main_window.hpp"
@@ -11,7 +12,7 @@
 
 int main(int argc, char** argv) {
     // The configuration comes first, so a missing one ends the program before any window.
-    auto startup = varnel_gui::start_up(varnel_gui::executable_path());
+    auto startup = varnel_gui::start_up(my::executable_path());
     if (!startup) {
         std::cerr << startup.error() << '\n';
         return 1;

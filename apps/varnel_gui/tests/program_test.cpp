@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/process.hpp"
+#include "my/process.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
@@ -15,7 +15,7 @@ using varnel_testing::WorkingDirectory;
 TEST(Program, WithoutConfigurationItEndsWithTheMessageAndStatusOne) {
     const TempDir dir("varnel_gui_program_");
     const WorkingDirectory cwd(dir.path());
-    const auto run = engine::run_captured(VARNEL_GUI_PROGRAM, {});
+    const auto run = my::run_captured(VARNEL_GUI_PROGRAM, {});
     ASSERT_TRUE(run) << run.error().message();
     EXPECT_EQ(run->status.code, 1);
     EXPECT_EQ(run->err, "Failed to load config: cannot open file flow.config\n");
@@ -30,7 +30,7 @@ TEST(Program, AWindowShellThatCannotStartIsReportedWithStatusOne) {
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
-    const auto run = engine::run_captured(VARNEL_GUI_PROGRAM, {});
+    const auto run = my::run_captured(VARNEL_GUI_PROGRAM, {});
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ASSERT_TRUE(run) << run.error().message();
     EXPECT_EQ(run->status.code, 1);

@@ -19,7 +19,6 @@ TEST(Startup, ConfigurationBesideTheExecutableWins) {
     dir.write("bin/flow.config", "[paths]\nplot_script = /beside/plot.R\n");
     const std::filesystem::path executable = dir.path() / "bin" / "varnel_gui";
 
-    EXPECT_EQ(varnel_gui::config_path(executable), dir.path() / "bin" / "flow.config");
     const auto startup = varnel_gui::start_up(executable);
     ASSERT_TRUE(startup) << startup.error();
     EXPECT_EQ(startup->base_dir, dir.path() / "bin");
@@ -33,7 +32,6 @@ TEST(Startup, WorkingDirectoryServesWhenNothingIsBesideTheExecutable) {
     for (const auto& executable :
          {std::optional<std::filesystem::path>(dir.path() / "bin" / "varnel_gui"),
           std::optional<std::filesystem::path>()}) {
-        EXPECT_EQ(varnel_gui::config_path(executable), "flow.config");
         const auto startup = varnel_gui::start_up(executable);
         ASSERT_TRUE(startup) << startup.error();
         EXPECT_EQ(startup->base_dir, "");
@@ -49,12 +47,6 @@ TEST(Startup, MissingConfigurationIsReported) {
     const auto startup = varnel_gui::start_up(dir.path() / "varnel_gui");
     ASSERT_FALSE(startup);
     EXPECT_EQ(startup.error(), "Failed to load config: cannot open file flow.config");
-}
-
-TEST(Startup, ExecutablePathIsThisProgram) {
-    const auto executable = varnel_gui::executable_path();
-    ASSERT_TRUE(executable);
-    EXPECT_EQ(executable->filename(), "varnel_gui_startup_test");
 }
 
 }  // namespace

@@ -28,14 +28,10 @@ struct ConfigLocation {
     std::string reader_name;
 };
 
-// The running executable's own path, when the operating system tells it.
-std::optional<std::filesystem::path> executable_path();
-
-// "rovude.config" in `executable_dir` when anything exists there (a link counts when what
-// it leads to exists), else the relative name
+// "rovude.config" beside `executable` when anything exists there, else the relative name
 // (the working directory's file). `base_dir` is the chosen path's parent, empty for the
 // relative name. A path that is not valid UTF-8 is handed to the reader as "rovude.config".
-ConfigLocation locate_config(const std::optional<std::filesystem::path>& executable_dir);
+ConfigLocation locate_config(const std::optional<std::filesystem::path>& executable);
 
 // Reads the INI file `file_name`; missing keys keep their defaults, other keys and sections
 // are ignored. Fails with "Cannot build config '{}': {}" when the file cannot be read or is

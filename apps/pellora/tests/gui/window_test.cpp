@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "my/executable.hpp"
 #include "pellora/app.hpp"
 #include "pellora/config.hpp"
 #include "pellora/gui/drag_field.hpp"
@@ -163,8 +164,8 @@ class WindowTest : public QObject {
         QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>("run"), Qt::LeftButton);
         const QString error = "Failed to spawn '" +
-                              QString::fromStdString(solver_program(executable_path())) +
-                              "': No such file or directory";
+                              QString::fromStdString(solver_program(my::executable_path())) +
+                              "': No such file or directory (os error 2)";
         QTRY_COMPARE(labelNamed("Status")->text(), "Solver error: " + error);
         QCOMPARE(labelNamed("Solver start error")->text(), error);
         QVERIFY(labelNamed("Solver start error")->isVisible());

@@ -21,13 +21,6 @@ struct Startup {
     my::AppConfig config;
 };
 
-// The running program's own path, or nothing when the system does not tell it.
-std::optional<std::filesystem::path> executable_path();
-
-// "flow.config" in the executable's folder when something exists there, else the plain
-// relative name "flow.config".
-std::filesystem::path config_path(const std::optional<std::filesystem::path>& executable);
-
 // Finds and loads the configuration and resolves its paths. A path that is not valid UTF-8
 // is loaded under the plain name instead. Fails with "Failed to load config: " and the
 // reader's description (engine::load_run_config), which start-up prints.

@@ -1,4 +1,4 @@
-#include "engine/process.hpp"
+#include "my/process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 namespace {
 
-using engine::run_captured;
-using engine::run_silent;
+using my::run_captured;
+using my::run_silent;
 
 TEST(ProcessTest, CapturesBothStreamsAndTheExitCode) {
     const auto run = run_captured("sh", {"-c", "printf out; printf err >&2; exit 3"});

@@ -1,4 +1,4 @@
-#include "engine/process.hpp"
+#include "my/process.hpp"
 
 #include <array>
 #include <cerrno>
@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace engine {
+namespace my {
 
 namespace {
 
@@ -145,4 +145,4 @@ tl::expected<ExitStatus, std::error_code> run_silent(const std::string& program,
     return wait_for(*pid);
 }
 
-}  // namespace engine
+}  // namespace my

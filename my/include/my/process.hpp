@@ -1,4 +1,4 @@
-// The process runner: starts an outside program (Rscript, xdg-open) and waits for it.
+// The process runner: starts an outside program (Rscript, xdg-open, rovude) and waits for it.
 //
 // Contract, for both functions:
 // - `program` is looked up on the search path (PATH of this process) unless it holds a
@@ -18,7 +18,7 @@
 
 #include <tl/expected.hpp>
 
-namespace engine {
+namespace my {
 
 // How a program ended: either by itself with an exit code, or by a signal.
 struct ExitStatus {
@@ -45,4 +45,4 @@ tl::expected<CapturedRun, std::error_code> run_captured(const std::string& progr
 tl::expected<ExitStatus, std::error_code> run_silent(const std::string& program,
                                                      const std::vector<std::string>& args);
 
-}  // namespace engine
+}  // namespace my
