@@ -69,9 +69,9 @@ OptionsPanel::OptionsPanel(App& app, QWidget* parent)
                 [this, &app, member = spec.field, sizes_window](double value) {
                     app.*member = static_cast<float>(value);
                     if (sizes_window) {
-                        emit windowSizeChanged();
+                        Q_EMIT windowSizeChanged();
                     } else {
-                        emit layoutChanged();
+                        Q_EMIT layoutChanged();
                     }
                 });
     }

@@ -3,17 +3,15 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+#include "window_kit/widgets.hpp"
+
 namespace pellora {
 
 QWidget* separator(QWidget* parent) {
     auto* holder = new QWidget(parent);
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 6, 0, 6);
-    auto* line = new QFrame(holder);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    layout->addWidget(line);
+    layout->addWidget(window_kit::separator(Qt::Horizontal));
     return holder;
 }
 

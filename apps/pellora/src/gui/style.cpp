@@ -1,86 +1,22 @@
 #include "pellora/gui/style.hpp"
 
-#include <QApplication>
-#include <QFontDatabase>
-#include <QPainter>
-#include <QPalette>
-#include <QProxyStyle>
-#include <QStyleFactory>
-#include <QStyleOption>
-
 namespace pellora {
 
 namespace {
 
-// Fusion outlines a check box's box a shade darker than the panel, where it all but vanishes
-// (the box is nearly the panel's colour too); the box gets a border that stands out instead.
-class BorderedBoxStyle : public QProxyStyle {
-  public:
-    BorderedBoxStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
-
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override {
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-        if (element != PE_IndicatorCheckBox) return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setPen(QColor(140, 140, 140));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-        painter->restore();
-    }
-};
+constexpr window_kit::TextSizes kSizes{
+    .body = 15, .button = 15, .heading = 22, .monospace = 15, .small = 11};
 
 }  // namespace
 
+QFont text_style(TextStyle style) { return window_kit::text_style(style, kSizes); }
+
 QFont pixel_font(int pixels, bool monospace) {
-    QFont font = monospace ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
-    font.setPixelSize(pixels);
-    return font;
+    const auto size = static_cast<float>(pixels);
+    return window_kit::text_style(monospace ? TextStyle::monospace : TextStyle::body,
+                                  {size, size, size, size, size});
 }
 
-QFont text_style(TextStyle style) {
-    switch (style) {
-        case TextStyle::small:
-            return pixel_font(11, false);
-        case TextStyle::monospace:
-            return pixel_font(15, true);
-        case TextStyle::heading:
-            return pixel_font(22, false);
-        case TextStyle::body:
-        case TextStyle::button:
-            break;
-    }
-    return pixel_font(15, false);
-}
-
-void apply_style(QApplication& application) {
-    application.setStyle(new BorderedBoxStyle);
-    const QColor panel(13, 31, 31);
-    const QColor text(210, 210, 210);
-    const QColor muted(120, 120, 120);
-    QPalette palette;
-    palette.setColor(QPalette::Window, panel);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, QColor(10, 10, 10));
-    palette.setColor(QPalette::AlternateBase, QColor(27, 27, 27));
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, QColor(60, 60, 60));
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::BrightText, QColor(255, 255, 255));
-    palette.setColor(QPalette::Highlight, QColor(0, 92, 128));
-    palette.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
-    palette.setColor(QPalette::ToolTipBase, panel);
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, muted);
-    palette.setColor(QPalette::Light, QColor(80, 80, 80));
-    palette.setColor(QPalette::Mid, QColor(45, 45, 45));
-    palette.setColor(QPalette::Dark, QColor(20, 20, 20));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(QPalette::Disabled, role, muted);
-    }
-    application.setPalette(palette);
-    application.setFont(text_style(TextStyle::body));
-}
+void apply_style(QApplication& application) { window_kit::apply_dark_look(application, kSizes); }
 
 }  // namespace pellora

@@ -45,7 +45,7 @@ TrianglePanel::TrianglePanel(App& app, QWidget* parent)
         return [this, action] {
             action(app_);
             view_->refresh();
-            emit stateChanged();
+            Q_EMIT stateChanged();
         };
     };
     connect(next_, &QPushButton::clicked, this, act([](App& a) { a.next(); }));

@@ -43,7 +43,7 @@ void TriangleView::refresh() {
 
 void TriangleView::changed() {
     refresh();
-    emit pickChanged();
+    Q_EMIT pickChanged();
 }
 
 void TriangleView::frame() {

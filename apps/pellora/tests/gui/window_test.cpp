@@ -84,7 +84,7 @@ class WindowTest : public QObject {
                       qRound(la * t.a.y + lb * t.b.y + lc * t.c.y));
     }
 
-  private slots:
+  private Q_SLOTS:
     void initTestCase() { apply_style(*qApp); }
 
     void init() {

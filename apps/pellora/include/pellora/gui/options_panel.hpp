@@ -12,7 +12,7 @@ class OptionsPanel : public CollapsibleSection {
   public:
     explicit OptionsPanel(App& app, QWidget* parent = nullptr);
 
-  signals:
+  Q_SIGNALS:
     // "Window W:" or "Window H:" changed: the window takes the two values as its size.
     void windowSizeChanged();
     // A field that shapes the triangle or a view's height changed.

@@ -1,24 +1,26 @@
-// The picker's look: the dark Fusion palette with its panel fill, the named text styles
-// (sizes in pixels) and the colours of the drawing.
+// The picker's look: the dark look of the other windows with the picker's own text sizes
+// (Small 11, Body 15, Monospace 15, Button 15, Heading 22, in pixels), and the colours of its
+// drawing.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 
+#include "window_kit/dark_look.hpp"
+
 class QApplication;
 
 namespace pellora {
 
-enum class TextStyle { small, body, monospace, button, heading };
+using window_kit::TextStyle;
 
-// The font of a named text style: Small 11, Body 15, Monospace 15, Button 15, Heading 22.
+// The font of a named text style at the picker's size.
 QFont text_style(TextStyle style);
 
 // A proportional or monospace font of `pixels` size, for text drawn by hand.
 QFont pixel_font(int pixels, bool monospace);
 
-// Fusion, with check boxes whose box has a light border, the dark palette and Body as the
-// application font.
+// The dark look with the picker's text sizes.
 void apply_style(QApplication& application);
 
 // The colour of error texts.

@@ -20,7 +20,7 @@ class TrianglePanel : public QWidget {
     void refresh();
     TriangleView* view() const { return view_; }
 
-  signals:
+  Q_SIGNALS:
     // A button changed the state.
     void stateChanged();
 

@@ -17,7 +17,7 @@ class TriangleView : public QWidget {
     // Shows a state changed outside the view (next triplet, restart, margin or shift).
     void refresh();
 
-  signals:
+  Q_SIGNALS:
     // The pick point appeared, moved, locked or went away.
     void pickChanged();
 
