@@ -1,5 +1,6 @@
-# The patterns every folder's CMakeLists.txt builds with: a library, a program, the test
-# programs of a folder and a benchmark program. Each pattern is one function, so every target
+# The patterns every folder's CMakeLists.txt builds with: a library, a program, a window
+# program with its two libraries, the test programs of a folder, a benchmark program with its
+# helper libraries, and a fuzz target. Each pattern is one function, so every target
 # of the project gets the same warnings, include folder, test registration and install rules.
 
 include(GNUInstallDirs)
@@ -41,6 +42,23 @@ function(varnel_program name)
     install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
+# varnel_window(<name> [CORE_PUBLIC <targets...>] [CORE_PRIVATE <targets...>]
+#               GUI_PUBLIC <targets...>)
+# A window program as every window folder lays it out: <name>::core, the window's state and
+# logic from src/*.cpp without any widget (the tests link it without a display);
+# <name>::gui, the widgets of src/gui/*.cpp (with the Q_OBJECT headers of
+# include/<name>/gui/) that draw that state and forward clicks to it; and the program <name>
+# from src/main.cpp.
+function(varnel_window name)
+    cmake_parse_arguments(ARG "" "" "CORE_PUBLIC;CORE_PRIVATE;GUI_PUBLIC" ${ARGN})
+    varnel_library(${name}_core ALIAS ${name}::core SOURCES src/*.cpp
+                   PUBLIC ${ARG_CORE_PUBLIC} PRIVATE ${ARG_CORE_PRIVATE})
+    varnel_library(${name}_gui ALIAS ${name}::gui AUTOMOC
+                   SOURCES src/gui/*.cpp include/${name}/gui/*.hpp
+                   PUBLIC ${name}_core ${ARG_GUI_PUBLIC})
+    varnel_program(${name} SOURCES src/main.cpp LIBS ${name}::gui)
+endfunction()
+
 # varnel_benchmark(<name> SOURCES <files...> LIBS <targets...> [TOOL])
 # A benchmark program, not installed: a Google Benchmark program, or with TOOL a plain program
 # for whole-process measurements (hyperfine, /usr/bin/time).
@@ -52,6 +70,29 @@ function(varnel_benchmark name)
         find_package(benchmark REQUIRED)
         target_link_libraries(${name} PRIVATE benchmark::benchmark)
     endif()
+    varnel_warnings(${name})
+endfunction()
+
+# varnel_bench_library(<target> SOURCES <files...> [LIBS <targets...>])
+# Code that several benchmark programs share (a generated input file, a floor to measure
+# against): a static library of the current folder's files with that folder as its include
+# folder, so that a benchmark of another folder links it instead of compiling its files.
+function(varnel_bench_library target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    varnel_warnings(${target})
+endfunction()
+
+# varnel_fuzz_target(<name> SOURCES <files...> LIBS <targets...>)
+# A libFuzzer program (clang only) that feeds arbitrary bytes to a reader of user files.
+function(varnel_fuzz_target name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     varnel_warnings(${name})
 endfunction()
 
