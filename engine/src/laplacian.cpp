@@ -17,8 +17,8 @@ int worker_threads(std::size_t entries) {
 }
 
 WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
-    // Counting sort by row, then each row sorted and its repeats merged: for a million nodes
-    // this is about twice as fast as building from triplets, with half the peak memory.
+    // Counting sort by row, then each row sorted and its repeats merged, instead of building
+    // from triplets: no second copy of every entry is held (BENCHMARKS.md has the figures).
     // Arcs are counted and placed on several threads; the order in which a row receives its
     // entries does not matter, as every row is sorted next.
     [[maybe_unused]] const int threads = worker_threads(2 * arcs.size());

@@ -20,7 +20,7 @@ inline constexpr std::size_t kUnknownNode = std::numeric_limits<std::size_t>::ma
 // Node name → index of its last occurrence in the node list. Open addressing with linear
 // probing; a slot keeps up to 16 bytes of its name, so short names are compared without a
 // second trip to memory. Lookups of a list are prefetched a few names ahead: on a large graph
-// nearly every lookup misses the cache, and overlapping the misses is most of the speed.
+// nearly every lookup misses the cache, and the prefetches let those misses overlap.
 class NameIndex {
   public:
     // `nodes` must stay in place while the index is used.

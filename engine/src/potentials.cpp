@@ -134,8 +134,8 @@ SpanningTree tree_with_chords(const Graph& sub) {
 
 // The tree of a large component is built on a thread of its own while the component is
 // solved: it reads only the arcs and the nodes' global indices, which the solve leaves as
-// they are, and a search over millions of edges costs about as much as a third of the
-// solve.
+// they are, and on a large component the search is long enough to be worth overlapping
+// (BENCHMARKS.md has its time on a million nodes).
 std::future<SpanningTree> start_tree(const Graph& sub) {
     constexpr std::size_t kArcsWorthAThread = 100'000;
     return alongside(sub.arcs.size() >= kArcsWorthAThread,

@@ -16,9 +16,8 @@ int main(int argc, char** argv) {
     // ends cat or seq, even when whoever started it ignored the signal.
     std::signal(SIGPIPE, SIG_DFL);
     // Large arrays freed by one stage are taken up by the next instead of going back to the
-    // system and being faulted in again page by page: a third of the page faults of a large
-    // run or more.
-    // Worker threads allocate few but large arrays, so they share the one pool as well.
+    // system and being faulted in again page by page (BENCHMARKS.md has the page faults it
+    // saves). Worker threads allocate few but large arrays, so they share the one pool as well.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
     mallopt(M_ARENA_MAX, 1);
