@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "my/files.hpp"
 #include "my/ini.hpp"
+#include "my/messages.hpp"
 
 namespace my {
 
@@ -21,11 +24,10 @@ void join_to(const std::filesystem::path& base, std::string& path) {
 tl::expected<AppConfig, std::string> AppConfig::load(const std::string& name) {
     // A folder opens like a file and fails at the read: it cannot be opened as a file either.
     const auto text = read_whole_file(name);
-    if (!text) return tl::unexpected("cannot open file " + name);
+    if (!text) return tl::unexpected(fmt::format(kCannotOpenFile, name));
     const auto reader = parse_ini(*text);
     if (!reader) {
-        return tl::unexpected("parse error at line " + std::to_string(reader.error()) + " of " +
-                              name);
+        return tl::unexpected(fmt::format(kIniParseError, reader.error(), name));
     }
     AppConfig config;
     PathsConfig& paths = config.paths;

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "my/messages.hpp"
+
 namespace my {
 namespace {
 
@@ -30,8 +32,7 @@ class Descriptor {
 }  // namespace
 
 std::string os_error_text(int error_number) {
-    return fmt::format("{} (os error {})", std::system_category().message(error_number),
-                       error_number);
+    return fmt::format(kOsError, std::system_category().message(error_number), error_number);
 }
 
 tl::expected<std::string, int> read_whole_file(const std::string& path) {

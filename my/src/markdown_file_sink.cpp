@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "my/messages.hpp"
+
 namespace my {
 
 tl::expected<MarkdownFileSink, std::string> MarkdownFileSink::create(const std::string& path) {
     auto file = BufferedWriter::create(path, kBufferSize);
-    if (!file) return tl::unexpected("Cannot create file: " + file.error());
+    if (!file) return tl::unexpected(fmt::format(kCannotCreateFile, file.error()));
     return MarkdownFileSink(std::move(*file));
 }
 
@@ -16,7 +20,7 @@ void MarkdownFileSink::emit(std::string line) {
 }
 
 tl::expected<void, std::string> MarkdownFileSink::close() {
-    if (!file_.close()) return tl::unexpected(std::string("Failed to write to .md file"));
+    if (!file_.close()) return tl::unexpected(std::string(kMarkdownWriteFailed));
     return {};
 }
 

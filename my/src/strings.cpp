@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "my/messages.hpp"
 #include "my/numbers.hpp"
 
 namespace my {
@@ -286,8 +287,7 @@ tl::expected<Sections, std::string> parse_sections(std::string_view text) {
     while (pos < text.size()) {
         std::string_view line = trim(next_line(text, pos));
         if (section.name() == "data" && std::count(line.begin(), line.end(), ';') >= 2) {
-            return tl::make_unexpected("Data section should be comma separated: " +
-                                       std::string(line));
+            return tl::make_unexpected(fmt::format(kDataNotCommaSeparated, line));
         }
         if (line.empty() || line.front() == '#') continue;
         line = line.substr(0, line.find('#'));
@@ -296,8 +296,7 @@ tl::expected<Sections, std::string> parse_sections(std::string_view text) {
             continue;
         }
         if (line.find(';') == std::string_view::npos) {
-            return tl::make_unexpected("[Warning] semicolon is missing at line: '" +
-                                       std::string(line) + "' ");
+            return tl::make_unexpected(fmt::format(kSemicolonMissing, line));
         }
         section.add(line);
     }

@@ -1,5 +1,8 @@
 #include "my/structs.hpp"
 
+#include <fmt/format.h>
+
+#include "my/messages.hpp"
 #include "my/strings.hpp"
 
 namespace my {
@@ -9,7 +12,7 @@ tl::expected<Aggregation, std::string> parse_aggregation(std::string_view text) 
     if (lowered == "none") return Aggregation::None;
     if (lowered == "sum") return Aggregation::Sum;
     if (lowered == "average") return Aggregation::Average;
-    return tl::make_unexpected("Unknown aggregation: " + lowered);
+    return tl::make_unexpected(fmt::format(kUnknownAggregation, lowered));
 }
 
 std::string_view aggregation_name(Aggregation aggregation) {

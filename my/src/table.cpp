@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "my/messages.hpp"
 #include "my/numbers.hpp"
 #include "my/strings.hpp"
 
@@ -70,7 +71,7 @@ std::string pad_right(std::string_view text, std::size_t width) {
 }
 
 std::string real_fault(std::string_view text) {
-    return text.empty() ? "cannot parse float from empty string" : "invalid float literal";
+    return std::string(text.empty() ? kEmptyReal : kInvalidReal);
 }
 
 std::string debug_list(const std::vector<std::string>& texts) {
