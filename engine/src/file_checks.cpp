@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/messages.hpp"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -16,12 +18,10 @@ tl::expected<void, std::string> check_file_presence(std::string_view path) {
     std::error_code error;
     const auto status = fs::status(file, error);
     if (fs::is_directory(status)) {
-        return tl::unexpected(fmt::format(
-            "Expected a file but found a directory: '{}'. Did you forget the .dat extension?",
-            path));
+        return tl::unexpected(fmt::format(kFileIsAFolder, path));
     }
     if (error || !fs::exists(status)) {
-        const auto message = fmt::format("[I/O ERROR] File: '{}' not found", path);
+        const auto message = fmt::format(kInputNotFound, path);
         fmt::print(stderr, "\n  {}\n\n", message);
         if (file.has_parent_path()) {
             if (auto listed = list_files_in_folder(file.parent_path().string()); !listed) {
@@ -32,7 +32,7 @@ tl::expected<void, std::string> check_file_presence(std::string_view path) {
     }
     const auto size = fs::file_size(file, error);
     if (!error && size == 0) {
-        const auto message = fmt::format("[INPUT ERROR] File: '{}' is empty", path);
+        const auto message = fmt::format(kInputEmpty, path);
         fmt::print(stderr, "\n  {}\n\n", message);
         return tl::unexpected(message);
     }
@@ -46,7 +46,7 @@ tl::expected<void, std::string> list_files_in_folder(std::string_view folder) {
          it.increment(error)) {
         entries.push_back(it->path());
     }
-    if (error) return tl::unexpected(fmt::format("Can't list files in folder: {}", folder));
+    if (error) return tl::unexpected(fmt::format(kCannotListFolder, folder));
     std::sort(entries.begin(), entries.end());
     for (const auto& entry : entries) fmt::print("{}\n", entry.string());
     return {};

@@ -1,11 +1,13 @@
 #include "engine/flow_arg_parser.hpp"
 
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
+#include "engine/messages.hpp"
 #include "my/numbers.hpp"
 #include "my/structs.hpp"
 
@@ -41,7 +43,7 @@ CLI::Option* add_read_option(CLI::App& app, const std::string& names, std::optio
 
 tl::expected<double, std::string> read_real(const std::string& text) {
     if (auto value = my::parse_real(text)) return *value;
-    return tl::make_unexpected("Not a real number: " + text);
+    return tl::make_unexpected(fmt::format(kNotARealNumber, text));
 }
 
 // CLI11 keeps its own exit codes per kind of error; ours are 0 and 2 only.
@@ -126,9 +128,7 @@ tl::expected<void, std::string> FlowArgs::update_cosmetics(GraphCosmeticsArgs& a
     const bool log_input = args.log_input || from_file.log_input;
     if (log_input &&
         std::any_of(arcs.begin(), arcs.end(), [](const Arc& arc) { return arc.flow == 0.0; })) {
-        return tl::make_unexpected(std::string(
-            "Can't logarithm arc value which is ZERO. Check input data file or args flag. "
-            "Called from: update_cosmetics"));
+        return tl::make_unexpected(std::string(kLogOfZero));
     }
     args.log_input = log_input;
     from_file.log_input = log_input;

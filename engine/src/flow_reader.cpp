@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "comma_list.hpp"
+#include "engine/messages.hpp"
 #include "fan_out.hpp"
 #include "my/files.hpp"
 #include "my/numbers.hpp"
@@ -67,7 +68,7 @@ std::optional<std::string> read_project(std::string_view content, Graph& graph) 
             if (!kv) return kv.error();
             const auto [key, value] = *kv;
             if (key != "project_name") {
-                return fmt::format("Unknown key '{}' in [project]. Expected: project_name.", key);
+                return fmt::format(kUnknownProjectKey, key);
             }
             graph.name = std::string(my::trim(my::remove_chars(value, "\r\n")));
             return std::nullopt;
@@ -82,7 +83,7 @@ std::optional<std::string> read_nodes(std::string_view content, Graph& graph, Na
             if (!kv) return kv.error();
             const auto [key, value] = *kv;
             if (key != "nodes_names") {
-                return fmt::format("Unknown key '{}' in [nodes]. Expected: nodes_names.", key);
+                return fmt::format(kUnknownNodesKey, key);
             }
             const std::string_view names = stripped(value, buffer);
             graph.nodes.clear();
@@ -150,24 +151,24 @@ struct ArcLists {
 // buffers, so they are filled in place rather than returned.
 std::optional<std::string> read_arc_lists(const std::string& section, std::string_view content,
                                           const NameIndex& index, ArcLists& lists) {
-    return for_each_statement(
-        content, [&](std::string_view statement) -> std::optional<std::string> {
-            auto kv = parse_kv(statement);
-            if (!kv) return kv.error();
-            const auto [key, value] = *kv;
-            if (key == "heads") {
-                lists.heads.assign(value, index);
-            } else if (key == "tails") {
-                lists.tails.assign(value, index);
-            } else if (key == "fvalues") {
-                if (!read_flows(stripped(value, lists.buffer), lists.flows)) {
-                    return fmt::format("Failed parsing fvalues in [{}]", section);
-                }
-            } else {
-                return fmt::format("Unknown key '{}' in section [{}]", key, section);
-            }
-            return std::nullopt;
-        });
+    return for_each_statement(content,
+                              [&](std::string_view statement) -> std::optional<std::string> {
+                                  auto kv = parse_kv(statement);
+                                  if (!kv) return kv.error();
+                                  const auto [key, value] = *kv;
+                                  if (key == "heads") {
+                                      lists.heads.assign(value, index);
+                                  } else if (key == "tails") {
+                                      lists.tails.assign(value, index);
+                                  } else if (key == "fvalues") {
+                                      if (!read_flows(stripped(value, lists.buffer), lists.flows)) {
+                                          return fmt::format(kBadFlows, section);
+                                      }
+                                  } else {
+                                      return fmt::format(kUnknownArcsKey, key, section);
+                                  }
+                                  return std::nullopt;
+                              });
 }
 
 // The position of the first arc in [begin, end) that cannot be built, or `end`.
@@ -198,15 +199,12 @@ std::optional<std::string> first_arc_fault(const std::string& section, const Arc
         const std::string_view head = piece_at(lists.heads.text, i);
         const std::string_view tail = piece_at(lists.tails.text, i);
         if (lists.heads.nodes[i] == kUnknownNode) {
-            return fmt::format("Unknown node '{}' in heads of [{}]. Check [nodes] section.", head,
-                               section);
+            return fmt::format(kUnknownHead, head, section);
         }
         if (lists.tails.nodes[i] == kUnknownNode) {
-            return fmt::format("Unknown node '{}' in tails of [{}]. Check [nodes] section.", tail,
-                               section);
+            return fmt::format(kUnknownTail, tail, section);
         }
-        return fmt::format("  [INPUT ERROR] Loops are not allowed: {} = {} (head = tail): ", head,
-                           tail);
+        return fmt::format(kLoop, head, tail);
     }
     return std::nullopt;
 }
@@ -226,7 +224,7 @@ tl::expected<ArcRows, std::string> read_arc_section(const std::string& section,
         return Error(std::move(*error));
     const std::size_t count = lists.flows.size();
     if (lists.heads.nodes.size() != count || lists.tails.nodes.size() != count) {
-        return Error(fmt::format("heads/tails/fvalues length mismatch in [{}]", section));
+        return Error(fmt::format(kArcListLengths, section));
     }
     if (auto fault = first_arc_fault(section, lists)) return Error(std::move(*fault));
     return ArcRows{std::move(lists.heads.nodes), std::move(lists.tails.nodes),
@@ -235,39 +233,37 @@ tl::expected<ArcRows, std::string> read_arc_section(const std::string& section,
 
 std::optional<std::string> read_options(std::string_view content, GraphCosmetics& cosmetics) {
     std::string buffer;
-    return for_each_statement(
-        content, [&](std::string_view statement) -> std::optional<std::string> {
-            auto kv = parse_kv(statement);
-            if (!kv) return kv.error();
-            const auto key = kv->first;
-            const std::string_view value = stripped(kv->second, buffer);
-            if (key == "base") {
-                const auto base = my::parse_real(value);
-                if (!base) return std::string("Invalid base");
-                cosmetics.base = *base;
-            } else if (key == "arcs_norm") {
-                const auto norm = my::parse_real(value);
-                if (!norm) return std::string("Invalid arcs_norm");
-                cosmetics.arcs_norm = *norm;
-            } else if (key == "xrange") {
-                const auto range = parse_pair(value);
-                if (!range) return std::string("Invalid xrange");
-                cosmetics.xrange = *range;
-            } else if (key == "aggregation") {
-                const auto aggregation = my::parse_aggregation(value);
-                if (!aggregation) return std::string("Invalid aggregation");
-                cosmetics.aggregation = *aggregation;
-            } else if (key == "log_input") {
-                if (value != "true" && value != "false") return std::string("Invalid log_input");
-                cosmetics.log_input = value == "true";
-            } else {
-                return fmt::format(
-                    "Unknown key '{}' in [option].\n  Valid keys: aggregation, arcs_norm, xrange, "
-                    "base, log_input.",
-                    key);
-            }
-            return std::nullopt;
-        });
+    return for_each_statement(content,
+                              [&](std::string_view statement) -> std::optional<std::string> {
+                                  auto kv = parse_kv(statement);
+                                  if (!kv) return kv.error();
+                                  const auto key = kv->first;
+                                  const std::string_view value = stripped(kv->second, buffer);
+                                  if (key == "base") {
+                                      const auto base = my::parse_real(value);
+                                      if (!base) return std::string(kInvalidBase);
+                                      cosmetics.base = *base;
+                                  } else if (key == "arcs_norm") {
+                                      const auto norm = my::parse_real(value);
+                                      if (!norm) return std::string(kInvalidArcsNorm);
+                                      cosmetics.arcs_norm = *norm;
+                                  } else if (key == "xrange") {
+                                      const auto range = parse_pair(value);
+                                      if (!range) return std::string(kInvalidXrange);
+                                      cosmetics.xrange = *range;
+                                  } else if (key == "aggregation") {
+                                      const auto aggregation = my::parse_aggregation(value);
+                                      if (!aggregation) return std::string(kInvalidAggregation);
+                                      cosmetics.aggregation = *aggregation;
+                                  } else if (key == "log_input") {
+                                      if (value != "true" && value != "false")
+                                          return std::string(kInvalidLogInput);
+                                      cosmetics.log_input = value == "true";
+                                  } else {
+                                      return fmt::format(kUnknownOptionKey, key);
+                                  }
+                                  return std::nullopt;
+                              });
 }
 
 bool is_arc_section(std::string_view name) {
@@ -304,8 +300,7 @@ std::optional<std::string> read_arcs(const my::Sections& sections, const NameInd
 }
 
 tl::expected<FlowFile, std::string> read_sections(const my::Sections& sections) {
-    static const std::string kMissingNodes = "[nodes] section is required but missing.";
-    if (sections.empty()) return Error(kMissingNodes);
+    if (sections.empty()) return Error(std::string(kMissingNodesSection));
 
     FlowFile file;
     Graph& graph = file.graph;
@@ -315,16 +310,16 @@ tl::expected<FlowFile, std::string> read_sections(const my::Sections& sections) 
     }
 
     const std::string* nodes = sections.find("nodes");
-    if (!nodes) return Error(kMissingNodes);
+    if (!nodes) return Error(std::string(kMissingNodesSection));
     NameIndex index;
     if (auto error = read_nodes(*nodes, graph, index)) return Error(std::move(*error));
     if (graph.nodes.empty()) {
-        return Error("No nodes found. Check nodes_names in [nodes] section.");
+        return Error(std::string(kNoNodes));
     }
 
     if (auto error = read_arcs(sections, index, graph)) return Error(std::move(*error));
     if (graph.arcs.empty()) {
-        return Error("No arcs found. At least one [arcs] or [arcs-*] section is required.");
+        return Error(std::string(kNoArcs));
     }
 
     if (const std::string* option = sections.find("option")) {
@@ -338,19 +333,17 @@ tl::expected<FlowFile, std::string> read_sections(const my::Sections& sections) 
 tl::expected<FlowFile, std::string> load_graph_dsl(const std::string& path) {
     const std::string shown = my::utf8_lossy(path);
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return Error(fmt::format("File not found: '{}'.", shown));
+    if (::stat(path.c_str(), &info) != 0) return Error(fmt::format(kFileNotFound, shown));
     if (S_ISDIR(info.st_mode)) {
-        return Error(fmt::format(
-            "Expected a file but found a directory: '{}'. Did you forget the .dat extension?",
-            shown));
+        return Error(fmt::format(kFileIsAFolder, shown));
     }
     auto text = my::read_whole_file(path);
     if (!text) {
-        return Error(fmt::format("Failed to read '{}': {}", shown,
-                                 std::system_category().message(text.error())));
+        return Error(
+            fmt::format(kFailedToRead, shown, std::system_category().message(text.error())));
     }
     if (!my::is_valid_utf8(*text)) {
-        return Error(fmt::format("Failed to read '{}': stream did not contain valid UTF-8", shown));
+        return Error(fmt::format(kNotUtf8, shown));
     }
     auto sections = my::parse_sections(*text);
     // The sections hold their own copy; the raw text is not needed while the graph is built.
@@ -368,7 +361,7 @@ tl::expected<FlowFile, std::string> parse_flow_text(std::string_view text) {
 tl::expected<std::pair<std::string_view, std::string_view>, std::string> parse_kv(
     std::string_view statement) {
     const std::size_t equals = statement.find('=');
-    if (equals == std::string_view::npos) return Error("Missing value");
+    if (equals == std::string_view::npos) return Error(std::string(kMissingValue));
     return std::pair{my::trim(statement.substr(0, equals)), my::trim(statement.substr(equals + 1))};
 }
 

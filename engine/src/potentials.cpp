@@ -13,6 +13,7 @@
 
 #include "alongside.hpp"
 #include "engine/components.hpp"
+#include "engine/messages.hpp"
 #include "engine/solver.hpp"
 #include "laplacian.hpp"
 #include "local_index.hpp"
@@ -87,8 +88,8 @@ void set_weights(Graph& sub, double base) {
 
 // Why an arc cannot be put in the component's local numbering, if it cannot.
 std::optional<std::string> missing_end(const LocalIndex& columns, const Arc& arc) {
-    if (!columns.find(arc.head)) return std::string("Getting comp head idx");
-    if (!columns.find(arc.tail)) return std::string("Getting comp tail idx");
+    if (!columns.find(arc.head)) return std::string(kNoHeadColumn);
+    if (!columns.find(arc.tail)) return std::string(kNoTailColumn);
     return std::nullopt;
 }
 
@@ -172,7 +173,7 @@ tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Grap
     // Values go back by the node's global index: names may repeat in a graph.
     for (const Node& node : sub.nodes) {
         if (node.idx >= full.nodes.size() || full.nodes[node.idx].idx != node.idx) {
-            return tl::unexpected(fmt::format("Can't find node by idx (mut): '{}'", node.idx));
+            return tl::unexpected(fmt::format(kNodeNotFound, node.idx));
         }
         Node& target = full.nodes[node.idx];
         target.potential = node.potential;

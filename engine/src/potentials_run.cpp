@@ -9,6 +9,7 @@
 #include "engine/flow_reader.hpp"
 #include "engine/inconsistency_report.hpp"
 #include "engine/io.hpp"
+#include "engine/messages.hpp"
 #include "engine/potentials.hpp"
 #include "engine/preparation.hpp"
 #include "engine/r_check.hpp"
@@ -61,7 +62,7 @@ tl::expected<void, RunFailure> draw(const Graph& graph, const FlowArgs& args,
     }
     if (args.show_graph) {
         if (auto shown = open_in_default_app(data_file, config.paths.data_output_dir); !shown) {
-            settings.err << "Error: " << shown.error() << "\n" << std::flush;
+            settings.err << fmt::format(kViewerFailedLine, shown.error()) << std::flush;
         }
     }
     return {};
@@ -71,7 +72,7 @@ tl::expected<void, RunFailure> draw(const Graph& graph, const FlowArgs& args,
 
 tl::expected<my::AppConfig, std::string> load_run_config(const std::string& path) {
     auto config = my::AppConfig::load(path);
-    if (!config) return tl::unexpected("Failed to load config: " + config.error());
+    if (!config) return tl::unexpected(fmt::format(kConfigLoadFailed, config.error()));
     config->resolve_paths();
     return config;
 }
@@ -80,8 +81,8 @@ tl::expected<void, RunFailure> run_potentials(FlowArgs& args, const my::AppConfi
                                               my::OutputSink& sink, const RunSettings& settings) {
     auto flow = load_graph_dsl(args.file);
     if (!flow) {
-        return failed(RunStep::read, fmt::format("Improper input formatting: {}\n  [Caused by] {}",
-                                                 my::debug_text(args.file), flow.error()));
+        return failed(RunStep::read,
+                      fmt::format(kImproperInput, my::debug_text(args.file), flow.error()));
     }
     Graph& graph = flow->graph;
     if (settings.file_options) {
@@ -110,7 +111,7 @@ tl::expected<void, RunFailure> run_potentials(FlowArgs& args, const my::AppConfi
 }
 
 std::string solve_failure_text(const std::string& message) {
-    return fmt::format("  [Error] Enable to solve by components {}", message);
+    return fmt::format(kSolveFailed, message);
 }
 
 std::string summary_text(const FlowArgs& args) { return fmt::format("\n{}\n", to_string(args)); }

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fmt/format.h>
+
+#include "engine/messages.hpp"
 #include "my/output.hpp"
 #include "my/process.hpp"
 #include "my/strings.hpp"
@@ -38,19 +41,13 @@ std::string svg_path(const fs::path& data_file, const std::string& data_output_d
 
 bool check_r_for_graph(std::ostream& err) {
     if (!runs_successfully({"--version"})) {
-        err << "[Warning] R is not installed or not found on PATH.\n"
-               "  Graph visualization requires R: https://www.r-project.org/\n"
-               "  Skipping graph generation. Analysis results are unaffected.\n";
+        err << kRMissing;
         return false;
     }
     if (!runs_successfully({"-e",
                             "library(igraph); library(dplyr); library(readr); "
                             "library(stringr); library(RColorBrewer)"})) {
-        err << "[Warning] R is installed but required libraries are missing.\n"
-               "  Install them by running:\n"
-               "  Rscript -e \"install.packages(c('dplyr', 'igraph', 'readr', 'stringr', "
-               "'RColorBrewer'), repos='https://cloud.r-project.org')\"\n"
-               "  Skipping graph generation. Analysis results are unaffected.\n";
+        err << kRLibrariesMissing;
         return false;
     }
     return true;
@@ -71,9 +68,9 @@ tl::expected<void, std::string> write_svg_using_igraph(const std::string& data_f
     const fs::path data(data_file);
     const fs::path folder_name = data.parent_path().filename();
     if (folder_name.empty()) {
-        return tl::make_unexpected(std::string("Can't extract parent dir name"));
+        return tl::make_unexpected(std::string(kNoParentFolderName));
     }
-    if (data.stem().empty()) return tl::make_unexpected(std::string("Can't get stem "));
+    if (data.stem().empty()) return tl::make_unexpected(std::string(kNoStem));
     const my::PathsConfig& paths = config.paths;
     const std::vector<std::string> args = {
         paths.plot_script,
@@ -85,9 +82,7 @@ tl::expected<void, std::string> write_svg_using_igraph(const std::string& data_f
     const auto run = my::run_captured("Rscript", args);
     if (!run) {
         return tl::make_unexpected(
-            "\n [Warning] Failed to execute graph drawing. May be 'plot.R' is not "
-            "executable.\n\n" +
-            my::os_error_text(run.error().value()));
+            fmt::format(kDrawingFailed, my::os_error_text(run.error().value())));
     }
     out << " stdout:\n" << my::utf8_lossy(run->out) << "\n";
     if (!run->err.empty()) out << " stderr: " << my::utf8_lossy(run->err) << "\n";
@@ -100,12 +95,11 @@ tl::expected<void, std::string> open_in_default_app(const std::string& data_file
     const std::string svg = svg_path(data_file, data_output_dir);
     std::error_code ec;
     const fs::file_status found = fs::status(svg, ec);
-    if (ec || !fs::exists(found)) return tl::make_unexpected("File not found: " + svg);
+    if (ec || !fs::exists(found)) return tl::make_unexpected(fmt::format(kSvgNotFound, svg));
     const auto status = my::run_silent("xdg-open", {svg});
     if (!status) return tl::make_unexpected(my::os_error_text(status.error().value()));
     if (!status->success()) {
-        return tl::make_unexpected("Failed to open file: " + svg +
-                                   ". Make sure xdg-open is installed.");
+        return tl::make_unexpected(fmt::format(kViewerFailed, svg));
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/messages.hpp"
 #include "my/numbers.hpp"
 #include "my/strings.hpp"
 
@@ -98,7 +99,7 @@ tl::expected<std::vector<std::pair<std::string, std::string>>, std::string> spli
     std::vector<std::pair<std::string, std::string>> pairs;
     for (std::string_view piece : my::split(text, ':')) {
         auto pair = read_cell(piece, is_cell);
-        if (!pair) return tl::unexpected(fmt::format("Invalid pair: '{}'", piece));
+        if (!pair) return tl::unexpected(fmt::format(kInvalidPair, piece));
         pairs.push_back(std::move(*pair));
     }
     return pairs;

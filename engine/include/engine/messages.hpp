@@ -1,0 +1,95 @@
+// The texts that the engine gives its users, each worded here once; the header of each
+// function says when it gives which. {} marks where a value goes.
+#pragma once
+
+#include <string_view>
+
+namespace engine {
+
+// Reading a flow file (flow_reader.hpp).
+inline constexpr std::string_view kFileNotFound = "File not found: '{}'.";
+inline constexpr std::string_view kFileIsAFolder =
+    "Expected a file but found a directory: '{}'. Did you forget the .dat extension?";
+inline constexpr std::string_view kFailedToRead = "Failed to read '{}': {}";
+inline constexpr std::string_view kNotUtf8 =
+    "Failed to read '{}': stream did not contain valid UTF-8";
+inline constexpr std::string_view kMissingNodesSection = "[nodes] section is required but missing.";
+inline constexpr std::string_view kNoNodes =
+    "No nodes found. Check nodes_names in [nodes] section.";
+inline constexpr std::string_view kNoArcs =
+    "No arcs found. At least one [arcs] or [arcs-*] section is required.";
+inline constexpr std::string_view kUnknownProjectKey =
+    "Unknown key '{}' in [project]. Expected: project_name.";
+inline constexpr std::string_view kUnknownNodesKey =
+    "Unknown key '{}' in [nodes]. Expected: nodes_names.";
+inline constexpr std::string_view kUnknownArcsKey = "Unknown key '{}' in section [{}]";
+inline constexpr std::string_view kBadFlows = "Failed parsing fvalues in [{}]";
+inline constexpr std::string_view kUnknownHead =
+    "Unknown node '{}' in heads of [{}]. Check [nodes] section.";
+inline constexpr std::string_view kUnknownTail =
+    "Unknown node '{}' in tails of [{}]. Check [nodes] section.";
+inline constexpr std::string_view kLoop =
+    "  [INPUT ERROR] Loops are not allowed: {} = {} (head = tail): ";
+inline constexpr std::string_view kArcListLengths = "heads/tails/fvalues length mismatch in [{}]";
+inline constexpr std::string_view kInvalidBase = "Invalid base";
+inline constexpr std::string_view kInvalidArcsNorm = "Invalid arcs_norm";
+inline constexpr std::string_view kInvalidXrange = "Invalid xrange";
+inline constexpr std::string_view kInvalidAggregation = "Invalid aggregation";
+inline constexpr std::string_view kInvalidLogInput = "Invalid log_input";
+inline constexpr std::string_view kUnknownOptionKey =
+    "Unknown key '{}' in [option].\n  Valid keys: aggregation, arcs_norm, xrange, base, "
+    "log_input.";
+inline constexpr std::string_view kMissingValue = "Missing value";
+
+// A range "lo,hi" (common_args.hpp).
+inline constexpr std::string_view kInvalidFirstNumber = "Invalid first number";
+inline constexpr std::string_view kMissingSecondValue = "Missing second value";
+inline constexpr std::string_view kInvalidSecondNumber = "Invalid second number";
+inline constexpr std::string_view kTooManyValues = "Too many values";
+
+// The command line and the option merge (flow_arg_parser.hpp).
+inline constexpr std::string_view kNotARealNumber = "Not a real number: {}";
+inline constexpr std::string_view kLogOfZero =
+    "Can't logarithm arc value which is ZERO. Check input data file or args flag. Called from: "
+    "update_cosmetics";
+
+// Solving (potentials.hpp).
+inline constexpr std::string_view kNoHeadColumn = "Getting comp head idx";
+inline constexpr std::string_view kNoTailColumn = "Getting comp tail idx";
+inline constexpr std::string_view kNodeNotFound = "Can't find node by idx (mut): '{}'";
+
+// A potentials run (potentials_run.hpp).
+inline constexpr std::string_view kConfigLoadFailed = "Failed to load config: {}";
+inline constexpr std::string_view kImproperInput =
+    "Improper input formatting: {}\n  [Caused by] {}";
+inline constexpr std::string_view kSolveFailed = "  [Error] Enable to solve by components {}";
+inline constexpr std::string_view kViewerFailedLine = "Error: {}\n";
+
+// Drawing through R and the viewer (r_check.hpp).
+inline constexpr std::string_view kRMissing =
+    "[Warning] R is not installed or not found on PATH.\n"
+    "  Graph visualization requires R: https://www.r-project.org/\n"
+    "  Skipping graph generation. Analysis results are unaffected.\n";
+inline constexpr std::string_view kRLibrariesMissing =
+    "[Warning] R is installed but required libraries are missing.\n"
+    "  Install them by running:\n"
+    "  Rscript -e \"install.packages(c('dplyr', 'igraph', 'readr', 'stringr', "
+    "'RColorBrewer'), repos='https://cloud.r-project.org')\"\n"
+    "  Skipping graph generation. Analysis results are unaffected.\n";
+inline constexpr std::string_view kNoParentFolderName = "Can't extract parent dir name";
+inline constexpr std::string_view kNoStem = "Can't get stem ";
+inline constexpr std::string_view kDrawingFailed =
+    "\n [Warning] Failed to execute graph drawing. May be 'plot.R' is not executable.\n\n{}";
+inline constexpr std::string_view kSvgNotFound = "File not found: {}";
+inline constexpr std::string_view kViewerFailed =
+    "Failed to open file: {}. Make sure xdg-open is installed.";
+
+// Table run settings (table_arg_parser.hpp).
+inline constexpr std::string_view kInvalidPair = "Invalid pair: '{}'";
+
+// Input-file checks (file_checks.hpp).
+inline constexpr std::string_view kInputNotFound = "[I/O ERROR] File: '{}' not found";
+inline constexpr std::string_view kInputEmpty = "[INPUT ERROR] File: '{}' is empty";
+inline constexpr std::string_view kCannotListFolder = "Can't list files in folder: {}";
+
+}  // namespace engine
