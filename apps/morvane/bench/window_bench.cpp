@@ -4,10 +4,11 @@
 //   morvane_window_bench                                           shows the empty window
 //   morvane_window_bench <table.txt>                               loads it, first paint
 //   morvane_window_bench <table.txt> --run                         then Run by criteria, paint
+//   morvane_window_bench <table.txt> --flow-norms                  then opens Flow norms, paint
 //
 // Every variant paints the window once (grab) and ends; run it with
 // QT_QPA_PLATFORM=offscreen. Subtracting the empty window's time leaves the load and the
-// paint, and the run.
+// paint; subtracting the loaded window's leaves the run, or the opening of Flow norms.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -48,7 +49,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.grab();
-    if (argc > 2 && std::string(argv[2]) == "--run") {
+    const std::string then = argc > 2 ? argv[2] : "";
+    if (then == "--flow-norms") {
+        window.findChild<QPushButton*>("flow_norms")->click();
+        window.findChild<QWidget*>("flow_norms_window")->grab();
+    }
+    if (then == "--run") {
         window.findChild<QPushButton*>("run")->click();
         if (window.state().run_error) {
             std::cerr << *window.state().run_error << '\n';

@@ -105,12 +105,13 @@ void MainWindow::run() {
 }
 
 void MainWindow::show_flow_norms() {
-    if (!state_.flow_norms_open) {
-        state_.flow_norms_open = true;
-        flow_norms_->rebuild();
+    // A second click while the window is open only brings it to the front.
+    if (state_.flow_norms_open) {
+        flow_norms_->raise();
+        return;
     }
-    flow_norms_->show();
-    flow_norms_->raise();
+    state_.flow_norms_open = true;
+    flow_norms_->open();
 }
 
 void MainWindow::show_table() {

@@ -14,4 +14,8 @@ namespace morvane {
 QLineEdit* bound_field(std::string& text, const QString& name, const QString& accessible,
                        const QString& hint, int text_width);
 
+// The whole width of `field` when its text area is `text_width` wide: the frame and the
+// field's own margins come on top.
+int field_width(const QLineEdit& field, int text_width);
+
 }  // namespace morvane

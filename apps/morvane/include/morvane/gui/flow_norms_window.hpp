@@ -1,5 +1,7 @@
-// The floating "Flow norms" window: the "Uniform override:" field, then one field per
-// criterion and per subject in table order. It has no close button in its title bar; its
+// The floating "Flow norms" window: the "Uniform override:" field, then the flow norms of the
+// criteria and of the subjects, each a two-column table (name, norm) in table order whose
+// norm cells are edited in place. It starts 200 wide and widens to its content; each table
+// scrolls down when its names do not fit. It has no close button in its title bar; its
 // "Close" button hides it.
 #pragma once
 
@@ -7,10 +9,13 @@
 
 #include "morvane/morvane.hpp"
 
-class QGridLayout;
+class QLineEdit;
+class QTableView;
 class QVBoxLayout;
 
 namespace morvane {
+
+class FlowNormsModel;
 
 class FlowNormsWindow : public QWidget {
     Q_OBJECT
@@ -18,8 +23,11 @@ class FlowNormsWindow : public QWidget {
   public:
     FlowNormsWindow(Morvane& state, QWidget* parent);
 
-    // Builds the fields again from the state's names and texts (after a load).
+    // Shows the state's names and texts again (after a load).
     void rebuild();
+    // Shows the window at its default width (or as wide as its content needs) and as high as
+    // its content, at most the screen's height.
+    void open();
 
   Q_SIGNALS:
     // The uniform field was edited (the Results panel shows its text).
@@ -27,12 +35,18 @@ class FlowNormsWindow : public QWidget {
     void closed();
 
   private:
-    template <typename Entity>
-    void add_names(QVBoxLayout& body, const char* title, const std::vector<Entity>& entities,
-                   std::map<std::string, std::string>& texts, const char* prefix);
+    QTableView* add_norms(QVBoxLayout& body, const char* title, FlowNormsModel& model,
+                          const char* name, const char* accessible);
+    // The two tables' columns: the names as wide as the widest name of either table, the
+    // norms as wide as an 80-point field; each table at least as wide as its columns.
+    void fit_columns();
 
     Morvane& state_;
-    QWidget* body_ = nullptr;
+    QLineEdit* uniform_ = nullptr;
+    FlowNormsModel* criteria_ = nullptr;
+    FlowNormsModel* subjects_ = nullptr;
+    QTableView* criteria_view_ = nullptr;
+    QTableView* subjects_view_ = nullptr;
 };
 
 }  // namespace morvane
