@@ -4,6 +4,7 @@
 
 #include "my/numbers.hpp"
 #include "my/strings.hpp"
+#include "table/messages.hpp"
 
 namespace morvane {
 
@@ -133,14 +134,14 @@ void Morvane::load_file(std::filesystem::path path) {
     args.file = utf8_path(path);
     auto file = table::read_table_data(args);
     if (!file) {
-        load_error = fmt::format("Read error: {}", file.error());
+        load_error = fmt::format(table::kStepFailed, table::kReadStep, file.error());
         return;
     }
     fill_blank_xrange(args.cosmetics.xrange);
     take_file_flow_norms(file->flow_norm);
     auto data = std::move(file->builder).build_table_data();
     if (!data) {
-        load_error = fmt::format("Build error: {}", data.error());
+        load_error = fmt::format(table::kStepFailed, table::kBuildStep, data.error());
         return;
     }
     take_table(*data);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "side.hpp"
+#include "table/messages.hpp"
 
 namespace table {
 
@@ -96,13 +97,12 @@ template <typename Side>
 tl::expected<void, std::string> from_hash(NamedValues& list, const NodeValues& values,
                                           std::string_view field) {
     if (list.empty()) {
-        return fail(fmt::format("Vec 'output.{}_{}' is empty. You should initialize it",
-                                Side::plural, field));
+        return fail(fmt::format(kEmptyWeightList, Side::plural, field));
     }
     for (auto& entry : list) {
         const auto found = values.find(entry.first);
         if (found == values.end()) {
-            return fail(fmt::format("Taking ({}) map value", Side::plural));
+            return fail(fmt::format(kNoMapValue, Side::plural));
         }
         entry.second = found->second;
     }
@@ -127,7 +127,7 @@ template <typename Side>
 tl::expected<void, std::string> graphs_have_nodes(const AnalysisOutput& output) {
     for (const auto& [name, graph] : output.*Side::graphs) {
         if (graph.nodes.empty()) {
-            return fail(fmt::format("Graph of {} '{}' has no nodes", Side::singular, name));
+            return fail(fmt::format(kGraphWithoutNodes, Side::singular, name));
         }
     }
     return {};
@@ -165,8 +165,7 @@ tl::expected<std::map<std::string, engine::Graph>, std::string> collect_graphs(
         auto line = line_view<Side>(analysis, name);
         if (!line) return tl::unexpected(fmt::format(fmt::runtime(Side::no_line), name));
         if (present_count(*line) < 2 || line->size() > nodes.size()) {
-            return tl::unexpected(fmt::format(
-                "Cant construct graph for {} '{}' from les than two nodes", Side::singular, name));
+            return tl::unexpected(fmt::format(kGraphOfOneNode, Side::singular, name));
         }
         graphs.insert_or_assign(name, line_graph(name, nodes, *line));
     }
@@ -239,7 +238,7 @@ tl::expected<void, std::string> AnalysisOutput::test_subjects_graphs_existence()
 
 tl::expected<NamedValues, std::string> AnalysisOutput::stretch_potentials(const NamedValues& values,
                                                                           engine::Range range) {
-    if (values.empty()) return tl::unexpected(std::string("Taking min potentials"));
+    if (values.empty()) return tl::unexpected(std::string(kNoMinPotential));
     double min = values.front().second;
     double max = min;
     for (const auto& [name, value] : values) {

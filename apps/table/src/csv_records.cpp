@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "table/messages.hpp"
+
 namespace table {
 
 namespace {
@@ -33,7 +35,7 @@ int no_space(unsigned char) { return 0; }
 tl::expected<std::vector<Record>, std::string> csv_records(std::string_view text, char delimiter) {
     csv_parser parser;
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
-        return tl::unexpected(std::string("Could not start the CSV reader"));
+        return tl::unexpected(std::string(kCsvReaderNotStarted));
     }
     csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
     csv_set_space_func(&parser, no_space);
@@ -44,7 +46,7 @@ tl::expected<std::vector<Record>, std::string> csv_records(std::string_view text
     std::string error = parsed ? "" : csv_strerror(csv_error(&parser));
     csv_free(&parser);
     if (!parsed) {
-        return tl::unexpected(fmt::format("Record {}: {}", collector.records.size() + 1, error));
+        return tl::unexpected(fmt::format(kRecordFault, collector.records.size() + 1, error));
     }
     return std::move(collector.records);
 }

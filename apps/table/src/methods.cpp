@@ -16,6 +16,7 @@
 #include "my/numbers.hpp"
 #include "my/table.hpp"
 #include "table/markdown_results.hpp"
+#include "table/messages.hpp"
 #include "table/weight_reports.hpp"
 
 #include "side.hpp"
@@ -168,7 +169,7 @@ tl::expected<NodeValues, std::string> step(const Analysis& analysis,
     const auto names = included_names<Side>(analysis);
     auto joined = join_graphs<Side>(names, output, flow_norms, sources);
     if (!joined) {
-        return tl::unexpected(fmt::format("{}: Called from '{}'", joined.error(), M::caller));
+        return tl::unexpected(fmt::format(kCalledFrom, joined.error(), M::caller));
     }
     engine::Graph& graph = joined->graph;
     engine::set_name_from_lineage(graph, "");
@@ -217,8 +218,8 @@ void print_iterations(std::size_t step, my::OutputSink& sink) {
 }
 
 void print_max_step_warning(my::OutputSink& sink) {
-    sink.emit(fmt::format("\n  [Warning] Max step achieved: {}", kMaxSteps));
-    sink.emit("  Try to reduce a base.\n");
+    sink.emit(fmt::format(kMaxStepAchieved, kMaxSteps));
+    sink.emit(std::string(kReduceTheBase));
 }
 
 Iterations stopped_at(std::size_t step) { return {step, kMaxSteps, kTolerance}; }
@@ -369,10 +370,10 @@ tl::expected<void, std::string> perform_self_duality(const Analysis& analysis,
     std::sort(sorted_criteria.begin(), sorted_criteria.end());
     std::sort(sorted_subjects.begin(), sorted_subjects.end());
     if (sorted_criteria != sorted_subjects) {
-        sink.emit("\n  [Warning] Unable to perform duality.");
+        sink.emit(std::string(kNoDuality));
         sink.emit(fmt::format("  crit_names = {}\n  subj_names = {}\n",
                               my::debug_list(criteria_names), my::debug_list(subject_names)));
-        return tl::unexpected(std::string("Criteria names and subject names must be the same."));
+        return tl::unexpected(std::string(kNamesMustBeTheSame));
     }
     if (auto exists = output.test_criteria_graphs_existence(); !exists) return exists;
     if (auto exists = output.test_subjects_graphs_existence(); !exists) return exists;

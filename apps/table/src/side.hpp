@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "table/analysis.hpp"
+#include "table/messages.hpp"
 #include "table/table.hpp"
 #include "table/table_reader.hpp"
 #include "table/weight_reports.hpp"
@@ -55,18 +56,14 @@ struct CriteriaSide {
     static constexpr auto warn_flow_norm = &warnings_criteria_flow_norm_with_weights;
     static constexpr auto print_results = &print_subjects_potentials_and_weights;
 
-    static constexpr std::string_view out_of_range =
-        "Can't get criteria in 'load_individual_criterion_graph()' because index: '{}' is out "
-        "of range. Max index is: '{}'";
-    static constexpr std::string_view short_line =
-        "Column of criterion '{}' holds {} values for {} subjects";
-    static constexpr std::string_view no_line = "Can't load criteria data for '{}'";
-    static constexpr std::string_view not_in_log = "Taking log_map value";
-    static constexpr std::string_view not_found = "[BUILD ERROR] Criterion '{}' not found";
-    static constexpr std::string_view missing =
-        "[BUILD ERROR] Can't find criterion with index {}. May be criteria are not loaded.";
+    static constexpr std::string_view out_of_range = kCriterionOutOfRange;
+    static constexpr std::string_view short_line = kShortColumn;
+    static constexpr std::string_view no_line = kNoCriterionData;
+    static constexpr std::string_view not_in_log = kCriterionNotLogged;
+    static constexpr std::string_view not_found = kCriterionNotFound;
+    static constexpr std::string_view missing = kNoCriterionAtIndex;
     static constexpr std::string_view missing_for_weight = missing;
-    static constexpr std::string_view bad_weights = "Expecting crit. weights";
+    static constexpr std::string_view bad_weights = kBadCriteriaWeights;
 };
 
 // The subjects: every subject's line is a row, running across the criteria.
@@ -103,19 +100,14 @@ struct SubjectsSide {
     static constexpr auto warn_flow_norm = &warnings_subjects_flow_norm_with_weights;
     static constexpr auto print_results = &print_criteria_potentials_and_weights;
 
-    static constexpr std::string_view out_of_range =
-        "Can't get subject in 'load_individual_subject_graph()' because index: '{}' is out of "
-        "range. Max index is: '{}'";
-    static constexpr std::string_view short_line =
-        "Row of subject '{}' holds {} values for {} criteria";
-    static constexpr std::string_view no_line = "Can't load subject data for '{}'";
-    static constexpr std::string_view not_in_log = "Key '{}' not found in log_map";
-    static constexpr std::string_view not_found = "[BUILD ERROR] Subject '{}' not found";
-    static constexpr std::string_view missing =
-        "[BUILD ERROR] Can't find subject with index {}. May be subjects are not loaded.";
-    static constexpr std::string_view missing_for_weight =
-        "[BUILD ERROR] Can't find (mut) subject with index {}";
-    static constexpr std::string_view bad_weights = "Expecting subj. weights";
+    static constexpr std::string_view out_of_range = kSubjectOutOfRange;
+    static constexpr std::string_view short_line = kShortRow;
+    static constexpr std::string_view no_line = kNoSubjectData;
+    static constexpr std::string_view not_in_log = kSubjectNotLogged;
+    static constexpr std::string_view not_found = kSubjectNotFound;
+    static constexpr std::string_view missing = kNoSubjectAtIndex;
+    static constexpr std::string_view missing_for_weight = kNoSubjectAtIndexForWeight;
+    static constexpr std::string_view bad_weights = kBadSubjectsWeights;
 };
 
 // The names of the side's entities that are not excluded, in declaration order.

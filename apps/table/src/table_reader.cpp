@@ -10,6 +10,7 @@
 #include "my/files.hpp"
 #include "my/numbers.hpp"
 #include "my/table.hpp"
+#include "table/messages.hpp"
 
 #include "csv_records.hpp"
 #include "side.hpp"
@@ -28,7 +29,7 @@ template <typename Side>
 tl::expected<void, std::string> add_entity(TableBuilder& builder, typename Side::Entity entity) {
     auto& entities = builder.*Side::builder_entities;
     if (entities.contains(entity.name)) {
-        return fail(fmt::format("Duplicate {}: '{}'", Side::singular, entity.name));
+        return fail(fmt::format(kDuplicateName, Side::singular, entity.name));
     }
     entity.index = (builder.*Side::next_index)++;
     std::string key = entity.name;
@@ -59,7 +60,7 @@ tl::expected<void, std::string> set_excluded(TableBuilder& builder,
     std::set<std::string> set(names.begin(), names.end());
     for (const auto& name : set) {
         if (!(builder.*Side::builder_entities).contains(name)) {
-            return fail(fmt::format("[PARSE ERROR] Problem parsing {} '{}'", Side::singular, name));
+            return fail(fmt::format(kProblemParsingName, Side::singular, name));
         }
     }
     builder.*Side::excluded = std::move(set);
@@ -117,7 +118,7 @@ Value read_value(std::string_view field) {
 Value read_reported(std::string_view field) {
     if (field == "*") return std::nullopt;
     auto value = my::parse_real(field);
-    if (!value) fmt::print(stderr, "[Error] while reading input: {}\n", my::real_fault(field));
+    if (!value) fmt::print(stderr, kReadingInput, my::real_fault(field));
     return value;
 }
 
@@ -141,11 +142,11 @@ bool record_is_utf8(const Record& record) {
 tl::expected<void, std::string> check_records(const std::vector<Record>& records) {
     for (std::size_t r = 0; r < records.size(); ++r) {
         if (!record_is_utf8(records[r])) {
-            return fail(fmt::format("Record {} is not valid UTF-8", r + 1));
+            return fail(fmt::format(kRecordNotUtf8, r + 1));
         }
         if (records[r].size() != records.front().size()) {
-            return fail(fmt::format("Record {} has {} fields, but the first record has {}", r + 1,
-                                    records[r].size(), records.front().size()));
+            return fail(
+                fmt::format(kRecordLength, r + 1, records[r].size(), records.front().size()));
         }
     }
     return {};
@@ -198,12 +199,9 @@ tl::expected<void, std::string> read_objects(std::string_view content, TableBuil
             if (auto added = add_named<CriteriaSide>(builder, pieces(value)); !added) return added;
         } else if (key.find("weight") != std::string::npos ||
                    key.find("norm") != std::string::npos) {
-            return fail(fmt::format(
-                "Unknown subject/criteria name: '{}'. May be you should uncomment [option] "
-                "line in input data",
-                key));
+            return fail(fmt::format(kUnknownObjectsKey, key));
         } else {
-            fmt::print("\n[Err] unknown object name: '{}'\n", key);
+            fmt::print(kUnknownObjectName, key);
         }
     }
     return {};
@@ -250,11 +248,11 @@ tl::expected<void, std::string> read_option(std::string_view content, TableBuild
     for (const auto& [key, value] : statements_of(content)) {
         if (key == "base") {
             auto base = my::parse_real(value);
-            if (!base) return fail("Invalid base");
+            if (!base) return fail(std::string(kInvalidBase));
             args.cosmetics.base = *base;
         } else if (key == "xrange") {
             auto range = engine::parse_pair(value);
-            if (!range) return fail("Invalid xrange");
+            if (!range) return fail(std::string(kInvalidXrange));
             args.cosmetics.xrange = *range;
         } else if (key == "subjects_weights") {
             if (auto read = read_weights<SubjectsSide>(value, builder); !read) return read;
@@ -267,7 +265,7 @@ tl::expected<void, std::string> read_option(std::string_view content, TableBuild
             auto read = read_flow_norms<CriteriaSide>(value, builder, criterion_norms, flow_norm);
             if (!read) return read;
         } else {
-            return fail(fmt::format("Unknown optional data: '{}'", key));
+            return fail(fmt::format(kUnknownOption, key));
         }
     }
     return {};
@@ -282,12 +280,12 @@ tl::expected<void, std::string> read_exclude(std::string_view content, TableBuil
             if (auto set = set_excluded<CriteriaSide>(builder, pieces(value)); !set) return set;
         } else if (key == "cells") {
             auto pairs = engine::split_arg_to_pairs(value, known_cell(builder));
-            if (!pairs) return fail(fmt::format("Expecting excluded cells: {}", pairs.error()));
+            if (!pairs) return fail(fmt::format(kBadExcludedCells, pairs.error()));
             std::set<CellName> cells(pairs->begin(), pairs->end());
             if (auto tested = builder.test_cells(cells); !tested) return tested;
             builder.excluded_cells = std::move(cells);
         } else {
-            return fail("Unknown excluded category");
+            return fail(std::string(kUnknownExclusion));
         }
     }
     if (args.self_duality) {
@@ -298,11 +296,8 @@ tl::expected<void, std::string> read_exclude(std::string_view content, TableBuil
         } else if (!subjects.empty() && criteria.empty()) {
             criteria = subjects;
         } else if (!subjects.empty() && subjects != criteria) {
-            fmt::print(stderr, "\n[Error] subjects = {}; criteria = {}\n", set_form(subjects),
-                       set_form(criteria));
-            return fail(
-                "Excluded subjects and excluded criteria must be equal. You may use one of them "
-                "for self-duality");
+            fmt::print(stderr, kExclusionsDiffer, set_form(subjects), set_form(criteria));
+            return fail(std::string(kFileExclusionsMustBeEqual));
         }
     }
     return {};
@@ -310,17 +305,17 @@ tl::expected<void, std::string> read_exclude(std::string_view content, TableBuil
 
 tl::expected<void, std::string> read_data(std::string_view content, TableBuilder& builder) {
     auto records = csv_records(content, ',');
-    if (!records) return fail(fmt::format("[data] {}", records.error()));
-    if (records->empty()) return fail("No records in [data] section");
+    if (!records) return fail(fmt::format(kDataFault, records.error()));
+    if (records->empty()) return fail(std::string(kNoRecords));
     if (auto checked = check_records(*records); !checked) {
-        return fail(fmt::format("[data] {}", checked.error()));
+        return fail(fmt::format(kDataFault, checked.error()));
     }
     const auto rows = trimmed(std::move(*records));
     std::map<std::string, Values> subject_rows;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const Subject* subject = entity_at(builder.subjects, r);
         if (subject == nullptr) {
-            return fail(fmt::format("{} called from 'load_table_data()'",
+            return fail(fmt::format(kCalledFromLoadTableData,
                                     fmt::format(fmt::runtime(SubjectsSide::missing), r)));
         }
         Values values;
@@ -357,17 +352,14 @@ tl::expected<double, std::string> csv_weight(const std::string& owner, const Rec
                                              std::size_t position) {
     const std::string& field = line[position];
     if (field.empty()) {
-        const auto message = fmt::format(
-            "[Input Error] Empty cell.\n Weight for '{}' must be "
-            "present.\n {}",
-            owner, my::debug_list(line));
+        const auto message = fmt::format(kEmptyWeightCell, owner, my::debug_list(line));
         fmt::print("\n {}\n\n", message);
         return tl::unexpected(message);
     }
     auto weight = my::parse_real(field);
     if (!weight) {
-        fmt::print(stderr, "[Error] while reading input: {}\n", my::real_fault(field));
-        return tl::unexpected(fmt::format("Weight of '{}' is not a number: '{}'", owner, field));
+        fmt::print(stderr, kReadingInput, my::real_fault(field));
+        return tl::unexpected(fmt::format(kWeightNotANumber, owner, field));
     }
     return *weight;
 }
@@ -384,8 +376,7 @@ Values csv_values(const Record& line, std::optional<std::size_t> weight,
 }
 
 std::string empty_name(std::string_view kind) {
-    auto message =
-        fmt::format("[INPUT ERROR] Empty {} name. May be empty cell in csv file is present.", kind);
+    auto message = fmt::format(kEmptyName, kind);
     fmt::print("\n {}\n\n", message);
     return message;
 }
@@ -446,12 +437,10 @@ tl::expected<void, std::string> TableBuilder::add_criterion(Criterion criterion)
 tl::expected<void, std::string> TableBuilder::test_cells(const std::set<CellName>& cells) const {
     for (const auto& [subject, criterion] : cells) {
         if (!subjects.contains(subject)) {
-            return fail(
-                fmt::format("[PARSE ERROR] Problem parsing subject: '{}' in cell", subject));
+            return fail(fmt::format(kProblemParsingCellSubject, subject));
         }
         if (!criteria.contains(criterion)) {
-            return fail(
-                fmt::format("[PARSE ERROR] Problem parsing criterion: '{}' in cell", criterion));
+            return fail(fmt::format(kProblemParsingCellCriterion, criterion));
         }
     }
     return {};
@@ -461,12 +450,9 @@ tl::expected<void, std::string> TableBuilder::parse_excluded_args(const engine::
     if (args.self_duality) {
         if (args.excluded_criteria && args.excluded_subjects) {
             if (*args.excluded_criteria != *args.excluded_subjects) {
-                fmt::print(stderr, "\n[Error] subjects = {}; criteria = {}\n",
-                           my::debug_list(*args.excluded_subjects),
+                fmt::print(stderr, kExclusionsDiffer, my::debug_list(*args.excluded_subjects),
                            my::debug_list(*args.excluded_criteria));
-                return fail(
-                    "Excluded subjects and excluded criteria must be equal. For self-duality you "
-                    "may use one of them");
+                return fail(std::string(kArgExclusionsMustBeEqual));
             }
         } else if (args.excluded_criteria) {
             excluded_subjects = {args.excluded_criteria->begin(), args.excluded_criteria->end()};
@@ -531,7 +517,7 @@ tl::expected<my::Sections, std::string> read_txt_data(const std::string& path) {
     }
     auto text = read_file_text(path);
     if (!text || !my::is_valid_utf8(*text)) {
-        return tl::unexpected(fmt::format("Could not read file: '{}'", path));
+        return tl::unexpected(fmt::format(kCouldNotReadFile, path));
     }
     return my::parse_sections(*text);
 }
@@ -579,14 +565,13 @@ tl::expected<void, std::string> check_bad_rows(const std::string& path) {
         if (all_blank((*records)[r])) blank.push_back(r + 1);
     }
     if (blank.empty()) return {};
-    return fail(fmt::format("Rows with only separators: [{}]", fmt::join(blank, ", ")));
+    return fail(fmt::format(kRowsOfSeparators, fmt::join(blank, ", ")));
 }
 
 tl::expected<std::vector<std::vector<std::string>>, std::string> read_csv_file(
     const std::string& path) {
     if (auto checked = check_bad_rows(path); !checked) {
-        fmt::print(stderr, "\n[Error] reading csv file '{}'\n[Caused by] {}\n\n", path,
-                   checked.error());
+        fmt::print(stderr, kCsvFileFault, path, checked.error());
         return tl::unexpected(std::move(checked.error()));
     }
     if (auto present = engine::check_file_presence(path); !present) {

@@ -6,6 +6,7 @@
 #include "my/numbers.hpp"
 #include "my/string_sink.hpp"
 #include "my/strings.hpp"
+#include "table/messages.hpp"
 #include "table/methods.hpp"
 #include "table/table_reader.hpp"
 #include "table/weight_reports.hpp"
@@ -22,7 +23,7 @@ FlowNormMap flow_norms_from_texts(const std::map<std::string, std::string>& text
 
 // A step's failure: its message behind the prefix that names the step.
 std::string step_error(std::string_view prefix, const std::string& message) {
-    return fmt::format("{}: {}", prefix, message);
+    return fmt::format(kStepFailed, prefix, message);
 }
 
 RunResult failed(RunResult result, std::string error) {
@@ -53,15 +54,15 @@ tl::expected<TableData, std::string> build_table(TableBuilder builder,
         return tl::unexpected(step_error(prefix, message));
     };
     if (auto excluded = builder.parse_excluded_args(args); !excluded) {
-        return step_failed("Exclusion error", excluded.error());
+        return step_failed(kExclusionStep, excluded.error());
     }
     auto table = std::move(builder).build_table_data();
-    if (!table) return step_failed("Build error", table.error());
+    if (!table) return step_failed(kBuildStep, table.error());
     if (auto collected = table->collect_criteria_graphs(); !collected) {
-        return step_failed("Criteria graph error", collected.error());
+        return step_failed(kCriteriaGraphStep, collected.error());
     }
     if (auto collected = table->collect_subjects_graphs(); !collected) {
-        return step_failed("Subjects graph error", collected.error());
+        return step_failed(kSubjectsGraphStep, collected.error());
     }
     // The collections check every line; nothing in the run reads the full graphs afterwards
     // (the analysis builds its own over the entities not excluded), and a large table's are
@@ -161,7 +162,7 @@ RunResult run_analysis(const RunRequest& request) {
     engine::TableArgs args = run_args(request);
     // The table file's [option] section may set the base and the x range in `args`.
     auto file = read_table_data(args);
-    if (!file) return failed(std::move(result), step_error("Read error", file.error()));
+    if (!file) return failed(std::move(result), step_error(kReadStep, file.error()));
     result.file_xrange = args.cosmetics.xrange;
 
     TableFlowNorm flow_norm = file->flow_norm;
@@ -174,14 +175,14 @@ RunResult run_analysis(const RunRequest& request) {
 
     const Analysis analysis{*table, table->exclusions};
     auto output = analysis.set_default_output(args);
-    if (!output) return failed(std::move(result), step_error("Output init", output.error()));
+    if (!output) return failed(std::move(result), step_error(kOutputStep, output.error()));
     const MethodInputs in{analysis, args, graph_cosmetics(args.cosmetics),
                           analysis.set_criteria_flow_norm(args, flow_norm),
                           analysis.set_subjects_flow_norm(args, flow_norm)};
     mark_weighed(request.mode, result);
     my::StringSink scratch;
     if (auto performed = perform(request.mode, in, *output, scratch); !performed) {
-        return failed(std::move(result), step_error("Analysis error", performed.error()));
+        return failed(std::move(result), step_error(kAnalysisStep, performed.error()));
     }
     if (args.normalization) normalize_after(request.mode, *output);
     result.results_text = report_text(request.mode, in, *output);

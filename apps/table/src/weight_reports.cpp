@@ -7,6 +7,7 @@
 
 #include "my/numbers.hpp"
 #include "my/table.hpp"
+#include "table/messages.hpp"
 
 namespace table {
 
@@ -93,10 +94,9 @@ bool has_weight_other_than_one(const NamedValues& weights) {
 
 void print_flow_norm_warning(std::string_view kind, my::OutputSink& sink) {
     sink.emit(std::string(kFence));
-    sink.emit(fmt::format("\n  [WARNING]\n  {} flow normalized? TRUE!",
-                          kind == "criteria" ? "Criteria" : "Subjects"));
-    sink.emit(fmt::format("  Consider NOT to use {} weights", kind));
-    sink.emit("  if not necessary.\n");
+    sink.emit(fmt::format(kFlowNormalized, kind == "criteria" ? "Criteria" : "Subjects"));
+    sink.emit(fmt::format(kAvoidWeights, kind));
+    sink.emit(std::string(kIfNotNecessary));
     sink.emit(std::string(kFence));
 }
 
@@ -134,8 +134,8 @@ void print_error(const AnalysisOutput& output, my::OutputSink& sink) {
     const auto& [step, max_step, err] = output.iterations;
     if (step + 1 == max_step) {
         sink.emit(fmt::format("  {}: {}/{}", kStepLabel, step + 1, max_step));
-        sink.emit(fmt::format("\n  [Warning] Max step achieved: {}", max_step));
-        sink.emit("  Try to reduce a base.\n");
+        sink.emit(fmt::format(kMaxStepAchieved, max_step));
+        sink.emit(std::string(kReduceTheBase));
     } else {
         sink.emit(fmt::format("  {}: {}/{}\n  {} < {}", kStepLabel, step, max_step, kErrLabel,
                               my::exponent_number(err)));
