@@ -7,12 +7,16 @@
 #include <Eigen/IterativeLinearSolvers>
 #include <Eigen/OrderingMethods>
 
+#include "parallel.hpp"
+
 namespace engine {
 
 namespace {
 
 // The relative residual of the first check.
 constexpr double kFirstCheck = 1e-11;
+// A check whose bound is above this part of the last one's has stalled.
+constexpr double kStalled = 0.5;
 
 }  // namespace
 
@@ -20,15 +24,14 @@ LaplacianProduct::LaplacianProduct(const SparseMatrix& laplacian)
     : laplacian_(laplacian),
       diagonal_(laplacian.diagonal()),
       unit_(static_cast<std::size_t>(laplacian.cols()), 1) {
-    const Eigen::Index n = laplacian.cols();
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static) num_threads(Eigen::nbThreads()) if (n > 100'000)
-#endif
-    for (Eigen::Index v = 0; v < n; ++v) {
-        for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
-            if (it.row() != v && it.value() != -1.0) unit_[static_cast<std::size_t>(v)] = 0;
-        }
-    }
+    parallel_for(laplacian.cols(), static_cast<std::size_t>(laplacian.nonZeros()),
+                 [&](Eigen::Index v) {
+                     for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
+                         if (it.row() != v && it.value() != -1.0) {
+                             unit_[static_cast<std::size_t>(v)] = 0;
+                         }
+                     }
+                 });
 }
 
 double LaplacianProduct::operator()(const Eigen::VectorXd& p, Eigen::VectorXd& out) const {
@@ -36,13 +39,8 @@ double LaplacianProduct::operator()(const Eigen::VectorXd& p, Eigen::VectorXd& o
     const int* outer = laplacian_.outerIndexPtr();
     const int* inner = laplacian_.innerIndexPtr();
     const double* values = laplacian_.valuePtr();
-    const auto n = static_cast<int>(laplacian_.cols());
-    double curvature = 0.0;
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static) num_threads(Eigen::nbThreads()) \
-    reduction(+ : curvature) if (n > 100'000)
-#endif
-    for (int v = 0; v < n; ++v) {
+    return parallel_sum(laplacian_.cols(), static_cast<std::size_t>(laplacian_.nonZeros()),
+                        [&](Eigen::Index v) {
         double sum = diagonal_[v] * p[v];
         if (unit_[static_cast<std::size_t>(v)]) {
             for (int e = outer[v]; e < outer[v + 1]; ++e) {
@@ -54,15 +52,14 @@ double LaplacianProduct::operator()(const Eigen::VectorXd& p, Eigen::VectorXd& o
             }
         }
         out[v] = sum;
-        curvature += p[v] * sum;
-    }
-    return curvature;
+        return p[v] * sum;
+    });
 }
 
 namespace {
 
 std::function<void(const Eigen::VectorXd&, Eigen::VectorXd&)> make_preconditioner(
-    const SparseMatrix& laplacian, const CoreTree& tree, Preconditioner kind) {
+    const SparseMatrix& laplacian, const ErrorBound& tree, Preconditioner kind) {
     switch (kind) {
         case Preconditioner::IncompleteCholesky: {
             using Factor = Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::AMDOrdering<int>>;
@@ -80,35 +77,47 @@ std::function<void(const Eigen::VectorXd&, Eigen::VectorXd&)> make_preconditione
 
 }  // namespace
 
-ConjugateGradient::ConjugateGradient(const SparseMatrix& laplacian, const Eigen::VectorXd& c,
-                                     const CoreTree& tree, Preconditioner preconditioner,
-                                     double tolerance)
+ConjugateGradient::ConjugateGradient(const SparseMatrix& laplacian, const ErrorBound& bound,
+                                     Preconditioner preconditioner)
     : laplacian_(laplacian),
       product_(laplacian),
-      c_(c),
-      tree_(tree),
-      tolerance_(tolerance),
-      precondition_(make_preconditioner(laplacian, tree, preconditioner)),
-      x_(Eigen::VectorXd::Zero(c.size())),
-      r_(c) {}
+      bound_(bound),
+      precondition_(make_preconditioner(laplacian, bound, preconditioner)) {}
+
+void ConjugateGradient::start(const Eigen::VectorXd& c) {
+    c_ = c;
+    x_ = Eigen::VectorXd::Zero(c.size());
+    r_ = c;
+    last_bound_ = std::numeric_limits<double>::infinity();
+}
 
 double ConjugateGradient::check() {
     r_ = residual(laplacian_, c_, x_);
-    bound_ = tree_.error_bound(r_);
-    return bound_;
+    last_bound_ = bound_(r_);
+    return last_bound_;
 }
 
-bool ConjugateGradient::run(int iterations) {
-    Eigen::VectorXd z(x_.size()), p(x_.size()), lp(x_.size());
+bool ConjugateGradient::run(int iterations, double target) {
+    const std::size_t entries = static_cast<std::size_t>(laplacian_.nonZeros());
+    const auto n = static_cast<Eigen::Index>(x_.size());
+    // Between two checks the residual falls tenfold at least: a bound that does not even
+    // halve has met the rounding of doubles.
+    auto done = [&] {
+        const double before = last_bound_;
+        const double bound = check();
+        return bound <= target || bound > kStalled * before;
+    };
+    Eigen::VectorXd z(n), p(n), lp(n);
     precondition_(r_, z);
     p = z;
     double rz = r_.dot(z);
     // The bound is checked whenever the residual has fallen below a level: at first a level
     // at which well-mixed graphs usually pass, then one set from how far the last bound
-    // was from the tolerance.
+    // was from the target.
     auto next_level = [&] {
-        return r_.norm() * (std::isfinite(bound_) ? std::clamp(0.5 * tolerance_ / bound_, 1e-3, 0.1)
-                                                  : kFirstCheck);
+        return r_.norm() * (std::isfinite(last_bound_)
+                                ? std::clamp(0.5 * target / last_bound_, 1e-3, 0.1)
+                                : kFirstCheck);
     };
     double level = next_level();
     for (int k = 0; k < iterations; ++k) {
@@ -116,34 +125,25 @@ bool ConjugateGradient::run(int iterations) {
         if (!(curvature > 0.0)) break;
         const double step = rz / curvature;
         // One pass over the vectors instead of three: they are far larger than the caches.
-        double squares = 0.0;
-        const auto n = static_cast<int>(x_.size());
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static) num_threads(Eigen::nbThreads()) \
-    reduction(+ : squares) if (n > 100'000)
-#endif
-        for (int v = 0; v < n; ++v) {
+        const double squares = parallel_sum(n, entries, [&](Eigen::Index v) {
             x_[v] += step * p[v];
             r_[v] -= step * lp[v];
-            squares += r_[v] * r_[v];
-        }
+            return r_[v] * r_[v];
+        });
         ++iterations_;
         const double norm = std::sqrt(squares);
         if (!std::isfinite(norm)) break;
         if (norm <= level) {
-            if (check() <= tolerance_) return true;
+            if (done()) return true;
             level = next_level();
         }
         precondition_(r_, z);
         const double next = r_.dot(z);
         const double ratio = next / rz;
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static) num_threads(Eigen::nbThreads()) if (n > 100'000)
-#endif
-        for (int v = 0; v < n; ++v) p[v] = z[v] + ratio * p[v];
+        parallel_for(n, entries, [&](Eigen::Index v) { p[v] = z[v] + ratio * p[v]; });
         rz = next;
     }
-    return check() <= tolerance_;
+    return check() <= target;
 }
 
 }  // namespace engine

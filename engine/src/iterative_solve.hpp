@@ -1,4 +1,4 @@
-// Preconditioned conjugate gradient on a core's Laplacian, stopped by the error check.
+// Preconditioned conjugate gradient on a core's Laplacian, stopped by the error bound.
 #pragma once
 
 #include <functional>
@@ -7,7 +7,7 @@
 
 #include <Eigen/Core>
 
-#include "core_tree.hpp"
+#include "error_bound.hpp"
 #include "laplacian.hpp"
 
 namespace engine {
@@ -29,17 +29,20 @@ class LaplacianProduct {
 
 class ConjugateGradient {
   public:
-    // c must sum to zero. The preconditioner is set up here, once for all runs.
-    ConjugateGradient(const SparseMatrix& laplacian, const Eigen::VectorXd& c, const CoreTree& tree,
-                      Preconditioner preconditioner, double tolerance);
+    // The preconditioner is set up here, once for every right-hand side.
+    ConjugateGradient(const SparseMatrix& laplacian, const ErrorBound& bound,
+                      Preconditioner preconditioner);
+
+    // Starts from zero potentials on L·x = c; c must sum to zero.
+    void start(const Eigen::VectorXd& c);
 
     // Iterates from the current potentials for at most `iterations` more steps; true once
-    // the error bound of the current potentials is within the tolerance.
-    bool run(int iterations);
+    // the error bound of the current potentials is within `target`, or once it stops falling
+    // (the rounding of doubles is reached, and refinement must go on from there).
+    bool run(int iterations, double target);
 
     const Eigen::VectorXd& potentials() const { return x_; }
     int iterations() const { return iterations_; }
-    double error_bound() const { return bound_; }
 
   private:
     // The checked bound of the current potentials; also replaces the recurrence's residual
@@ -48,14 +51,13 @@ class ConjugateGradient {
 
     const SparseMatrix& laplacian_;
     LaplacianProduct product_;
-    const Eigen::VectorXd& c_;
-    const CoreTree& tree_;
-    double tolerance_;
+    const ErrorBound& bound_;
     std::function<void(const Eigen::VectorXd&, Eigen::VectorXd&)> precondition_;
+    Eigen::VectorXd c_;
     Eigen::VectorXd x_;
     Eigen::VectorXd r_;
     int iterations_ = 0;
-    double bound_ = std::numeric_limits<double>::infinity();
+    double last_bound_ = std::numeric_limits<double>::infinity();
 };
 
 }  // namespace engine

@@ -2,71 +2,56 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
-#include <thread>
+
+#include "mean.hpp"
+#include "parallel.hpp"
 
 namespace engine {
-
-int worker_threads(std::size_t entries) {
-    constexpr std::size_t kEntriesPerThread = 1'000'000;
-    const auto wanted = static_cast<int>(entries / kEntriesPerThread);
-    // Asking for the core count reads a system file, and this is asked several times in
-    // every component's solve: once is enough.
-    static const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(std::min(wanted, cores / 2), 1, 8);
-}
 
 WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
     // Counting sort by row, then each row sorted and its repeats merged, instead of building
     // from triplets: no second copy of every entry is held (BENCHMARKS.md has the figures).
     // Arcs are counted and placed on several threads; the order in which a row receives its
     // entries does not matter, as every row is sorted next.
-    [[maybe_unused]] const int threads = worker_threads(2 * arcs.size());
+    const std::size_t entries = 2 * arcs.size();
     const auto m = static_cast<std::ptrdiff_t>(arcs.size());
+    const auto rows_count = static_cast<std::ptrdiff_t>(n);
     std::vector<std::uint32_t> start(n + 1, 0);
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static) num_threads(threads)
-#endif
-    for (std::ptrdiff_t a = 0; a < m; ++a) {
+    parallel_for(m, entries, [&](std::ptrdiff_t a) {
         const LocalArc& arc = arcs[static_cast<std::size_t>(a)];
         std::atomic_ref(start[arc.head + 1]).fetch_add(1, std::memory_order_relaxed);
         std::atomic_ref(start[arc.tail + 1]).fetch_add(1, std::memory_order_relaxed);
-    }
+    });
     for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
     std::vector<std::uint32_t> rows(start[n]);
     std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static) num_threads(threads)
-#endif
-    for (std::ptrdiff_t a = 0; a < m; ++a) {
+    parallel_for(m, entries, [&](std::ptrdiff_t a) {
         const LocalArc& arc = arcs[static_cast<std::size_t>(a)];
         rows[std::atomic_ref(fill[arc.head]).fetch_add(1, std::memory_order_relaxed)] = arc.tail;
         rows[std::atomic_ref(fill[arc.tail]).fetch_add(1, std::memory_order_relaxed)] = arc.head;
-    }
+    });
 
     // Rows are sorted and counted apart, then written at their offsets: both passes split
     // over threads for large graphs.
     std::vector<std::uint32_t> distinct(n, 0);
-#ifdef _OPENMP
-#pragma omp parallel for schedule(dynamic, 4096) num_threads(threads)
-#endif
-    for (std::size_t v = 0; v < n; ++v) {
+    parallel_for(rows_count, entries, [&](std::ptrdiff_t row) {
+        const auto v = static_cast<std::size_t>(row);
         std::sort(rows.begin() + start[v], rows.begin() + start[v + 1]);
         std::uint32_t count = 0;
         for (std::uint32_t p = start[v]; p < start[v + 1]; ++p) {
             count += p == start[v] || rows[p] != rows[p - 1];
         }
         distinct[v] = count;
-    }
+    });
     WeightedGraph graph;
     graph.begin.resize(n + 1);
     for (std::size_t v = 0; v < n; ++v) graph.begin[v + 1] = graph.begin[v] + distinct[v];
     graph.neighbour.resize(graph.begin[n]);
     graph.conductance.resize(graph.begin[n]);
-#ifdef _OPENMP
-#pragma omp parallel for schedule(dynamic, 4096) num_threads(threads)
-#endif
-    for (std::size_t v = 0; v < n; ++v) {
+    parallel_for(rows_count, entries, [&](std::ptrdiff_t row) {
+        const auto v = static_cast<std::size_t>(row);
         std::uint32_t out = graph.begin[v];
         for (std::uint32_t p = start[v]; p < start[v + 1]; ++p) {
             if (p == start[v] || rows[p] != rows[p - 1]) {
@@ -76,27 +61,35 @@ WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
                 graph.conductance[out - 1] += 1.0;
             }
         }
-    }
+    });
     return graph;
 }
 
-std::vector<long double> net_inflow(std::size_t n, const std::vector<LocalArc>& arcs) {
-    std::vector<long double> c(n, 0.0L);
+Inflow net_inflow(std::size_t n, const std::vector<LocalArc>& arcs) {
+    Inflow inflow{std::vector<DoubleDouble>(n), std::vector<double>(n, 0.0)};
+    // Each addition rounds by at most 2^-104 of the running sum, itself at most the sum of
+    // the absolute flows so far; that sum is gathered in `rounding` and scaled at the end,
+    // together with the number of additions.
+    std::vector<std::uint32_t> additions(n, 0);
     for (const LocalArc& arc : arcs) {
-        c[arc.head] += arc.flow;
-        c[arc.tail] -= arc.flow;
+        inflow.value[arc.head] = inflow.value[arc.head] + arc.flow;
+        inflow.value[arc.tail] = inflow.value[arc.tail] + -arc.flow;
+        inflow.rounding[arc.head] += std::fabs(arc.flow);
+        inflow.rounding[arc.tail] += std::fabs(arc.flow);
+        ++additions[arc.head];
+        ++additions[arc.tail];
     }
-    return c;
+    // 2^-100 rather than 2^-104: room for the rounding of this very estimate.
+    const double unit = std::ldexp(1.0, -100);
+    for (std::size_t v = 0; v < n; ++v) inflow.rounding[v] *= unit * additions[v];
+    return inflow;
 }
 
-Eigen::VectorXd rounded_inflow(const std::vector<long double>& inflow) {
-    long double total = 0.0L;
-    for (long double value : inflow) total += value;
-    const long double mean =
-        inflow.empty() ? 0.0L : total / static_cast<long double>(inflow.size());
-    Eigen::VectorXd c(static_cast<Eigen::Index>(inflow.size()));
-    for (std::size_t v = 0; v < inflow.size(); ++v) {
-        c[static_cast<Eigen::Index>(v)] = static_cast<double>(inflow[v] - mean);
+Eigen::VectorXd centred(const std::vector<long double>& values) {
+    Eigen::VectorXd c(static_cast<Eigen::Index>(values.size()));
+    const long double mean = mean_of<long double>(values);
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        c[static_cast<Eigen::Index>(v)] = static_cast<double>(values[v] - mean);
     }
     return c;
 }

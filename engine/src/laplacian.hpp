@@ -8,6 +8,7 @@
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
 
+#include "double_double.hpp"
 #include "engine/solver.hpp"
 
 namespace engine {
@@ -25,20 +26,21 @@ struct WeightedGraph {
     std::size_t size() const { return begin.size() - 1; }
 };
 
-// The threads worth waking for a pass over this many adjacency entries: only a large system
-// repays them, and on a busy machine idle threads cost more than they give, so at most half
-// the cores are asked for.
-int worker_threads(std::size_t entries);
-
 // The graph of n nodes with its parallel arcs merged, whichever way they point.
 WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs);
 
-// The net flow into each node, summed in extended precision: on a long path the potentials
-// add up these sums, and rounding each of them to a double would add up with them.
-std::vector<long double> net_inflow(std::size_t n, const std::vector<LocalArc>& arcs);
+// The net flow into each node of the arcs as read, the right-hand side of the system that
+// every solution is checked against: summed in double-double, with a bound on the rounding
+// of each node's sum (at most 2^-104 of the running sum per addition).
+struct Inflow {
+    std::vector<DoubleDouble> value;
+    std::vector<double> rounding;
+};
+Inflow net_inflow(std::size_t n, const std::vector<LocalArc>& arcs);
 
-// The same, rounded once, with its mean removed: the right-hand side of a solve.
-Eigen::VectorXd rounded_inflow(const std::vector<long double>& inflow);
+// Values rounded to doubles, with their mean (summed in extended precision) removed: the
+// right-hand side of an approximate solve, which must sum to zero.
+Eigen::VectorXd centred(const std::vector<long double>& values);
 
 // L with every entry stored, both triangles and the diagonal.
 SparseMatrix sparse_laplacian(const WeightedGraph& graph);

@@ -11,12 +11,12 @@
 
 #include <fmt/format.h>
 
-#include "alongside.hpp"
 #include "engine/components.hpp"
 #include "engine/messages.hpp"
 #include "engine/solver.hpp"
 #include "laplacian.hpp"
 #include "local_index.hpp"
+#include "parallel.hpp"
 #include "my/numbers.hpp"
 
 namespace engine {
@@ -52,14 +52,11 @@ double fit_angle(const std::vector<double>& b, const std::vector<double>& f) {
 // still added up in node order.
 void set_weights(Graph& sub, double base) {
     const auto n = static_cast<std::ptrdiff_t>(sub.nodes.size());
-    [[maybe_unused]] const int threads = worker_threads(sub.arcs.size());
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static) num_threads(threads)
-#endif
-    for (std::ptrdiff_t k = 0; k < n; ++k) {
+    const std::size_t entries = sub.arcs.size();
+    parallel_for(n, entries, [&](std::ptrdiff_t k) {
         Node& node = sub.nodes[static_cast<std::size_t>(k)];
         node.weight = std::pow(base, node.potential);
-    }
+    });
     double total = 0.0;
     for (const Node& node : sub.nodes) total += node.weight;
     for (Node& node : sub.nodes) node.weight /= total;
@@ -72,14 +69,11 @@ void set_weights(Graph& sub, double base) {
     }
     const double log_base = std::log(base);
     std::vector<double> shifted(sub.nodes.size());
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static) num_threads(threads)
-#endif
-    for (std::ptrdiff_t k = 0; k < n; ++k) {
+    parallel_for(n, entries, [&](std::ptrdiff_t k) {
         Node& node = sub.nodes[static_cast<std::size_t>(k)];
         node.log_weight = log_base * (node.potential - largest);
         shifted[static_cast<std::size_t>(k)] = std::pow(base, node.potential - largest);
-    }
+    });
     double shifted_total = 0.0;
     for (double power : shifted) shifted_total += power;
     const double log_total = std::log(shifted_total);
@@ -101,25 +95,17 @@ tl::expected<std::vector<LocalArc>, std::string> local_arcs(const Graph& sub,
     const auto m = static_cast<std::ptrdiff_t>(sub.arcs.size());
     std::vector<LocalArc> local(sub.arcs.size());
     flows.resize(sub.arcs.size());
-    bool missing = false;
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static) num_threads(worker_threads(2 * sub.arcs.size())) \
-    reduction(||                                                                           \
-              : missing)
-#endif
-    for (std::ptrdiff_t a = 0; a < m; ++a) {
+    const double missing = parallel_sum(m, 2 * sub.arcs.size(), [&](std::ptrdiff_t a) {
         const auto k = static_cast<std::size_t>(a);
         const Arc& arc = sub.arcs[k];
         const auto head = columns.find(arc.head);
         const auto tail = columns.find(arc.tail);
-        if (!head || !tail) {
-            missing = true;
-            continue;
-        }
+        if (!head || !tail) return 1.0;
         local[k] = LocalArc{*head, *tail, arc.flow};
         flows[k] = arc.flow;
-    }
-    if (missing) {
+        return 0.0;
+    });
+    if (missing > 0.0) {
         for (const Arc& arc : sub.arcs) {
             if (auto message = missing_end(columns, arc)) return tl::unexpected(*message);
         }
@@ -143,28 +129,26 @@ std::future<SpanningTree> start_tree(const Graph& sub) {
                      [&sub] { return tree_with_chords(sub); });
 }
 
-}  // namespace
-
-tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Graph& full,
-                                                                const GraphCosmetics& cosmetics) {
+// The component's potentials within `tolerance`, with the bound they reached in `reached`.
+tl::expected<OrdinalInconsistency, std::string> solve_within(Graph& sub, Graph& full,
+                                                             const GraphCosmetics& cosmetics,
+                                                             double tolerance, double& reached) {
     OrdinalInconsistency fit;
     const auto local = local_arcs(sub, fit.flows);
     if (!local) return tl::unexpected(local.error());
 
     SolveOptions options;
-    options.tolerance = potential_tolerance(cosmetics.base);
+    options.tolerance = tolerance;
     const auto solved = solve_component(sub.nodes.size(), *local, options);
     if (!solved) return tl::unexpected(fmt::format("{}: {}", sub.name, solved.error()));
+    reached = solved->error_bound;
     const std::vector<double>& x = solved->potentials;
     const auto m = static_cast<std::ptrdiff_t>(local->size());
     fit.projections.resize(local->size());
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static) num_threads(worker_threads(2 * local->size()))
-#endif
-    for (std::ptrdiff_t a = 0; a < m; ++a) {
+    parallel_for(m, 2 * local->size(), [&](std::ptrdiff_t a) {
         const LocalArc& arc = (*local)[static_cast<std::size_t>(a)];
         fit.projections[static_cast<std::size_t>(a)] = x[arc.head] - x[arc.tail];
-    }
+    });
     sub.inc_angles[0] = fit_angle(fit.flows, fit.projections);
 
     for (std::size_t k = 0; k < sub.nodes.size(); ++k) sub.nodes[k].potential = x[k];
@@ -183,18 +167,55 @@ tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Grap
     return fit;
 }
 
+// The tolerance that keeps the potentials stretched onto the x range exact, if one is set.
+std::optional<double> stretch_tolerance(const Graph& graph, const GraphCosmetics& cosmetics) {
+    if (!cosmetics.xrange || graph.nodes.empty()) return std::nullopt;
+    double lo = graph.nodes.front().potential, hi = lo;
+    for (const Node& node : graph.nodes) {
+        lo = std::min(lo, node.potential);
+        hi = std::max(hi, node.potential);
+    }
+    return stretched_tolerance(cosmetics.base, cosmetics.xrange->first, cosmetics.xrange->second,
+                               hi - lo);
+}
+
+}  // namespace
+
+tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Graph& full,
+                                                                const GraphCosmetics& cosmetics) {
+    double reached = 0.0;
+    return solve_within(sub, full, cosmetics, potential_tolerance(cosmetics.base), reached);
+}
+
 tl::expected<Solution, std::string> solve_by_components(Graph& graph,
                                                         const GraphCosmetics& cosmetics) {
     turn_negative_arcs(graph);
     Solution solution;
-    for (auto& [c, sub] : restrict_to_components(graph)) {
+    std::vector<ComponentGraph> components = restrict_to_components(graph);
+    std::vector<double> reached(components.size(), 0.0);
+    const double tolerance = potential_tolerance(cosmetics.base);
+    for (std::size_t k = 0; k < components.size(); ++k) {
+        auto& [c, sub] = components[k];
         sub.name = fmt::format("Comp_{} of '{}'", c + 1, graph.name);
         std::future<SpanningTree> tree = start_tree(sub);
-        auto fit = solve_potential(sub, graph, cosmetics);
+        auto fit = solve_within(sub, graph, cosmetics, tolerance, reached[k]);
         if (!fit) return tl::unexpected(fit.error());
         solution.fits.emplace(c, std::move(*fit));
         graph.inc_angles[c] = sub.inc_angles.at(0);
         solution.trees.emplace(c, tree.get());
+    }
+    // A stretch onto the x range magnifies every error by its slope, known only once every
+    // component is solved: a component whose bound does not cover the stretched values is
+    // solved again to the tighter tolerance.
+    if (const auto stretched = stretch_tolerance(graph, cosmetics)) {
+        for (std::size_t k = 0; k < components.size(); ++k) {
+            if (reached[k] <= *stretched) continue;
+            auto& [c, sub] = components[k];
+            auto fit = solve_within(sub, graph, cosmetics, *stretched, reached[k]);
+            if (!fit) return tl::unexpected(fit.error());
+            solution.fits.at(c) = std::move(*fit);
+            graph.inc_angles[c] = sub.inc_angles.at(0);
+        }
     }
     return solution;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "parallel.hpp"
+
 namespace engine {
 
 namespace {
@@ -25,11 +27,7 @@ class Eliminator {
         // Rows are sorted and name each neighbour once, so a mirror is found by bisecting
         // the neighbour's row, independently for every row.
         const auto n = static_cast<std::ptrdiff_t>(graph.size());
-        [[maybe_unused]] const int threads = worker_threads(graph.neighbour.size());
-#ifdef _OPENMP
-#pragma omp parallel for schedule(dynamic, 4096) num_threads(threads)
-#endif
-        for (std::ptrdiff_t row = 0; row < n; ++row) {
+        parallel_for(n, graph.neighbour.size(), [&](std::ptrdiff_t row) {
             const auto v = static_cast<std::uint32_t>(row);
             degree_[v] = graph.begin[v + 1] - graph.begin[v];
             for (std::uint32_t p = graph.begin[v]; p < graph.begin[v + 1]; ++p) {
@@ -39,7 +37,7 @@ class Eliminator {
                     std::lower_bound(first, first + (graph.begin[u + 1] - graph.begin[u]), v);
                 mirror_[p] = static_cast<std::uint32_t>(found - graph.neighbour.begin());
             }
-        }
+        });
     }
 
     bool live(std::uint32_t p) const {
@@ -122,19 +120,12 @@ class Eliminator {
     WeightedGraph remaining(const std::vector<std::uint32_t>& number,
                             const std::vector<std::uint32_t>& nodes) const {
         const auto size = static_cast<std::ptrdiff_t>(nodes.size());
-        [[maybe_unused]] const int threads = worker_threads(graph_.neighbour.size());
         // Calls visit(k, row) for every remaining node k, with a row buffer per thread.
         auto for_each_node = [&](auto&& visit) {
-#ifdef _OPENMP
-#pragma omp parallel num_threads(threads)
-#endif
-            {
-                Row row;
-#ifdef _OPENMP
-#pragma omp for schedule(dynamic, 4096)
-#endif
-                for (std::ptrdiff_t k = 0; k < size; ++k) visit(static_cast<std::size_t>(k), row);
-            }
+            parallel_for_with<Row>(size, graph_.neighbour.size(),
+                                   [&](std::ptrdiff_t k, Row& row) {
+                                       visit(static_cast<std::size_t>(k), row);
+                                   });
         };
         WeightedGraph core;
         core.begin.assign(nodes.size() + 1, 0);
@@ -199,7 +190,15 @@ class Eliminator {
 
 }  // namespace
 
-Reduction::Reduction(WeightedGraph graph, std::vector<long double> inflow) : size_(graph.size()) {
+bool Reduction::worthwhile(const WeightedGraph& graph) {
+    if (graph.size() < 2) return false;
+    for (std::size_t v = 0; v < graph.size(); ++v) {
+        if (graph.begin[v + 1] - graph.begin[v] <= 2) return true;
+    }
+    return false;
+}
+
+Reduction::Reduction(WeightedGraph graph) : size_(graph.size()) {
     // Hanging nodes go first: their elimination needs no arithmetic on conductances, so
     // paths and trees come out exact; chains are contracted when no hanging node is left.
     std::vector<std::uint32_t> hanging, chained;
@@ -208,14 +207,7 @@ Reduction::Reduction(WeightedGraph graph, std::vector<long double> inflow) : siz
         if (degree == 2) chained.push_back(v);
     };
     for (std::uint32_t v = 0; v < size_; ++v) push_if_low(v, graph.begin[v + 1] - graph.begin[v]);
-    if ((hanging.empty() && chained.empty()) || size_ < 2) {
-        core_ = std::move(graph);
-        core_inflow_ = rounded_inflow(inflow);
-        return;
-    }
 
-    // Inflows are gathered in extended precision: a long chain or tree passes on the sum of
-    // many of them, whose rounding would reach the potentials through the chain's resistance.
     Eliminator rows(graph);
     std::size_t remaining = size_;
     while ((!hanging.empty() || !chained.empty()) && remaining > 1) {
@@ -225,23 +217,18 @@ Reduction::Reduction(WeightedGraph graph, std::vector<long double> inflow) : siz
         if (!rows.alive(v) || rows.degree(v) == 0 || rows.degree(v) > 2) continue;
         const auto [a, b] = rows.two_entries(v);
         const std::uint32_t u = rows.neighbour(a);
-        const long double c = inflow[v];
         --remaining;
         if (b == kCut || rows.neighbour(b) == u) {
             // One neighbour, possibly through two arcs that a contraction made parallel.
             const double g = rows.conductance(a) + (b == kCut ? 0.0 : rows.conductance(b));
-            steps_.push_back(Step{v, u, kNone, g, 0.0, static_cast<double>(c)});
-            inflow[u] += c;
+            steps_.push_back(Step{v, u, kNone, g, 0.0});
             rows.remove_hanging(v, u, b == kCut ? 1 : 2);
             push_if_low(u, rows.degree(u));
             continue;
         }
         const std::uint32_t w = rows.neighbour(b);
         const double gu = rows.conductance(a), gw = rows.conductance(b);
-        const double total = gu + gw;
-        steps_.push_back(Step{v, u, w, gu, gw, static_cast<double>(c)});
-        inflow[u] += static_cast<long double>(gu) / total * c;
-        inflow[w] += static_cast<long double>(gw) / total * c;
+        steps_.push_back(Step{v, u, w, gu, gw});
         // Summed as resistances: along a chain of unit arcs these are whole numbers, so the
         // series conductance is rounded once instead of once per contracted node.
         if (rows.contract(v, a, b, 1.0 / (1.0 / gu + 1.0 / gw))) {
@@ -258,27 +245,44 @@ Reduction::Reduction(WeightedGraph graph, std::vector<long double> inflow) : siz
         }
     }
     core_ = rows.remaining(number, core_nodes_);
-    std::vector<long double> remaining_inflow(core_nodes_.size());
-    for (std::size_t k = 0; k < core_nodes_.size(); ++k) {
-        remaining_inflow[k] = inflow[core_nodes_[k]];
-    }
-    core_inflow_ = rounded_inflow(remaining_inflow);
 }
 
-Eigen::VectorXd Reduction::expand(const Eigen::VectorXd& core_potentials) const {
-    if (steps_.empty()) return core_potentials;
-    Eigen::VectorXd x(static_cast<Eigen::Index>(size_));
+Eigen::VectorXd Reduction::core_right_side(std::vector<long double> rhs,
+                                           std::vector<double>& passed) const {
+    passed.resize(steps_.size());
+    for (std::size_t s = 0; s < steps_.size(); ++s) {
+        const Step& step = steps_[s];
+        const long double c = rhs[step.node];
+        passed[s] = static_cast<double>(c);
+        if (step.second == kNone) {
+            rhs[step.first] += c;
+            continue;
+        }
+        const long double total =
+            static_cast<long double>(step.first_conductance) + step.second_conductance;
+        rhs[step.first] += step.first_conductance / total * c;
+        rhs[step.second] += step.second_conductance / total * c;
+    }
+    std::vector<long double> core(core_nodes_.size());
+    for (std::size_t k = 0; k < core_nodes_.size(); ++k) core[k] = rhs[core_nodes_[k]];
+    return centred(core);
+}
+
+std::vector<DoubleDouble> Reduction::expand(const Eigen::VectorXd& core_potentials,
+                                            const std::vector<double>& passed) const {
+    std::vector<DoubleDouble> x(size_);
     for (std::size_t k = 0; k < core_nodes_.size(); ++k) {
-        x[core_nodes_[k]] = core_potentials[static_cast<Eigen::Index>(k)];
+        x[core_nodes_[k]] = DoubleDouble{core_potentials[static_cast<Eigen::Index>(k)], 0.0};
     }
     // In reverse order every neighbour of an eliminated node is already known. Written as
-    // x_u plus a difference, so large potentials do not swamp the small corrections.
-    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
-        const double xu = x[step->first];
+    // x_u plus a difference, the difference in doubles: it is small where x_u is large.
+    for (std::size_t s = steps_.size(); s-- > 0;) {
+        const Step& step = steps_[s];
+        const DoubleDouble xu = x[step.first];
         const double pull =
-            step->second == kNone ? 0.0 : step->second_conductance * (x[step->second] - xu);
-        x[step->node] =
-            xu + (pull + step->inflow) / (step->first_conductance + step->second_conductance);
+            step.second == kNone ? 0.0 : step.second_conductance * (x[step.second] - xu).hi;
+        x[step.node] =
+            xu + (pull + passed[s]) / (step.first_conductance + step.second_conductance);
     }
     return x;
 }

@@ -9,8 +9,6 @@ namespace {
 
 // The factor may hold at most this many entries per entry of the Laplacian.
 constexpr double kFillBudget = 40.0;
-// Refinement gains little after a few steps: the residual then stays at rounding level.
-constexpr int kMaxRefinements = 4;
 
 // Entries of the Cholesky factor of a symmetric pattern (lower triangle read), counted
 // along the elimination tree; gives up, returning nothing, once `budget` is passed, so a
@@ -40,7 +38,7 @@ std::optional<std::size_t> factor_entries(const SparseMatrix& lower, std::size_t
 }
 
 // L without its last row and column, copied entry by entry: assigning the block expression
-// takes Eigen's generic path, which cost a tenth of the factorisation at a million nodes.
+// takes Eigen's generic path, which is far slower on large graphs.
 SparseMatrix grounded_laplacian(const SparseMatrix& laplacian) {
     const int size = static_cast<int>(laplacian.cols()) - 1;
     SparseMatrix grounded(size, size);
@@ -67,53 +65,35 @@ SparseMatrix grounded_laplacian(const SparseMatrix& laplacian) {
 
 }  // namespace
 
-std::optional<FactorSolve> solve_by_factor(const SparseMatrix& laplacian, const Eigen::VectorXd& c,
-                                           const CoreTree& tree, double tolerance) {
+struct SparseFactor::Factor {
+    Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> permutation;
+    Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::NaturalOrdering<int>> ldlt;
+};
+
+std::optional<SparseFactor> SparseFactor::make(const SparseMatrix& laplacian) {
     // Grounding the last node removes the constant null space; the caller restores the mean.
     const int size = static_cast<int>(laplacian.cols()) - 1;
     const SparseMatrix grounded = grounded_laplacian(laplacian);
+    auto factor = std::make_shared<Factor>();
     Eigen::AMDOrdering<int> ordering;
-    Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> permutation;
-    ordering(grounded.selfadjointView<Eigen::Lower>(), permutation);
+    ordering(grounded.selfadjointView<Eigen::Lower>(), factor->permutation);
     SparseMatrix permuted(size, size);
     permuted.selfadjointView<Eigen::Lower>() =
-        grounded.selfadjointView<Eigen::Lower>().twistedBy(permutation.inverse());
+        grounded.selfadjointView<Eigen::Lower>().twistedBy(factor->permutation.inverse());
     const auto budget =
         static_cast<std::size_t>(kFillBudget * static_cast<double>(laplacian.nonZeros()));
     if (!factor_entries(permuted, budget)) return std::nullopt;
+    factor->ldlt.compute(permuted);
+    if (factor->ldlt.info() != Eigen::Success) return std::nullopt;
+    return SparseFactor(std::move(factor));
+}
 
-    Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower, Eigen::NaturalOrdering<int>> factor(permuted);
-    if (factor.info() != Eigen::Success) return std::nullopt;
-    // The grounded node's own equation holds when the right-hand side sums to zero, so the
-    // rounding of that sum is removed first.
-    auto correction = [&](const Eigen::VectorXd& r) {
-        const Eigen::VectorXd centred = r.array() - r.mean();
-        Eigen::VectorXd dx = Eigen::VectorXd::Zero(laplacian.cols());
-        dx.head(size) = permutation * factor.solve(permutation.inverse() * centred.head(size));
-        return dx;
-    };
-
-    // Each step's correction, the factor's solution for the residual, also tightens the
-    // step's error bound; a backward-stable solve of a badly conditioned system (a long
-    // path) leaves a residual that the correction can still bring down.
-    FactorSolve solve;
-    solve.potentials = correction(c);
-    Eigen::VectorXd r = residual(laplacian, c, solve.potentials);
-    Eigen::VectorXd dx = correction(r);
-    solve.error_bound = tree.error_bound(laplacian, r, dx);
-    while (!(solve.error_bound <= tolerance) && solve.refinements < kMaxRefinements) {
-        Eigen::VectorXd refined = solve.potentials + dx;
-        Eigen::VectorXd refined_residual = residual(laplacian, c, refined);
-        Eigen::VectorXd refined_dx = correction(refined_residual);
-        const double bound = tree.error_bound(laplacian, refined_residual, refined_dx);
-        if (!(bound < solve.error_bound)) break;
-        solve.potentials = std::move(refined);
-        dx = std::move(refined_dx);
-        solve.error_bound = bound;
-        ++solve.refinements;
-    }
-    solve.verified = solve.error_bound <= tolerance;
-    return solve;
+Eigen::VectorXd SparseFactor::operator()(const Eigen::VectorXd& c) const {
+    // The grounded node's own equation holds because c sums to zero.
+    const Eigen::Index size = c.size() - 1;
+    Eigen::VectorXd x = Eigen::VectorXd::Zero(c.size());
+    x.head(size) = factor_->permutation * factor_->ldlt.solve(factor_->permutation.inverse() * c.head(size));
+    return x;
 }
 
 }  // namespace engine

@@ -1,27 +1,30 @@
-// Sparse LDLᵀ factorisation of a core's Laplacian, for graphs whose factor stays small.
+// Sparse LDLᵀ factorisation of a core's Laplacian, for graphs whose factor stays small:
+// computed once and applied to every right-hand side of the component's solve and
+// refinement.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <Eigen/Core>
 
-#include "core_tree.hpp"
 #include "laplacian.hpp"
 
 namespace engine {
 
-struct FactorSolve {
-    Eigen::VectorXd potentials;
-    // Refinement steps taken after the first solve.
-    int refinements = 0;
-    double error_bound = 0.0;
-    bool verified = false;
-};
+class SparseFactor {
+  public:
+    // The factorisation with the last node grounded; nothing when the factor would hold
+    // too many entries or cannot be computed.
+    static std::optional<SparseFactor> make(const SparseMatrix& laplacian);
 
-// Solves L·x = c (c summing to zero) by the factorisation with the last node grounded, then
-// refines with the same factor while the error bound is above the tolerance and still
-// falling. Nothing when the factor would hold too many entries or cannot be computed.
-std::optional<FactorSolve> solve_by_factor(const SparseMatrix& laplacian, const Eigen::VectorXd& c,
-                                           const CoreTree& tree, double tolerance);
+    // Solves L·x = c (c summing to zero) with x's last entry zero.
+    Eigen::VectorXd operator()(const Eigen::VectorXd& c) const;
+
+  private:
+    struct Factor;
+    explicit SparseFactor(std::shared_ptr<const Factor> factor) : factor_(std::move(factor)) {}
+    std::shared_ptr<const Factor> factor_;
+};
 
 }  // namespace engine

@@ -109,7 +109,12 @@ double round_to(double x, int decimals) {
     const double scale = decimals >= 0 && decimals < static_cast<int>(kPowers.size())
                              ? kPowers[static_cast<std::size_t>(decimals)]
                              : std::pow(10.0, decimals);
-    return std::round(x * scale) / scale;
+    // The product is taken in extended precision: up to 10^4 it is then exact (5^4 needs
+    // 10 bits, the double 53, extended precision holds 64), so a large value such as a
+    // potential of 1e10 is rounded from its exact product, not from a product already
+    // rounded to its last binary place.
+    const long double whole = std::round(static_cast<long double>(x) * scale);
+    return static_cast<double>(whole) / scale;
 }
 
 std::string plain_number(double x) {

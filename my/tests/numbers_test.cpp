@@ -50,6 +50,10 @@ TEST(NumbersTest, RoundToRoundsHalfAwayFromZeroAfterScaling) {
         // 1.005 × 100 is 100.49999999999999 in binary, so it rounds down.
         {1.005, 2, 1.0},
         {10.02499, 2, 10.02},
+        // The double nearest 123456789.01235 lies just below it, so its exact product with
+        // 10^4 rounds down, though that product rounded to a double is a half exactly.
+        {123456789.01235, 4, 123456789.0123},
+        {-123456789.01235, 4, -123456789.0123},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(my::round_to(c.value, c.decimals), c.expected) << c.value;

@@ -5,9 +5,11 @@
 // to zero. The incidence matrix is never built: L and c come straight from the arc list.
 //
 // Hanging trees and chains of nodes with two neighbours are first eliminated exactly; what
-// remains (the core) is solved by the first method whose result passes the error check, and
-// the eliminated nodes are recovered from the core's potentials. No result leaves this
-// module unchecked.
+// remains (the core) is solved by the first method that serves it, and the eliminated nodes
+// are recovered from the core's potentials. The potentials are then refined in double-double
+// precision against the whole component's own system until a rigorous bound shows every
+// potential, rounded to a double, within the tolerance; a solve that cannot show it fails.
+// No result leaves this module unchecked.
 #pragma once
 
 #include <cstddef>
@@ -48,11 +50,13 @@ struct SolveOptions {
 struct ComponentSolve {
     std::vector<double> potentials;
     SolveMethod method = SolveMethod::Reduced;
-    // Conjugate gradient iterations, or refinement steps of the factorisation.
+    // Conjugate gradient iterations over all passes.
     int iterations = 0;
+    // Refinement passes after the first solve.
+    int refinements = 0;
     // Nodes left after the eliminations.
     std::size_t core_nodes = 0;
-    // An upper bound on the error of every potential, from the checked residual.
+    // An upper bound on the error of every potential, as returned, from the checked residual.
     double error_bound = 0.0;
 };
 
@@ -60,14 +64,19 @@ struct ComponentSolve {
 // for weights with this base.
 double potential_tolerance(double base);
 
+// The same once potentials are stretched onto the x range (x1, x2) for display, their
+// spread hi − lo known: a stretched value moves by at most 4·|x2 − x1|/(hi − lo) times the
+// largest error of the potentials it is made from, besides its own rounding.
+double stretched_tolerance(double base, double x1, double x2, double spread);
+
 // Potentials of a connected component of n nodes. Non-finite flows give not-a-number
 // potentials. Fails with the reason when no method reaches options.tolerance.
 tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
                                                           const std::vector<LocalArc>& arcs,
                                                           const SolveOptions& options = {});
 
-// Dense path: singular value decomposition of the Laplacian N, singular values of at most
-// 1e-10 treated as zero; x = V·Σ⁺·Uᵀ·c.
+// Dense path: the decomposition of the symmetric Laplacian N, whose singular values are its
+// eigenvalues; those of at most 1e-10 treated as zero; x = V·Σ⁺·Vᵀ·c.
 Eigen::VectorXd solve_potentials_svd(const Eigen::MatrixXd& laplacian, const Eigen::VectorXd& c);
 
 }  // namespace engine

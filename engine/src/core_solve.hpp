@@ -1,0 +1,58 @@
+// The approximate solve of a core's system L·x = c, by the first method that serves the core:
+// the inner step of every pass of a component's solve and refinement. Its results are not
+// trusted: the caller checks them against the whole component's own system.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "dense_solve.hpp"
+#include "engine/solver.hpp"
+#include "error_bound.hpp"
+#include "iterative_solve.hpp"
+#include "laplacian.hpp"
+#include "sparse_factor.hpp"
+
+namespace engine {
+
+class CoreSolve {
+  public:
+    // `bound`: the core's error bound when the caller has one (the core is the whole
+    // component), else nothing and one is grown when the iterative method needs it. Both the
+    // core and the bound must outlive this object.
+    CoreSolve(const WeightedGraph& core, const ErrorBound* bound, const SolveOptions& options);
+
+    // Potentials x with L·x ≈ c (c summing to zero). The iterative method stops once its
+    // own bound is within `target` or stops falling; one that runs out of iterations first
+    // hands over to the next method. Nothing when no method is left.
+    std::optional<Eigen::VectorXd> operator()(const Eigen::VectorXd& c, double target);
+
+    // Gives up the current method, after the caller saw its refinement stall; false when
+    // none is left.
+    bool next_method();
+
+    SolveMethod method() const;
+    // Conjugate gradient iterations over all solves.
+    int iterations() const { return iterative_ ? iterative_->iterations() : 0; }
+
+  private:
+    // Each method's solve; nothing when the method cannot serve this core or right-hand side.
+    std::optional<Eigen::VectorXd> dense(const Eigen::VectorXd& c);
+    std::optional<Eigen::VectorXd> factored(const Eigen::VectorXd& c);
+    std::optional<Eigen::VectorXd> iterate(const Eigen::VectorXd& c, bool resume, double target);
+
+    const WeightedGraph& core_;
+    const ErrorBound* bound_;
+    Preconditioner preconditioner_;
+    SparseMatrix laplacian_;
+    std::vector<SolveMethod> methods_;
+    std::size_t current_ = 0;
+    std::optional<DenseSolve> dense_;
+    std::optional<SparseFactor> factor_;
+    std::optional<ErrorBound> own_bound_;
+    std::optional<ConjugateGradient> iterative_;
+};
+
+}  // namespace engine
