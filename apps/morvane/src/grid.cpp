@@ -83,13 +83,10 @@ Grid grid_of(const Morvane& state) {
 }
 
 GridCell cell_of(const Morvane& state, const std::string& subject, const GridColumn& column) {
-    const auto row = state.cell_values.find(subject);
-    if (row == state.cell_values.end() || !column.index || *column.index >= row->second.size() ||
-        !row->second[*column.index]) {
-        return {CellKind::Missing, "*", false};
-    }
+    const auto value = state.value_at(subject, column.index);
+    if (!value) return {CellKind::Missing, "*", false};
     GridCell cell;
-    cell.text = my::fixed(*row->second[*column.index], 2);
+    cell.text = my::fixed(*value, 2);
     if (state.file_excluded_cells.contains({subject, column.name})) {
         cell.kind = CellKind::FileExcluded;
         return cell;

@@ -241,9 +241,30 @@ void Morvane::click_subject(const std::string& name) {
     if (solver_mode == table::SolverMode::SelfDuality) follow(criterion_included, name, value);
 }
 
-void Morvane::click_cell(const std::string& subject, const std::string& criterion) {
+bool Morvane::click_cell(const std::string& subject, const std::string& criterion) {
+    if (!cell_clickable(subject, criterion)) return false;
     auto [entry, added] = cell_included.try_emplace({subject, criterion}, true);
     entry->second = !entry->second;
+    return true;
+}
+
+bool Morvane::cell_clickable(const std::string& subject, const std::string& criterion) const {
+    return value_at(subject, criterion_index(criterion)).has_value() &&
+           !file_excluded_cells.contains({subject, criterion});
+}
+
+std::optional<std::size_t> Morvane::criterion_index(const std::string& name) const {
+    for (const auto& criterion : criteria) {
+        if (criterion.name == name) return criterion.index;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> Morvane::value_at(const std::string& subject,
+                                        std::optional<std::size_t> index) const {
+    const auto row = cell_values.find(subject);
+    if (row == cell_values.end() || !index || *index >= row->second.size()) return std::nullopt;
+    return row->second[*index];
 }
 
 bool Morvane::subject_is_included(const std::string& name) const {

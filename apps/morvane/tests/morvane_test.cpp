@@ -578,6 +578,35 @@ TEST(Clicks, FlipTheirEntryAndFollowTheSameNameInSelfDuality) {
     EXPECT_TRUE(state.cell_is_included("p", "q"));
 }
 
+// Only a value button flips: a missing value and a cell the table file excludes are no
+// buttons, whatever their row and column; a name the table lacks has no cell.
+TEST(Clicks, OnlyACellWithAValueThatTheFileLeavesInFlips) {
+    const varnel_testing::TempDir dir("morvane_state_");
+    Morvane state;
+    state.load_file(dir.write("t.txt", "[objects]\nsubjects = a, b;\ncriteria = x, y;\n"
+                                       "[exclude]\ncells = (b,y);\n"
+                                       "[data]\n1, *;\n2, 3;\n"));
+    ASSERT_EQ(state.load_error, std::nullopt);
+    state.click_subject("a");
+    const struct {
+        std::string subject;
+        std::string criterion;
+        bool flips;
+    } cases[] = {
+        {"a", "x", true},  {"b", "x", true},  {"a", "y", false},
+        {"b", "y", false}, {"a", "w", false}, {"c", "x", false},
+    };
+    for (const auto& c : cases) {
+        const bool before = state.cell_is_included(c.subject, c.criterion);
+        EXPECT_EQ(state.click_cell(c.subject, c.criterion), c.flips) << c.subject << c.criterion;
+        EXPECT_EQ(state.cell_is_included(c.subject, c.criterion), c.flips ? !before : before)
+            << c.subject << c.criterion;
+    }
+    EXPECT_EQ(state.cell_included,
+              (std::map<table::CellName, bool>{{{"a", "x"}, false}, {{"b", "x"}, false},
+                                               {{"b", "y"}, false}}));
+}
+
 TEST(PanelTexts, ResultsFlowNormAndSaving) {
     Morvane state;
     EXPECT_EQ(state.flow_norm_shown(), std::nullopt);

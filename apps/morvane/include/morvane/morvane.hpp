@@ -113,7 +113,18 @@ class Morvane {
     // that has an entry, and the other way round.
     void click_criterion(const std::string& name);
     void click_subject(const std::string& name);
-    void click_cell(const std::string& subject, const std::string& criterion);
+    // A cell is flipped whatever its subject and criterion, but only when it is a button: a
+    // cell without a value, or one the table file excludes (the file applies it on every
+    // run), is not, and the click changes nothing. Returns whether the cell was flipped.
+    bool click_cell(const std::string& subject, const std::string& criterion);
+    bool cell_clickable(const std::string& subject, const std::string& criterion) const;
+
+    // The criterion's index in the subjects' value lists; nothing for a name the table lacks.
+    std::optional<std::size_t> criterion_index(const std::string& name) const;
+    // The value of `subject` at criterion index `index`; nothing for a missing value, or a
+    // subject or index the table lacks.
+    std::optional<double> value_at(const std::string& subject,
+                                   std::optional<std::size_t> index) const;
 
     bool subject_is_included(const std::string& name) const;
     bool criterion_is_included(const std::string& name) const;

@@ -55,8 +55,15 @@ TableGrid::TableGrid(TableModel& model, QWidget* parent) : QTableView(parent), m
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
+    // The names are the headers' sections, each a button.
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        header->setSectionsClickable(true);
+        header->setHighlightSections(false);
+        connect(header, &QHeaderView::sectionClicked, this,
+                [this, orientation = header->orientation()](int section) {
+                    if (model_.activate_header(orientation, section)) Q_EMIT exclusion_flipped();
+                });
+    }
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + kSpacingDown + 8);
     // Widths from the first rows only, so a table of a thousand rows opens at once.

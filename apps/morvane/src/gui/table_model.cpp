@@ -21,6 +21,21 @@ QFont font_with(bool bold, bool struck, bool italic) {
     return font;
 }
 
+// The label "weight" of the weights' row and column: yellow italics.
+QVariant weight_label(int role) {
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return kWeight;
+        case Qt::FontRole:
+            return font_with(false, false, true);
+        case Qt::ForegroundRole:
+            return QBrush(yellow);
+        default:
+            return {};
+    }
+}
+
 }  // namespace
 
 TableModel::TableModel(Morvane& state, QObject* parent)
@@ -34,66 +49,55 @@ void TableModel::reload() {
 
 void TableModel::restyle() {
     if (rowCount() == 0 || columnCount() == 0) return;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    Q_EMIT headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
     Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+int TableModel::subject_rows() const { return static_cast<int>(grid_.rows.size()); }
+
+int TableModel::criterion_columns() const { return static_cast<int>(grid_.columns.size()); }
+
 int TableModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || state_.subjects.empty()) return 0;
-    return static_cast<int>(grid_.rows.size()) + 1 + (grid_.has_weights ? 1 : 0);
+    if (parent.isValid() || !state_.table_loaded()) return 0;
+    return subject_rows() + (grid_.has_weights ? 1 : 0);
 }
 
 int TableModel::columnCount(const QModelIndex& parent) const {
-    if (parent.isValid() || state_.subjects.empty()) return 0;
-    return static_cast<int>(grid_.columns.size()) + 1 + (grid_.has_weights ? 1 : 0);
-}
-
-TableModel::Place TableModel::place(int row, int column) const {
-    const int rows = static_cast<int>(grid_.rows.size());
-    const int columns = static_cast<int>(grid_.columns.size());
-    const bool weight_row = row == rows + 1;
-    const bool weight_column = column == columns + 1;
-    if (row == 0) {
-        if (column == 0) return Place::corner;
-        return weight_column ? Place::weight_label : Place::criterion;
-    }
-    if (weight_row) {
-        if (column == 0) return Place::weight_label;
-        return weight_column ? Place::empty : Place::criterion_weight;
-    }
-    if (column == 0) return Place::subject;
-    return weight_column ? Place::subject_weight : Place::value;
+    if (parent.isValid() || !state_.table_loaded()) return 0;
+    return criterion_columns() + (grid_.has_weights ? 1 : 0);
 }
 
 bool TableModel::activate(const QModelIndex& index) {
-    if (!index.isValid()) return false;
-    const int row = index.row();
-    const int column = index.column();
-    switch (place(row, column)) {
-        case Place::criterion:
-            state_.click_criterion(grid_.columns[column - 1].name);
-            break;
-        case Place::subject:
-            state_.click_subject(grid_.rows[row - 1].name);
-            break;
-        case Place::value: {
-            const auto& subject = grid_.rows[row - 1].name;
-            const auto& criterion = grid_.columns[column - 1];
-            if (cell_of(state_, subject, criterion).kind != CellKind::Value) return false;
-            state_.click_cell(subject, criterion.name);
-            break;
-        }
-        default:
-            return false;
+    if (!index.isValid() || index.row() >= subject_rows() ||
+        index.column() >= criterion_columns()) {
+        return false;
+    }
+    const auto& subject = grid_.rows[static_cast<std::size_t>(index.row())].name;
+    const auto& criterion = grid_.columns[static_cast<std::size_t>(index.column())].name;
+    if (!state_.click_cell(subject, criterion)) return false;
+    restyle();
+    return true;
+}
+
+bool TableModel::activate_header(Qt::Orientation orientation, int section) {
+    if (section < 0) return false;
+    if (orientation == Qt::Horizontal) {
+        if (section >= criterion_columns()) return false;
+        state_.click_criterion(grid_.columns[static_cast<std::size_t>(section)].name);
+    } else {
+        if (section >= subject_rows()) return false;
+        state_.click_subject(grid_.rows[static_cast<std::size_t>(section)].name);
     }
     restyle();
     return true;
 }
 
-QVariant TableModel::name_data(const QString& text, bool included, int role) const {
+QVariant TableModel::name_data(const std::string& name, bool included, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return text;
+            return text_of(name);
         case Qt::FontRole:
             return font_with(included, !included, false);
         case Qt::ForegroundRole:
@@ -142,34 +146,30 @@ QVariant TableModel::weight_data(const std::string& text, bool weighed, int role
 QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::TextAlignmentRole) return Qt::AlignCenter;
-    const int row = index.row();
-    const int column = index.column();
-    switch (place(row, column)) {
-        case Place::criterion: {
-            const auto& name = grid_.columns[column - 1].name;
-            return name_data(text_of(name), state_.criterion_is_included(name), role);
-        }
-        case Place::subject: {
-            const auto& name = grid_.rows[row - 1].name;
-            return name_data(text_of(name), state_.subject_is_included(name), role);
-        }
-        case Place::value:
-            return value_data(cell_of(state_, grid_.rows[row - 1].name, grid_.columns[column - 1]),
-                              role);
-        case Place::weight_label:
-            if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return kWeight;
-            if (role == Qt::FontRole) return font_with(false, false, true);
-            if (role == Qt::ForegroundRole) return QBrush(yellow);
-            return {};
-        case Place::subject_weight:
-            return weight_data(grid_.rows[row - 1].weight, grid_.subjects_weighed, role);
-        case Place::criterion_weight:
-            return weight_data(grid_.columns[column - 1].weight, grid_.criteria_weighed, role);
-        case Place::corner:
-        case Place::empty:
-            return {};
+    const bool weight_row = index.row() >= subject_rows();
+    const bool weight_column = index.column() >= criterion_columns();
+    if (weight_row && weight_column) return {};
+    if (weight_row) {
+        return weight_data(grid_.columns[static_cast<std::size_t>(index.column())].weight,
+                           grid_.criteria_weighed, role);
     }
-    return {};
+    const auto& row = grid_.rows[static_cast<std::size_t>(index.row())];
+    if (weight_column) return weight_data(row.weight, grid_.subjects_weighed, role);
+    return value_data(
+        cell_of(state_, row.name, grid_.columns[static_cast<std::size_t>(index.column())]), role);
+}
+
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (section < 0) return {};
+    if (role == Qt::TextAlignmentRole) return Qt::AlignCenter;
+    if (orientation == Qt::Horizontal) {
+        if (section >= criterion_columns()) return weight_label(role);
+        const auto& name = grid_.columns[static_cast<std::size_t>(section)].name;
+        return name_data(name, state_.criterion_is_included(name), role);
+    }
+    if (section >= subject_rows()) return weight_label(role);
+    const auto& name = grid_.rows[static_cast<std::size_t>(section)].name;
+    return name_data(name, state_.subject_is_included(name), role);
 }
 
 }  // namespace morvane

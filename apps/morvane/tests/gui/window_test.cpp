@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,6 +60,31 @@ class WindowTest : public QObject {
         grid()->scrollTo(cell(row, column));
         const QRect rect = grid()->visualRect(cell(row, column));
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    // The names along a header of the grid, as the user reads them.
+    QStringList headers(Qt::Orientation orientation) {
+        const auto* model = grid()->model();
+        const int count =
+            orientation == Qt::Horizontal ? model->columnCount() : model->rowCount();
+        QStringList names;
+        for (int section = 0; section < count; ++section) {
+            names << model->headerData(section, orientation).toString();
+        }
+        return names;
+    }
+
+    QFont header_font(Qt::Orientation orientation, int section) {
+        return grid()->model()->headerData(section, orientation, Qt::FontRole).value<QFont>();
+    }
+
+    void click_header(Qt::Orientation orientation, int section) {
+        QHeaderView* header = orientation == Qt::Horizontal ? grid()->horizontalHeader()
+                                                            : grid()->verticalHeader();
+        const int middle = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+        const QPoint at = orientation == Qt::Horizontal ? QPoint(middle, header->height() / 2)
+                                                        : QPoint(header->width() / 2, middle);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
 
     bool shown(const char* name) { return child<QWidget>(*window_, name)->isVisible(); }
@@ -187,42 +213,49 @@ class WindowTest : public QObject {
 
     void gridShowsTheTableAndClicksFlipExclusions() {
         window_->load(table_);
-        // Header row, then a, b, c, d; name column, then x, y, z.
-        QCOMPARE(grid()->model()->rowCount(), 5);
-        QCOMPARE(grid()->model()->columnCount(), 4);
-        QCOMPARE(text_at(0, 0), QString());
-        QCOMPARE(text_at(0, 1), QString("x"));
-        QCOMPARE(text_at(3, 0), QString("c"));
-        QCOMPARE(text_at(3, 3), QString("13.00"));
-        QVERIFY(cell(0, 1).data(Qt::FontRole).value<QFont>().bold());
+        // The subjects a, b, c, d down the side, the criteria x, y, z across the top.
+        QCOMPARE(grid()->model()->rowCount(), 4);
+        QCOMPARE(grid()->model()->columnCount(), 3);
+        QVERIFY(grid()->horizontalHeader()->isVisible());
+        QVERIFY(grid()->verticalHeader()->isVisible());
+        QCOMPARE(headers(Qt::Horizontal), (QStringList{"x", "y", "z"}));
+        QCOMPARE(headers(Qt::Vertical), (QStringList{"a", "b", "c", "d"}));
+        QCOMPARE(text_at(2, 2), QString("13.00"));
+        QVERIFY(header_font(Qt::Horizontal, 0).bold());
         // The file excludes (b,z): red, struck through, and no button.
-        QCOMPARE(text_at(2, 3), QString("10.00"));
-        QVERIFY(cell(2, 3).data(Qt::FontRole).value<QFont>().strikeOut());
-        QCOMPARE(cell(2, 3).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
-        click_cell(2, 3);
+        QCOMPARE(text_at(1, 2), QString("10.00"));
+        QVERIFY(cell(1, 2).data(Qt::FontRole).value<QFont>().strikeOut());
+        QCOMPARE(cell(1, 2).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+        click_cell(1, 2);
         QCOMPARE(window_->state().cell_included.at({"b", "z"}), false);
 
-        click_cell(4, 0);
+        click_header(Qt::Vertical, 3);
         QVERIFY(!window_->state().subject_is_included("d"));
-        const QFont d_font = cell(4, 0).data(Qt::FontRole).value<QFont>();
+        const QFont d_font = header_font(Qt::Vertical, 3);
         QVERIFY(d_font.strikeOut());
         QVERIFY(!d_font.bold());
-        QCOMPARE(cell(4, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
-        QVERIFY(cell(4, 1).data(Qt::FontRole).value<QFont>().strikeOut());
+        QCOMPARE(grid()->model()->headerData(3, Qt::Vertical, Qt::ForegroundRole)
+                     .value<QBrush>()
+                     .color(),
+                 QColor(255, 0, 0));
+        QVERIFY(cell(3, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+        click_header(Qt::Vertical, 3);
+        QVERIFY(window_->state().subject_is_included("d"));
+        QVERIFY(header_font(Qt::Vertical, 3).bold());
 
-        click_cell(1, 2);
+        click_cell(0, 1);
         QVERIFY(!window_->state().cell_is_included("a", "y"));
         grid()->setFocus();
-        grid()->setCurrentIndex(cell(1, 2));
+        grid()->setCurrentIndex(cell(0, 1));
         QTest::keyClick(grid(), Qt::Key_Space);
         QVERIFY(window_->state().cell_is_included("a", "y"));
-        QVERIFY(!cell(1, 2).data(Qt::FontRole).value<QFont>().strikeOut());
+        QVERIFY(!cell(0, 1).data(Qt::FontRole).value<QFont>().strikeOut());
     }
 
     void runByCriteriaShowsWeightsAndTheReport() {
         window_->load(table_);
-        click_cell(4, 0);
-        click_cell(0, 2);
+        click_header(Qt::Vertical, 3);
+        click_header(Qt::Horizontal, 1);
         with_text<QCheckBox>(*window_, "💾 Save results (.md)")->click();
         QTest::mouseClick(child<QPushButton>(*window_, "run"), Qt::LeftButton);
 
@@ -253,27 +286,35 @@ class WindowTest : public QObject {
                          "  Excluded cells: (b,z)\n"
                          "\n"));
 
-        QCOMPARE(grid()->model()->columnCount(), 5);
-        QCOMPARE(grid()->model()->rowCount(), 6);
-        QCOMPARE(text_at(0, 4), QString("weight"));
-        QCOMPARE(cell(0, 4).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 255, 0));
-        QVERIFY(cell(0, 4).data(Qt::FontRole).value<QFont>().italic());
-        QCOMPARE(text_at(1, 4), QString("0.0497"));
-        QCOMPARE(text_at(3, 4), QString("0.8492"));
-        QCOMPARE(cell(1, 4).data(Qt::ForegroundRole).value<QBrush>().color(),
+        QCOMPARE(grid()->model()->columnCount(), 4);
+        QCOMPARE(grid()->model()->rowCount(), 5);
+        QCOMPARE(headers(Qt::Horizontal), (QStringList{"x", "y", "z", "weight"}));
+        QCOMPARE(headers(Qt::Vertical), (QStringList{"a", "b", "c", "d", "weight"}));
+        QCOMPARE(grid()->model()->headerData(3, Qt::Horizontal, Qt::ForegroundRole)
+                     .value<QBrush>()
+                     .color(),
+                 QColor(255, 255, 0));
+        QVERIFY(header_font(Qt::Horizontal, 3).italic());
+        QVERIFY(header_font(Qt::Vertical, 4).italic());
+        QCOMPARE(text_at(0, 3), QString("0.0497"));
+        QCOMPARE(text_at(2, 3), QString("0.8492"));
+        QCOMPARE(cell(0, 3).data(Qt::ForegroundRole).value<QBrush>().color(),
                  QColor(144, 238, 144));
-        QCOMPARE(text_at(4, 4), QString("-"));
-        QCOMPARE(text_at(5, 0), QString("weight"));
+        QCOMPARE(text_at(3, 3), QString("-"));
         // The criteria keep their input weights, not weighed by this method: in yellow.
-        QCOMPARE(text_at(5, 1), QString("1.0000"));
-        QCOMPARE(cell(5, 1).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 255, 0));
-        QCOMPARE(text_at(5, 2), QString("-"));
+        QCOMPARE(text_at(4, 0), QString("1.0000"));
+        QCOMPARE(cell(4, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 255, 0));
+        QCOMPARE(text_at(4, 1), QString("-"));
+        // The "weight" labels are no buttons.
+        click_header(Qt::Horizontal, 3);
+        click_header(Qt::Vertical, 4);
+        QCOMPARE(headers(Qt::Horizontal), (QStringList{"x", "y", "z", "weight"}));
+        QVERIFY(!window_->state().subject_is_included("d"));
+        QVERIFY(!window_->state().criterion_is_included("y"));
 
         // Sorted, the rows follow the weights, largest first; only the weighed subjects show.
         with_text<QRadioButton>(*window_, "Sort output")->click();
-        QCOMPARE(text_at(1, 0), QString("c"));
-        QCOMPARE(text_at(3, 0), QString("a"));
-        QCOMPARE(grid()->model()->rowCount(), 5);
+        QCOMPARE(headers(Qt::Vertical), (QStringList{"c", "b", "a", "weight"}));
 
         with_text<QCheckBox>(*window_, "Show results")->click();
         QVERIFY(!shown("results_panel"));

@@ -1,5 +1,6 @@
-// The view of the table grid: a striped table that scrolls both ways, whose name and value
-// buttons are drawn as buttons; a click or Space on a button flips its exclusion.
+// The view of the table grid: a striped table that scrolls both ways, the criterion names
+// in its top header and the subject names in its side header; a click on a name, or a click
+// or Space on a value button, flips its exclusion.
 #pragma once
 
 #include <QTableView>
