@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/messages.hpp"
+#include "my/config.hpp"
 #include "my/numbers.hpp"
 #include "my/structs.hpp"
 
@@ -55,7 +56,7 @@ int exit_status(const CLI::Error& error) {
 
 tl::expected<FlowArgs, ParseExit> FlowArgs::parse(const std::vector<std::string>& args) {
     FlowArgs parsed;
-    parsed.config = "flow.config";
+    parsed.config = my::kConfigFileName;
     GraphCosmeticsArgs& cosmetics = parsed.cosmetics;
 
     CLI::App app("CLI for computing node potentials", "engine");

@@ -62,7 +62,7 @@ tl::expected<void, RunFailure> draw(const Graph& graph, const FlowArgs& args,
     }
     if (args.show_graph) {
         if (auto shown = open_in_default_app(data_file, config.paths.data_output_dir); !shown) {
-            settings.err << fmt::format(kViewerFailedLine, shown.error()) << std::flush;
+            settings.err << fmt::format(kErrorLine, shown.error()) << std::flush;
         }
     }
     return {};

@@ -4,11 +4,16 @@
 #include <charconv>
 #include <exception>
 
+#include <fmt/format.h>
+
 #include "engine/flow_arg_parser.hpp"
+#include "engine/messages.hpp"
 #include "engine/potentials_run.hpp"
 #include "my/buffered_writer.hpp"
+#include "my/config.hpp"
 #include "my/numbers.hpp"
 #include "my/output.hpp"
+#include "varnel/messages.hpp"
 
 namespace varnel {
 
@@ -63,7 +68,7 @@ std::string_view error_kind(int code) {
 void show_failure(const engine::RunFailure& failure, std::ostream& err) {
     switch (failure.step) {
         case engine::RunStep::read:
-            err << "  [Error] " << failure.text << "\n\n";
+            err << fmt::format(kReadFailedLine, failure.text);
             break;
         case engine::RunStep::solve:
             err << failure.text << "\n\n";
@@ -71,13 +76,13 @@ void show_failure(const engine::RunFailure& failure, std::ostream& err) {
         case engine::RunStep::output_folder:
         case engine::RunStep::results_write:
         case engine::RunStep::graph_data:
-            err << "Error: " << system_error_debug(failure.text) << "\n";
+            err << fmt::format(engine::kErrorLine, system_error_debug(failure.text));
             break;
         case engine::RunStep::merge:
         case engine::RunStep::report:
         case engine::RunStep::results_file:
         case engine::RunStep::drawing:
-            err << "Error: " << my::debug_text(failure.text) << "\n";
+            err << fmt::format(engine::kErrorLine, my::debug_text(failure.text));
             break;
     }
 }
@@ -106,9 +111,8 @@ std::string system_error_debug(std::string_view description) {
         int code = 0;
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
         if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty()) {
-            return "Os { code: " + std::to_string(code) +
-                   ", kind: " + std::string(error_kind(code)) +
-                   ", message: " + my::debug_text(description.substr(0, start)) + " }";
+            return fmt::format(kOsErrorDebug, code, error_kind(code),
+                               my::debug_text(description.substr(0, start)));
         }
     }
     return my::debug_text(description);
@@ -117,9 +121,9 @@ std::string system_error_debug(std::string_view description) {
 namespace {
 
 int run_unguarded(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const auto config = engine::load_run_config("flow.config");
+    const auto config = engine::load_run_config(std::string(my::kConfigFileName));
     if (!config) {
-        err << "Error: " << my::debug_text(config.error()) << "\n";
+        err << fmt::format(engine::kErrorLine, my::debug_text(config.error()));
         return 1;
     }
     auto parsed = engine::FlowArgs::parse(args);
@@ -137,7 +141,7 @@ int run_guarded(const std::vector<std::string>& args, std::ostream& out, std::os
     try {
         return run_unguarded(args, out, err);
     } catch (const std::exception& failure) {
-        err << "Error: " << my::debug_text(failure.what()) << "\n";
+        err << fmt::format(engine::kErrorLine, my::debug_text(failure.what()));
         return 1;
     }
 }
@@ -152,7 +156,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     // The reports are only delivered once they have reached the system: a failed write
     // (a full disk) fails the run.
     if (const auto failed = my::write_error(out); failed && status == 0) {
-        err << "Error: " << system_error_debug(*failed) << "\n";
+        err << fmt::format(engine::kErrorLine, system_error_debug(*failed));
         status = 1;
     }
     err.tie(earlier_tie);

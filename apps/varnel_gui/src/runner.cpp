@@ -4,12 +4,13 @@
 #include <utility>
 
 #include "engine/potentials_run.hpp"
+#include "my/config.hpp"
 #include "my/output.hpp"
 
 namespace varnel_gui::runner {
 
 tl::expected<std::vector<std::string>, std::string> run_with_args(const engine::FlowArgs& args) {
-    const auto config = engine::load_run_config("flow.config");
+    const auto config = engine::load_run_config(std::string(my::kConfigFileName));
     if (!config) return tl::unexpected(config.error());
     // Only the window's options apply: the flow file's own are left unread.
     engine::FlowArgs run_args = args;

@@ -63,7 +63,8 @@ inline constexpr std::string_view kConfigLoadFailed = "Failed to load config: {}
 inline constexpr std::string_view kImproperInput =
     "Improper input formatting: {}\n  [Caused by] {}";
 inline constexpr std::string_view kSolveFailed = "  [Error] Enable to solve by components {}";
-inline constexpr std::string_view kViewerFailedLine = "Error: {}\n";
+// The line of a failure that ends a step after the run's reports, here and in varnel.
+inline constexpr std::string_view kErrorLine = "Error: {}\n";
 
 // Drawing through R and the viewer (r_check.hpp).
 inline constexpr std::string_view kRMissing =

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <tl/expected.hpp>
 
 namespace my {
+
+// The name the potentials programs look for their configuration under.
+inline constexpr std::string_view kConfigFileName = "flow.config";
 
 // Section [paths]. Every key missing from the file keeps its default.
 struct PathsConfig {
