@@ -6,12 +6,14 @@
 #include "morvane/gui/file_dialog.hpp"
 #include "morvane/gui/look.hpp"
 #include "morvane/gui/main_window.hpp"
+#include "morvane/messages.hpp"
 #include "window_kit/application.hpp"
 
 int main(int argc, char** argv) {
     const morvane::Config config = morvane::read_config("config.toml");
     const auto application = window_kit::start_application(argc, argv);
-    QApplication::setApplicationName("Table Analysis");
+    QApplication::setApplicationName(
+        QString::fromUtf8(morvane::kWindowTitle.data(), morvane::kWindowTitle.size()));
     morvane::apply_look(*application, config.fonts);
     morvane::MainWindow window(config.fonts, morvane::open_table_dialog);
     window.show();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "morvane/messages.hpp"
 #include "my/numbers.hpp"
 #include "my/strings.hpp"
 #include "table/messages.hpp"
@@ -287,7 +288,7 @@ std::string Morvane::file_label() const {
 }
 
 std::string Morvane::results_heading() const {
-    return fmt::format("Results ({})", last_output ? last_output->method : std::string());
+    return fmt::format(kResultsHeading, last_output ? last_output->method : std::string());
 }
 
 std::optional<std::string> Morvane::flow_norm_shown() const {
@@ -300,7 +301,7 @@ std::optional<std::string> Morvane::saved_to_text() const {
         last_output->saved_path->empty()) {
         return std::nullopt;
     }
-    return fmt::format("💾 Saved to: {}", *last_output->saved_path);
+    return fmt::format(kSavedTo, *last_output->saved_path);
 }
 
 bool Morvane::saving_offered() const {

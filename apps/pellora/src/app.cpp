@@ -8,6 +8,7 @@
 
 #include "my/buffered_writer.hpp"
 #include "my/executable.hpp"
+#include "pellora/messages.hpp"
 
 namespace pellora {
 namespace {
@@ -72,27 +73,23 @@ std::optional<PickText> App::pick_text() const {
     if (!pick) return std::nullopt;
     const auto coordinates = barycentric(triangle(), *pick);
     if (!is_inside(coordinates)) {
-        return PickText{locked ? "outside triangle — double-click to unlock, Next will skip"
-                               : "outside triangle",
-                        false};
+        return PickText{std::string(locked ? kOutsideLocked : kOutside), false};
     }
     const auto weights = reduced_weights(coordinates);
     const auto corners = corner_names();
-    return PickText{fmt::format("{}{}:{}:{} = {}:{}:{}", locked ? "🔒 " : "", corners[0], corners[1],
+    return PickText{fmt::format(kPick, locked ? kLockedMark : "", corners[0], corners[1],
                                 corners[2], weights[0], weights[1], weights[2]),
                     true};
 }
 
-std::string App::next_label() const { return pick_point() ? "Next (save)" : "Next  (skip) "; }
+std::string App::next_label() const { return std::string(pick_point() ? kNextSave : kNextSkip); }
 
 std::string App::progress_text() const {
-    return fmt::format("Triplet {}/{}  |  Saved: {}", std::min(current + 1, triplets.size()),
-                       triplets.size(), entries.size());
+    return fmt::format(kProgress, std::min(current + 1, triplets.size()), triplets.size(),
+                       entries.size());
 }
 
-std::string App::saved_entries_title() const {
-    return fmt::format("Saved entries ({})", entries.size());
-}
+std::string App::saved_entries_title() const { return fmt::format(kSavedEntries, entries.size()); }
 
 std::string App::saved_entries_text() const { return pellora::saved_entries_text(names, entries); }
 
@@ -116,7 +113,7 @@ void App::next() {
     save_pick();
     current += 1;
     clear_pick();
-    if (current >= triplets.size()) status = "All triplets done. Press Run to save & solve.";
+    if (current >= triplets.size()) status = kAllDone;
 }
 
 void App::run_now() {
@@ -141,24 +138,24 @@ void App::restart() {
 void App::run() {
     if (solver_running()) return;
     const std::string text = entries_file_text(names, entries);
-    status =
-        fmt::format("Wrote {} entries to '{}'. Running solver…", entries.size(), paths.input_file);
+    status = fmt::format(kWroteEntries, entries.size(), paths.input_file, kRunningSolver);
     const auto entries_path = resolve_path(base_dir, paths.input_file);
     if (const auto written = write_file(entries_path, text); !written) {
-        status = fmt::format("Write error: {}", written.error());
+        status = fmt::format(kWriteError, written.error());
         return;
     }
     start_solver(solver_program(my::executable_path()),
-                 solver_arguments(resolve_path(base_dir, "rovude.config"), entries_path, show_graph,
-                                  draw_graph),
+                 solver_arguments(resolve_path(base_dir, std::string(kConfigFileName)),
+                                  entries_path, show_graph, draw_graph),
                  solver_result);
 }
 
 void App::update() {
     const std::lock_guard lock(solver_result->mutex);
     const SolverResult& result = solver_result->result;
-    if (result.done && status.find("Running solver") != std::string::npos) {
-        status = result.error ? fmt::format("Solver error: {}", *result.error) : "Solver finished.";
+    if (result.done && status.find(kRunningSolver) != std::string::npos) {
+        status =
+            result.error ? fmt::format(kSolverError, *result.error) : std::string(kSolverFinished);
     }
 }
 
@@ -170,7 +167,9 @@ bool App::solver_running() const {
 ResultsView App::results_view() const {
     const std::lock_guard lock(solver_result->mutex);
     if (solver_result->result.done) return {ResultsView::Kind::finished, solver_result->result};
-    if (status.find("Running") != std::string::npos) return {ResultsView::Kind::running, {}};
+    if (status.find(kRunningSolver) != std::string::npos) {
+        return {ResultsView::Kind::running, {}};
+    }
     return {};
 }
 

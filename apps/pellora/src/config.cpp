@@ -8,27 +8,29 @@
 #include "my/files.hpp"
 #include "my/ini.hpp"
 #include "my/strings.hpp"
+#include "pellora/messages.hpp"
 
 namespace pellora {
 
 ConfigLocation locate_config(const std::optional<std::filesystem::path>& executable) {
     ConfigLocation location;
-    location.path = my::beside_executable(executable, "rovude.config");
+    const std::string name(kConfigFileName);
+    location.path = my::beside_executable(executable, name);
     location.base_dir = location.path.parent_path();
     const std::string& native = location.path.native();
-    location.reader_name = my::is_valid_utf8(native) ? native : "rovude.config";
+    location.reader_name = my::is_valid_utf8(native) ? native : name;
     return location;
 }
 
 tl::expected<Config, std::string> read_config(const std::string& file_name) {
     const auto fail = [&](const std::string& why) {
-        return tl::unexpected(fmt::format("Cannot build config '{}': {}", file_name, why));
+        return tl::unexpected(fmt::format(kCannotBuildConfig, file_name, why));
     };
     const auto content = my::read_whole_file(file_name);
     if (!content) return fail(my::os_error_text(content.error()));
 
     const auto values = my::parse_ini(*content);
-    if (!values) return fail(fmt::format("invalid INI syntax on line {}", values.error()));
+    if (!values) return fail(fmt::format(kInvalidIni, values.error()));
     Config config;
     config.paths.input_file = values->get("paths", "input_file", config.paths.input_file);
     config.paths.names_file = values->get("paths", "names_file", config.paths.names_file);

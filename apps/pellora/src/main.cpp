@@ -8,6 +8,7 @@
 #include "pellora/app.hpp"
 #include "pellora/gui/main_window.hpp"
 #include "pellora/gui/style.hpp"
+#include "pellora/messages.hpp"
 #include "pellora/startup.hpp"
 
 namespace {
@@ -29,7 +30,8 @@ int main(int argc, char* argv[]) {
     }
     qInstallMessageHandler(report_fatal);
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Triangle Picker");
+    QApplication::setApplicationName(
+        QString::fromUtf8(pellora::kWindowTitle.data(), pellora::kWindowTitle.size()));
     pellora::apply_style(application);
     pellora::MainWindow window(
         pellora::App(std::move(startup->paths), std::move(startup->names), startup->base_dir));

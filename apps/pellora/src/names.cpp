@@ -5,6 +5,7 @@
 #include "my/files.hpp"
 #include "my/strings.hpp"
 #include "pellora/config.hpp"
+#include "pellora/messages.hpp"
 #include "pellora/triplets.hpp"
 
 namespace pellora {
@@ -26,18 +27,17 @@ tl::expected<std::vector<std::string>, std::string> read_names(
     const std::filesystem::path& base_dir, const std::string& names_file) {
     const auto path = resolve_path(base_dir, names_file);
     const auto fail = [&](const std::string& why) {
-        return tl::unexpected(fmt::format("Cannot read names file '{}': {}", path.string(), why));
+        return tl::unexpected(fmt::format(kCannotReadNames, path.string(), why));
     };
     const auto text = my::read_whole_file(path.string());
     if (!text) return fail(my::os_error_text(text.error()));
-    if (!my::is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
+    if (!my::is_valid_utf8(*text)) return fail(std::string(kNamesNotUtf8));
     auto names = tokenise_names(*text);
     if (names.size() < 3) {
-        return tl::unexpected(fmt::format("Need at least 3 names in '{}'.", names_file));
+        return tl::unexpected(fmt::format(kTooFewNames, names_file));
     }
     if (!triplet_count(names.size())) {
-        return tl::unexpected(
-            fmt::format("Too many names in '{}': their triplets cannot be counted.", names_file));
+        return tl::unexpected(fmt::format(kTooManyNames, names_file));
     }
     return names;
 }

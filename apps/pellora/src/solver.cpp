@@ -10,12 +10,13 @@
 #include "my/process.hpp"
 #include "my/strings.hpp"
 #include "pellora/config.hpp"
+#include "pellora/messages.hpp"
 
 namespace pellora {
 namespace {
 
 std::string spawn_error(const std::string& program, const std::string& why) {
-    return fmt::format("Failed to spawn '{}': {}", program, why);
+    return fmt::format(kSpawnFailed, program, why);
 }
 
 }  // namespace

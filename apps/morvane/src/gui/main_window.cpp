@@ -15,6 +15,7 @@
 #include "morvane/gui/table_grid.hpp"
 #include "morvane/gui/table_model.hpp"
 #include "morvane/gui/top_panel.hpp"
+#include "morvane/messages.hpp"
 
 namespace morvane {
 
@@ -26,7 +27,7 @@ constexpr int kResultsWidth = 360;
 
 MainWindow::MainWindow(const FontConfig& fonts, FileDialogOpener open_dialog, QWidget* parent)
     : QWidget(parent), open_dialog_(std::move(open_dialog)) {
-    setWindowTitle("Table Analysis");
+    setWindowTitle(QString::fromUtf8(kWindowTitle.data(), kWindowTitle.size()));
     resize(1200, 800);
     auto* column = new QVBoxLayout(this);
 

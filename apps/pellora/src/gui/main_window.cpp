@@ -13,6 +13,7 @@
 #include "pellora/gui/style.hpp"
 #include "pellora/gui/triangle_panel.hpp"
 #include "pellora/gui/triangle_view.hpp"
+#include "pellora/messages.hpp"
 
 namespace pellora {
 
@@ -28,10 +29,11 @@ MainWindow::MainWindow(App app, QWidget* parent)
       status_(new QLabel(this)),
       entries_(new EntriesPanel(this)),
       results_(new ResultsPanel(this)) {
-    setWindowTitle("Triangle Picker");
+    const QString title = QString::fromUtf8(kWindowTitle.data(), kWindowTitle.size());
+    setWindowTitle(title);
     resize(static_cast<int>(app_.window_w), static_cast<int>(app_.window_h));
 
-    auto* heading = new QLabel("Triangle Picker", this);
+    auto* heading = new QLabel(title, this);
     heading->setFont(text_style(TextStyle::heading));
     restart_->setObjectName("restart");
     run_->setObjectName("run");
