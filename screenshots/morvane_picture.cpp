@@ -1,6 +1,5 @@
 // Draws the morvane window after a by-criteria run on the laptops example to the PNG named by
 // its one argument.
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -15,11 +14,8 @@
 #include "varnel_testing/widgets.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: morvane_picture <picture.png>\n");
-        return 2;
-    }
-    const std::filesystem::path picture = std::filesystem::absolute(argv[1]);
+    const auto picture = pictures::picture_path(argc, argv);
+    if (!picture) return 2;
     QApplication application(argc, argv);
     morvane::apply_look(application, morvane::FontConfig{});
     // A copy, so the run's results stay out of the examples.
@@ -39,5 +35,5 @@ int main(int argc, char** argv) {
             return window.state().last_output.has_value() && results->isVisible() &&
                    results->width() >= 320;
         },
-        picture);
+        *picture);
 }

@@ -1,6 +1,5 @@
 // Draws the pellora window with a locked pick in its first triangle to the PNG named by its
 // one argument.
-#include <cstdio>
 #include <filesystem>
 
 #include <QApplication>
@@ -14,11 +13,8 @@
 #include "picture.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: pellora_picture <picture.png>\n");
-        return 2;
-    }
-    const std::filesystem::path picture = std::filesystem::absolute(argv[1]);
+    const auto picture = pictures::picture_path(argc, argv);
+    if (!picture) return 2;
     QApplication application(argc, argv);
     pellora::apply_style(application);
     QTemporaryDir base;
@@ -34,5 +30,6 @@ int main(int argc, char** argv) {
 
     // The halos ease towards the pick before the picture is taken.
     return pictures::save(
-        window, [&window] { return window.app().locked && window.app().halos_settled(); }, picture);
+        window, [&window] { return window.app().locked && window.app().halos_settled(); },
+        *picture);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
 
 #include <QString>
@@ -12,6 +13,17 @@
 #include <QWidget>
 
 namespace pictures {
+
+// The picture's path from the command line `<program> <picture.png>`, made absolute (a program
+// may change the working directory before it draws); nothing, after a usage line on standard
+// error, for any other command line.
+inline std::optional<std::filesystem::path> picture_path(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: %s <picture.png>\n", argc > 0 ? argv[0] : "picture");
+        return std::nullopt;
+    }
+    return std::filesystem::absolute(argv[1]);
+}
 
 // Waits up to five seconds for `ready` (widgets added after a window is shown are laid out
 // through queued events), then grabs `window` as it is drawn and writes it as a PNG to

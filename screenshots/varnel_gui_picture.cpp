@@ -1,6 +1,5 @@
 // Draws the varnel_gui window after a run with flow analysis on the cities example to the PNG
 // named by its one argument.
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,11 +20,8 @@
 using varnel_testing::child;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: varnel_gui_picture <picture.png>\n");
-        return 2;
-    }
-    const std::filesystem::path picture = std::filesystem::absolute(argv[1]);
+    const auto picture = pictures::picture_path(argc, argv);
+    if (!picture) return 2;
     QApplication application(argc, argv);
     varnel_gui::apply_look(application);
     const varnel_testing::WorkingTempDir dir("varnel_gui_picture_");
@@ -54,5 +50,5 @@ int main(int argc, char** argv) {
             return !window.app().last_error && !lines.isEmpty() && lines.last()->isVisible() &&
                    output->height() >= output->minimumSizeHint().height();
         },
-        picture);
+        *picture);
 }
