@@ -8,12 +8,12 @@
 #include "morvane/gui/main_window.hpp"
 #include "morvane/messages.hpp"
 #include "window_kit/application.hpp"
+#include "window_kit/widgets.hpp"
 
 int main(int argc, char** argv) {
     const morvane::Config config = morvane::read_config("config.toml");
     const auto application = window_kit::start_application(argc, argv);
-    QApplication::setApplicationName(
-        QString::fromUtf8(morvane::kWindowTitle.data(), morvane::kWindowTitle.size()));
+    QApplication::setApplicationName(window_kit::text_of(morvane::kWindowTitle));
     morvane::apply_look(*application, config.fonts);
     morvane::MainWindow window(config.fonts, morvane::open_table_dialog);
     window.show();

@@ -10,6 +10,7 @@
 #include "pellora/gui/style.hpp"
 #include "pellora/messages.hpp"
 #include "pellora/startup.hpp"
+#include "window_kit/widgets.hpp"
 
 namespace {
 
@@ -30,8 +31,7 @@ int main(int argc, char* argv[]) {
     }
     qInstallMessageHandler(report_fatal);
     QApplication application(argc, argv);
-    QApplication::setApplicationName(
-        QString::fromUtf8(pellora::kWindowTitle.data(), pellora::kWindowTitle.size()));
+    QApplication::setApplicationName(window_kit::text_of(pellora::kWindowTitle));
     pellora::apply_style(application);
     pellora::MainWindow window(
         pellora::App(std::move(startup->paths), std::move(startup->names), startup->base_dir));

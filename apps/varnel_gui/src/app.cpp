@@ -3,7 +3,10 @@
 #include <system_error>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "my/numbers.hpp"
+#include "varnel_gui/messages.hpp"
 #include "varnel_gui/runner.hpp"
 
 namespace varnel_gui {
@@ -117,10 +120,10 @@ std::filesystem::path MyApp::browse_start() const {
     return base_dir;
 }
 
-std::string MyApp::base_dir_label() const { return "base_dir: " + base_dir.string(); }
+std::string MyApp::base_dir_label() const { return fmt::format(kBaseDirLabel, base_dir.string()); }
 
 std::string MyApp::data_input_dir_label() const {
-    return "data_input_dir: " + config.paths.data_input_dir;
+    return fmt::format(kDataInputDirLabel, config.paths.data_input_dir);
 }
 
 void MyApp::choose_file(const std::optional<std::string>& chosen) {

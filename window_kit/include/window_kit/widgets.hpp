@@ -3,6 +3,8 @@
 
 #include <Qt>
 
+#include <string_view>
+
 class QColor;
 class QFrame;
 class QLabel;
@@ -16,6 +18,10 @@ void set_text_colour(QWidget& widget, const QColor& colour);
 
 // A plain line between parts of a panel: across (Qt::Horizontal) or upright.
 QFrame* separator(Qt::Orientation orientation);
+
+// The UTF-8 `text` as a Qt string: how a window shows the texts its program words in its
+// messages header.
+QString text_of(std::string_view text);
 
 // A label that shows `text` as it is (never as rich text), selectable for copying.
 QLabel* text_label(const QString& text);

@@ -16,6 +16,7 @@
 #include "morvane/gui/table_model.hpp"
 #include "morvane/gui/top_panel.hpp"
 #include "morvane/messages.hpp"
+#include "window_kit/widgets.hpp"
 
 namespace morvane {
 
@@ -27,7 +28,7 @@ constexpr int kResultsWidth = 360;
 
 MainWindow::MainWindow(const FontConfig& fonts, FileDialogOpener open_dialog, QWidget* parent)
     : QWidget(parent), open_dialog_(std::move(open_dialog)) {
-    setWindowTitle(QString::fromUtf8(kWindowTitle.data(), kWindowTitle.size()));
+    setWindowTitle(window_kit::text_of(kWindowTitle));
     resize(1200, 800);
     auto* column = new QVBoxLayout(this);
 

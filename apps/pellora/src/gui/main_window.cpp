@@ -14,6 +14,7 @@
 #include "pellora/gui/triangle_panel.hpp"
 #include "pellora/gui/triangle_view.hpp"
 #include "pellora/messages.hpp"
+#include "window_kit/widgets.hpp"
 
 namespace pellora {
 
@@ -29,7 +30,7 @@ MainWindow::MainWindow(App app, QWidget* parent)
       status_(new QLabel(this)),
       entries_(new EntriesPanel(this)),
       results_(new ResultsPanel(this)) {
-    const QString title = QString::fromUtf8(kWindowTitle.data(), kWindowTitle.size());
+    const QString title = window_kit::text_of(kWindowTitle);
     setWindowTitle(title);
     resize(static_cast<int>(app_.window_w), static_cast<int>(app_.window_h));
 

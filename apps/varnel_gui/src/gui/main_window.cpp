@@ -16,15 +16,14 @@
 #include "varnel_gui/gui/choice_box.hpp"
 #include "varnel_gui/gui/look.hpp"
 #include "varnel_gui/gui/output_panel.hpp"
+#include "varnel_gui/messages.hpp"
 #include "window_kit/widgets.hpp"
 
 namespace varnel_gui {
 
-namespace {
+using window_kit::text_of;
 
-QString text_of(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+namespace {
 
 // One row of the panel; each row ends in a stretch, so its widgets sit at the left.
 QHBoxLayout* row(QVBoxLayout& panel) {
@@ -33,8 +32,8 @@ QHBoxLayout* row(QVBoxLayout& panel) {
     return layout;
 }
 
-QLabel* warning(const char* text) {
-    auto* label = new QLabel(text);
+QLabel* warning(std::string_view text) {
+    auto* label = new QLabel(text_of(text));
     window_kit::set_text_colour(*label, warning_red);
     label->hide();
     return label;
@@ -48,11 +47,11 @@ bool contains(const std::vector<std::string>& keys, std::string_view key) {
 
 MainWindow::MainWindow(MyApp app, FileChooser choose, QWidget* parent)
     : QWidget(parent), app_(std::move(app)), choose_(std::move(choose)) {
-    setWindowTitle("Varnel");
+    setWindowTitle(text_of(kWindowTitle));
     resize(700, 600);
 
     auto* panel = new QVBoxLayout(this);
-    auto* heading = new QLabel("Varnel");
+    auto* heading = new QLabel(text_of(kWindowTitle));
     heading->setFont(text_style(TextStyle::heading));
     panel->addWidget(heading);
     panel->addWidget(window_kit::separator(Qt::Horizontal));
@@ -140,7 +139,7 @@ QLineEdit* MainWindow::number_field(std::string& text, const char* name, const c
 
 QLabel* MainWindow::warned_number_row(QVBoxLayout& panel, const char* label, std::string& text,
                                       const char* name, const char* hint,
-                                      const char* warning_text) {
+                                      std::string_view warning_text) {
     QHBoxLayout* line = row(panel);
     QLabel* shown_warning = warning(warning_text);
     shown_warning->setObjectName(QString(name).replace("_text", "_warning"));
@@ -156,9 +155,9 @@ QLabel* MainWindow::warned_number_row(QVBoxLayout& panel, const char* label, std
 
 void MainWindow::build_number_rows(QVBoxLayout& panel) {
     base_warning_ =
-        warned_number_row(panel, "Base", app_.base_text, "base_text", "1.5", "⚠ must be > 1.0");
+        warned_number_row(panel, "Base", app_.base_text, "base_text", "1.5", kBaseWarning);
     norm_warning_ =
-        warned_number_row(panel, "Norm", app_.norm_text, "norm_text", "4.0", "⚠ must be > 0");
+        warned_number_row(panel, "Norm", app_.norm_text, "norm_text", "4.0", kNormWarning);
 
     QHBoxLayout* xrange = row(panel);
     auto* xrange_label = new QLabel("Xrange:");
@@ -167,7 +166,7 @@ void MainWindow::build_number_rows(QVBoxLayout& panel) {
     QLineEdit* max_field =
         number_field(app_.xrange_max_text, "xrange_max_text", "max", "Xrange max");
     xrange_label->setBuddy(min_field);
-    xrange_warning_ = warning("⚠ min must be < max");
+    xrange_warning_ = warning(kXrangeWarning);
     xrange_warning_->setObjectName("xrange_warning");
     xrange->addWidget(xrange_label);
     xrange->addWidget(min_field);

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <string>
+#include <string_view>
+
 #include "varnel_gui/app.hpp"
 #include "varnel_gui/gui/file_dialog.hpp"
 
@@ -31,7 +34,7 @@ class MainWindow : public QWidget {
     void build_number_rows(QVBoxLayout& panel);
     // A labelled number field with its warning between label and field; returns the warning.
     QLabel* warned_number_row(QVBoxLayout& panel, const char* label, std::string& text,
-                              const char* name, const char* hint, const char* warning_text);
+                              const char* name, const char* hint, std::string_view warning_text);
     void build_options_row(QVBoxLayout& panel);
     void build_output(QVBoxLayout& panel);
 
