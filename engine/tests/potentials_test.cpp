@@ -6,7 +6,9 @@
 
 #include "engine/components.hpp"
 #include "engine/preparation.hpp"
+#include "engine_testing/exact_potentials.hpp"
 #include "engine_testing/graph_builders.hpp"
+#include "engine_testing/graph_families.hpp"
 #include "my/numbers.hpp"
 
 namespace engine {
@@ -128,6 +130,39 @@ TEST(StretchPotential, MapsOntoRange) {
     EXPECT_NEAR(stretch_potential(graph, graph.nodes[2], options), 10.0, 1e-12);
     EXPECT_EQ(stretch_potential(graph, graph.nodes[2], GraphCosmeticsArgs{}),
               graph.nodes[2].potential);
+}
+
+// Potentials of ±10 stretched onto (0, 10^8): the stretch multiplies every error by 5·10^6,
+// and every stretched value must still be printed exactly. With chosen potentials N·2^-s the
+// stretched value (N − N_min)·10^8 / (N_max − N_min) is a rational computed in integers.
+TEST(StretchPotential, StretchedValuesArePrintedExactly) {
+    std::mt19937_64 random(23);
+    families::Shape shape = families::well_mixed(5'000, random);
+    const families::ExactPotentials exact = families::exact_potentials(shape.n, 10.0, random);
+    families::exact_flows(shape, exact);
+    std::vector<std::string> names;
+    std::vector<testing::ArcSpec> arcs;
+    for (std::uint32_t v = 0; v < shape.n; ++v) names.push_back(std::to_string(v));
+    for (const LocalArc& arc : shape.arcs) arcs.push_back({arc.tail, arc.head, arc.flow});
+    Graph graph = make_graph(names, arcs);
+    GraphCosmetics cosmetics;
+    cosmetics.xrange = Range{0.0, 1e8};
+    set_connected_components(graph);
+    ASSERT_TRUE(solve_by_components(graph, cosmetics));
+    GraphCosmeticsArgs options;
+    options.xrange = Range{0.0, 1e8};
+    const PotentialStretch stretch(graph, options);
+
+    const auto [lowest, highest] = std::minmax_element(exact.numerator.begin(), exact.numerator.end());
+    const families::Int128 spread = *highest - *lowest;
+    std::size_t wrong = 0;
+    for (std::uint32_t v = 0; v < shape.n; ++v) {
+        const families::Scaled truth{(exact.numerator[v] - *lowest) * families::Int128{1'000'000'000'000},
+                                     spread};
+        wrong += !families::printed_exactly(families::printed_units(stretch(graph.nodes[v].potential)),
+                                            truth);
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST(StretchPotential, IsolatedNodesCountAndEqualPotentialsGiveNotANumber) {

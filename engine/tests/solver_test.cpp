@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "engine_testing/exact_potentials.hpp"
 #include "engine_testing/graph_families.hpp"
 
 namespace engine {
@@ -207,12 +208,83 @@ TEST(SolveComponent, FailsWhenNoMethodReachesTheTolerance) {
     }
 }
 
+// Shapes where the potentials are large or the graph long, with potentials that fill a
+// double's bits: every potential, rounded to 4 decimals, must be the exact answer's rounding.
+TEST(SolveComponent, EveryPrintedDigitIsExactOnLongGraphsAndLargePotentials) {
+    struct Case {
+        const char* name;
+        Shape shape;
+        families::ExactPotentials exact;
+    };
+    std::mt19937_64 random(17);
+    std::vector<Case> cases;
+    {
+        // Tail potentials climb by 2,500 to 7,500 per node, to about 1.5e8.
+        Shape shape = families::complete_with_tail(5, 20'000);
+        auto exact = families::exact_potentials(shape.n, 2e8, random);
+        families::climbing_path(exact, 0, 5, 2'500, 7'500, random);
+        cases.push_back({"complete core with a long tail", std::move(shape), std::move(exact)});
+    }
+    {
+        // A well-mixed core whose tail climbs to about 1e9.
+        Shape shape = families::well_mixed(500, random);
+        families::path_part(shape, 0, 20'000);
+        auto exact = families::exact_potentials(shape.n, 1.5e9, random);
+        families::climbing_path(exact, 0, 500, 25'000, 75'000, random);
+        cases.push_back({"well-mixed core with a tail to 1e9", std::move(shape), std::move(exact)});
+    }
+    cases.push_back({"ladder", families::ladder(10'000),
+                     families::exact_potentials(10'000, 150, random)});
+    cases.push_back({"path with large potentials", families::path(100),
+                     families::exact_potentials(100, 5e8, random)});
+    cases.push_back({"well-mixed at 1e9", families::well_mixed(3'000, random),
+                     families::exact_potentials(3'000, 1e9, random)});
+    cases.push_back({"well-mixed at 8e9", families::well_mixed(3'000, random),
+                     families::exact_potentials(3'000, 8e9, random)});
+    for (Case& c : cases) {
+        families::exact_flows(c.shape, c.exact);
+        const auto solved = solve_component(c.shape.n, c.shape.arcs);
+        ASSERT_TRUE(solved) << c.name << ": " << solved.error();
+        EXPECT_LE(solved->error_bound, 1e-6) << c.name;
+        const std::vector<families::Scaled> truths = families::scaled_truths(c.exact);
+        std::size_t wrong = 0;
+        for (std::size_t v = 0; v < c.shape.n; ++v) {
+            wrong += !families::printed_exactly(families::printed_units(solved->potentials[v]),
+                                                truths[v]);
+        }
+        EXPECT_EQ(wrong, 0u) << c.name;
+    }
+}
+
+// Potentials beyond about 1.7e10 leave a double no room for their 4th decimal.
+TEST(SolveComponent, RefusesPotentialsTooLargeForTheirDecimals) {
+    std::mt19937_64 random(19);
+    for (double scale : {1e11, 1e13}) {
+        Shape shape = families::well_mixed(2'000, random);
+        families::exact_flows(shape, families::exact_potentials(shape.n, scale, random));
+        const auto solved = solve_component(shape.n, shape.arcs);
+        ASSERT_FALSE(solved) << scale;
+        EXPECT_EQ(solved.error(),
+                  "no solve method reached the precision of the printed potentials");
+    }
+}
+
 TEST(SolveComponent, NonFiniteFlowsGiveNotANumber) {
     for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
         const auto solved = solve_component(3, {{1, 0, 1.0}, {2, 1, bad}});
         ASSERT_TRUE(solved);
         for (double value : solved->potentials) EXPECT_TRUE(std::isnan(value));
     }
+}
+
+TEST(PotentialTolerance, KeepsStretchedValuesToTheSameStandard) {
+    // Slope 10^8 / 20: four times that, with the stretch's own rounding (8·2^-53·10^8) taken
+    // from the 1e-6 first.
+    const double own = 8.0 * std::ldexp(1e8, -53);
+    EXPECT_EQ(stretched_tolerance(1.5, 0.0, 1e8, 20.0), (1e-6 - own) / (4.0 * 1e8 / 20.0));
+    // A stretch that shrinks keeps the plain tolerance.
+    EXPECT_EQ(stretched_tolerance(1.5, 0.0, 1.0, 20.0), 1e-6);
+    EXPECT_EQ(stretched_tolerance(std::exp(4.0), 0.0, 1.0, 20.0), 1e-6 / 4.0);
 }
 
 TEST(PotentialTolerance, KeepsWeightsToTheSameStandard) {

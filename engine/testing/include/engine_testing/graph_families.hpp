@@ -128,6 +128,32 @@ inline Shape comb(std::uint32_t n, std::mt19937_64& random) {
     return shape;
 }
 
+// Two paths of n/2 nodes joined by a rung at every position: every node but the four ends has
+// three neighbours, so nothing is a hanging tree or a chain, and the graph is as long as a
+// path.
+inline Shape ladder(std::uint32_t n) {
+    Shape shape;
+    const std::uint32_t half = n / 2;
+    shape.grow(2 * half);
+    for (std::uint32_t v = 0; v + 1 < half; ++v) {
+        shape.add(v + 1, v);
+        shape.add(half + v + 1, half + v);
+    }
+    for (std::uint32_t v = 0; v < half; ++v) shape.add(half + v, v);
+    return shape;
+}
+
+// A complete graph of `core` nodes with one path of `tail` further nodes hanging from node 0.
+inline Shape complete_with_tail(std::uint32_t core, std::uint32_t tail) {
+    Shape shape;
+    shape.grow(core);
+    for (std::uint32_t a = 1; a < core; ++a) {
+        for (std::uint32_t b = 0; b < a; ++b) shape.add(a, b);
+    }
+    path_part(shape, 0, tail);
+    return shape;
+}
+
 // A square grid of about n nodes, each joined to its right and lower neighbours.
 inline Shape grid(std::uint32_t n) {
     Shape shape;
