@@ -1,9 +1,13 @@
-// Solves every graph family at the sizes given, with flows that are differences of known
-// potentials, and prints one Markdown table row per family and size: the median time of the
-// solve, the method that verified it, its iterations, the nodes left after the eliminations,
-// the error bound, and the largest error of the potentials as printed (4 decimals).
+// Solves every graph family at the sizes given, with flows that are exact differences of
+// chosen potentials (whole multiples of 2^-s filling about 50 bits, of at most `scale` in size),
+// and prints one Markdown table row per family and size: whether it was solved or refused, the
+// median time of the solve, the method of its core, its iterations and refinement passes, the
+// nodes left after the eliminations, the error bound, and how many potentials printed to 4
+// decimals differ from the exact answer's rounding (computed in integers; a truth within 1e-6
+// of a rounding boundary forgiven).
 //
-// Usage: solver_bench [jacobi|cholesky|tree] [cg] [sizes...]   (default: jacobi 100000 1000000)
+// Usage: solver_bench [jacobi|cholesky|tree] [cg] [scale <s>] [runs <r>] [sizes...]
+//        (default: jacobi, scale 10, 3 runs, sizes 100000 1000000)
 // "cg" takes the conjugate gradient for every core, to compare the preconditioners.
 #include <algorithm>
 #include <chrono>
@@ -15,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "engine/solver.hpp"
+#include "engine_testing/exact_potentials.hpp"
 #include "engine_testing/graph_families.hpp"
 #include "my/numbers.hpp"
 
@@ -41,6 +46,7 @@ const Family kFamilies[] = {
     {"comb", engine::families::comb},
     {"2D grid", [](std::uint32_t n, std::mt19937_64&) { return engine::families::grid(n); }},
     {"power-law", engine::families::power_law},
+    {"ladder", [](std::uint32_t n, std::mt19937_64&) { return engine::families::ladder(n); }},
 };
 
 const char* method_name(engine::SolveMethod method) {
@@ -57,6 +63,17 @@ const char* method_name(engine::SolveMethod method) {
     return "";
 }
 
+std::size_t wrong_digits(const std::vector<double>& x,
+                         const engine::families::ExactPotentials& exact) {
+    const std::vector<engine::families::Scaled> truths = engine::families::scaled_truths(exact);
+    std::size_t wrong = 0;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        wrong += !engine::families::printed_exactly(engine::families::printed_units(x[k]),
+                                                    truths[k]);
+    }
+    return wrong;
+}
+
 double printed_error(const std::vector<double>& x, const std::vector<double>& exact) {
     double error = 0.0;
     for (std::size_t k = 0; k < x.size(); ++k) {
@@ -66,8 +83,8 @@ double printed_error(const std::vector<double>& x, const std::vector<double>& ex
 }
 
 // One row: the family's component solved `runs` times.
-void row(const char* name, const Shape& shape, const std::vector<double>& exact,
-         const engine::SolveOptions& options, int runs) {
+void row(const char* name, const Shape& shape, const engine::families::ExactPotentials& exact,
+         double scale, const engine::SolveOptions& options, int runs) {
     std::vector<double> seconds;
     tl::expected<engine::ComponentSolve, std::string> solved;
     for (int run = 0; run < runs; ++run) {
@@ -78,13 +95,14 @@ void row(const char* name, const Shape& shape, const std::vector<double>& exact,
     }
     std::sort(seconds.begin(), seconds.end());
     if (!solved) {
-        fmt::print("| {} | {} | {:.3f} | failed: {} | | | | |\n", name, shape.n,
-                   seconds[seconds.size() / 2], solved.error());
+        fmt::print("| {} | {} | {:.0e} | refused | {:.3f} | | | | | | |\n", name, shape.n, scale,
+                   seconds[seconds.size() / 2]);
         return;
     }
-    fmt::print("| {} | {} | {:.3f} | {} | {} | {} | {:.1e} | {} |\n", name, shape.n,
-               seconds[seconds.size() / 2], method_name(solved->method), solved->iterations,
-               solved->core_nodes, solved->error_bound, printed_error(solved->potentials, exact));
+    fmt::print("| {} | {} | {:.0e} | solved | {:.3f} | {} | {} | {} | {} | {:.1e} | {} |\n", name,
+               shape.n, scale, seconds[seconds.size() / 2], method_name(solved->method),
+               solved->iterations, solved->refinements, solved->core_nodes, solved->error_bound,
+               wrong_digits(solved->potentials, exact));
     std::fflush(stdout);
 }
 
@@ -123,8 +141,9 @@ void small_components(std::uint32_t n, const engine::SolveOptions& options,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(seconds.begin(), seconds.end());
-    fmt::print("| many small components (10 nodes) | {} | {:.3f} | per component | | | | {} |\n", n,
-               seconds[1], error);
+    fmt::print("| many small components (10 nodes) | {} | 1e1 | solved | {:.3f} | per component "
+               "| | | | | {} |\n",
+               n, seconds[1], error == 0.0 ? "0" : fmt::format("error {}", error));
 }
 
 }  // namespace
@@ -132,9 +151,15 @@ void small_components(std::uint32_t n, const engine::SolveOptions& options,
 int main(int argc, char** argv) {
     engine::SolveOptions options;
     std::vector<std::uint32_t> sizes;
+    double scale = 10.0;
+    int runs = 3;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
-        if (arg == "cholesky") {
+        if (arg == "scale" && k + 1 < argc) {
+            scale = std::stod(argv[++k]);
+        } else if (arg == "runs" && k + 1 < argc) {
+            runs = std::stoi(argv[++k]);
+        } else if (arg == "cholesky") {
             options.preconditioner = engine::Preconditioner::IncompleteCholesky;
         } else if (arg == "tree") {
             options.preconditioner = engine::Preconditioner::SpanningTree;
@@ -146,15 +171,15 @@ int main(int argc, char** argv) {
     }
     if (sizes.empty()) sizes = {100'000, 1'000'000};
     fmt::print(
-        "| graph | n | solve (s) | path | iterations | core nodes | error bound | "
-        "printed error |\n|---|---|---|---|---|---|---|---|\n");
+        "| graph | n | potentials | status | solve (s) | core method | iterations | refinements "
+        "| core nodes | error bound | wrong digits |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (std::uint32_t n : sizes) {
         for (const Family& family : kFamilies) {
             std::mt19937_64 random(42);
             Shape shape = family.make(n, random);
-            const std::vector<double> exact = engine::families::known_potentials(shape.n, random);
-            engine::families::consistent_flows(shape, exact);
-            row(family.name, shape, exact, options, 3);
+            const auto exact = engine::families::exact_potentials(shape.n, scale, random);
+            engine::families::exact_flows(shape, exact);
+            row(family.name, shape, exact, scale, options, runs);
         }
         std::mt19937_64 random(42);
         small_components(n, options, random);

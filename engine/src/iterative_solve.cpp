@@ -17,6 +17,8 @@ namespace {
 constexpr double kFirstCheck = 1e-11;
 // A check whose bound is above this part of the last one's has stalled.
 constexpr double kStalled = 0.5;
+// A few units of roundoff: the part of |L|·|x| that a residual computed in doubles keeps.
+constexpr double kRoundoffFloor = 4.0 * std::numeric_limits<double>::epsilon();
 
 }  // namespace
 
@@ -33,6 +35,8 @@ LaplacianProduct::LaplacianProduct(const SparseMatrix& laplacian)
                      }
                  });
 }
+
+double LaplacianProduct::largest_degree() const { return diagonal_.maxCoeff(); }
 
 double LaplacianProduct::operator()(const Eigen::VectorXd& p, Eigen::VectorXd& out) const {
     // L is symmetric, so each column is also the row that gives one entry of the product.
@@ -114,10 +118,16 @@ bool ConjugateGradient::run(int iterations, double target) {
     // The bound is checked whenever the residual has fallen below a level: at first a level
     // at which well-mixed graphs usually pass, then one set from how far the last bound
     // was from the target.
+    // No level is set below the residual that rounding alone leaves, about the unit
+    // roundoff times |L|·|x|: the recurrence's residual falls below it, the true one does not,
+    // and the check there shows the stall.
+    const double largest_degree = product_.largest_degree();
     auto next_level = [&] {
-        return r_.norm() * (std::isfinite(last_bound_)
-                                ? std::clamp(0.5 * target / last_bound_, 1e-3, 0.1)
-                                : kFirstCheck);
+        const double floor = kRoundoffFloor * 2.0 * largest_degree * x_.cwiseAbs().maxCoeff() *
+                             std::sqrt(static_cast<double>(n));
+        return std::max(floor, r_.norm() * (std::isfinite(last_bound_)
+                                                ? std::clamp(0.5 * target / last_bound_, 1e-3, 0.1)
+                                                : kFirstCheck));
     };
     double level = next_level();
     for (int k = 0; k < iterations; ++k) {

@@ -20,6 +20,7 @@ class LaplacianProduct {
     explicit LaplacianProduct(const SparseMatrix& laplacian);
     // Writes L·p into out and returns pᵀ·L·p.
     double operator()(const Eigen::VectorXd& p, Eigen::VectorXd& out) const;
+    double largest_degree() const;
 
   private:
     const SparseMatrix& laplacian_;
