@@ -36,4 +36,13 @@ QLabel* text_label(const QString& text) {
     return label;
 }
 
+void keep_words_whole(QLabel& label) {
+    // Laid out one pixel wide, the text stands one word a line: the widest line is the
+    // longest word.
+    const QRect words = label.fontMetrics().boundingRect(QRect(0, 0, 1, QWIDGETSIZE_MAX),
+                                                         Qt::TextWordWrap, label.text());
+    const QMargins margins = label.contentsMargins();
+    label.setMinimumWidth(words.width() + margins.left() + margins.right() + 2 * label.margin());
+}
+
 }  // namespace window_kit

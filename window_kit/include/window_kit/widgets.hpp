@@ -26,4 +26,9 @@ QString text_of(std::string_view text);
 // A label that shows `text` as it is (never as rich text), selectable for copying.
 QLabel* text_label(const QString& text);
 
+// Makes a word-wrapped label at least as wide as its longest word, so that a word longer than
+// the room it is given (a path, a long name) widens the label and the scroll area around it
+// instead of being cut. Called again whenever the label's text changes.
+void keep_words_whole(QLabel& label);
+
 }  // namespace window_kit

@@ -49,7 +49,6 @@ QButtonGroup* radio_group(QObject& owner, QVBoxLayout& column,
 
 BottomPanel::BottomPanel(Morvane& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName("bottom_panel");
-    setMinimumHeight(170);
     auto* panel = new QVBoxLayout(this);
     auto* flow_norms = new QPushButton("📊 Flow norms…");
     flow_norms->setObjectName("flow_norms");
@@ -171,10 +170,14 @@ void BottomPanel::build_run(FlowLayout& row) {
     connect(show, &QCheckBox::clicked, this, &BottomPanel::show_results_changed);
     column->addWidget(show, 0, Qt::AlignHCenter);
     run_error_ = text_label("run_error");
+    // A long message wraps; a word longer than the panel is wide (a path) widens the panel,
+    // which then scrolls. The label takes the column's whole width with its text centred: the
+    // column works out the label's height for that width, so a label narrower than the
+    // column (centred in it) would need more lines than it gets.
     run_error_->setWordWrap(true);
-    run_error_->setMaximumWidth(420);
+    run_error_->setAlignment(Qt::AlignHCenter);
     window_kit::set_text_colour(*run_error_, red);
-    column->addWidget(run_error_, 0, Qt::AlignHCenter);
+    column->addWidget(run_error_);
     save_ = check_box("💾 Save results (.md)", state_.save_markdown, "save_markdown");
     column->addWidget(save_, 0, Qt::AlignHCenter);
     column->addStretch();
@@ -192,6 +195,7 @@ void BottomPanel::refresh() {
     run_->setEnabled(state_.table_loaded());
     run_hint_->setVisible(!state_.table_loaded());
     run_error_->setText(QString::fromStdString(state_.run_error.value_or("")));
+    window_kit::keep_words_whole(*run_error_);
     run_error_->setVisible(state_.run_error.has_value());
     save_->setVisible(state_.saving_offered());
 }

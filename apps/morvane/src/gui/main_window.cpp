@@ -12,6 +12,7 @@
 #include "morvane/gui/bottom_panel.hpp"
 #include "morvane/gui/flow_norms_window.hpp"
 #include "morvane/gui/results_panel.hpp"
+#include "morvane/gui/scrolling_panel.hpp"
 #include "morvane/gui/table_grid.hpp"
 #include "morvane/gui/table_model.hpp"
 #include "morvane/gui/top_panel.hpp"
@@ -23,6 +24,8 @@ namespace morvane {
 namespace {
 
 constexpr int kResultsWidth = 360;
+constexpr int kResultsMinimum = 320;
+constexpr int kBottomMinimum = 170;
 
 }  // namespace
 
@@ -35,13 +38,14 @@ MainWindow::MainWindow(const FontConfig& fonts, FileDialogOpener open_dialog, QW
     top_ = new TopPanel(fonts);
     connect(top_, &TopPanel::open_clicked, this, &MainWindow::open_file);
     connect(top_, &TopPanel::reload_clicked, this, &MainWindow::reload);
-    column->addWidget(top_);
+    column->addWidget(new ScrollingPanel(top_));
 
     model_ = new TableModel(state_, this);
     grid_ = new TableGrid(*model_);
     placeholder_ = new QLabel("Open a table file to begin.");
     placeholder_->setObjectName("placeholder");
     placeholder_->setAlignment(Qt::AlignCenter);
+    placeholder_->setWordWrap(true);
     central_ = new QStackedWidget;
     central_->addWidget(placeholder_);
     central_->addWidget(grid_);
@@ -49,7 +53,9 @@ MainWindow::MainWindow(const FontConfig& fonts, FileDialogOpener open_dialog, QW
     results_ = new ResultsPanel(fonts);
     splitter_ = new QSplitter(Qt::Horizontal);
     splitter_->addWidget(central_);
-    splitter_->addWidget(results_);
+    results_box_ = new ScrollingPanel(results_);
+    results_box_->setMinimumWidth(kResultsMinimum);
+    splitter_->addWidget(results_box_);
     splitter_->setChildrenCollapsible(false);
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
@@ -64,7 +70,9 @@ MainWindow::MainWindow(const FontConfig& fonts, FileDialogOpener open_dialog, QW
     });
     connect(bottom_, &BottomPanel::sort_changed, this, &MainWindow::show_table);
     connect(bottom_, &BottomPanel::show_results_changed, this, &MainWindow::refresh_panels);
-    column->addWidget(bottom_);
+    auto* bottom_box = new ScrollingPanel(bottom_);
+    bottom_box->setMinimumHeight(kBottomMinimum);
+    column->addWidget(bottom_box);
 
     flow_norms_ = new FlowNormsWindow(state_, this);
     connect(flow_norms_, &FlowNormsWindow::uniform_edited, this, &MainWindow::refresh_panels);
@@ -126,11 +134,12 @@ void MainWindow::show_table() {
 void MainWindow::refresh_panels() {
     top_->refresh(state_);
     bottom_->refresh();
-    const bool was_hidden = results_->isHidden();
+    const bool was_hidden = results_box_->isHidden();
+    results_box_->setVisible(state_.show_results);
     results_->refresh(state_);
     // The splitter keeps the width the user gave the panel; the first time it is shown it
     // gets its default.
-    if (was_hidden && !results_->isHidden() && !results_placed_) {
+    if (was_hidden && !results_box_->isHidden() && !results_placed_) {
         results_placed_ = true;
         splitter_->setSizes({splitter_->width() - kResultsWidth, kResultsWidth});
     }

@@ -33,7 +33,6 @@ void show_mark(QLabel& label, bool yes) {
 
 ResultsPanel::ResultsPanel(const FontConfig& fonts, QWidget* parent) : QWidget(parent) {
     setObjectName("results_panel");
-    setMinimumWidth(320);
     auto* column = new QVBoxLayout(this);
 
     summary_ = new QWidget;
@@ -65,7 +64,6 @@ ResultsPanel::ResultsPanel(const FontConfig& fonts, QWidget* parent) : QWidget(p
 }
 
 void ResultsPanel::refresh(const Morvane& state) {
-    setVisible(state.show_results);
     const QString report = QString::fromStdString(state.results_text);
     if (report_->toPlainText() != report) report_->setPlainText(report);
     summary_->setVisible(state.last_output.has_value());

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
@@ -332,6 +333,87 @@ class WindowTest : public QObject {
         QCOMPARE(error->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         with_text<QRadioButton>(*window_, "By Subjects")->click();
         QVERIFY(shown("save_markdown"));
+    }
+
+    // Whether `widget` shows whole: not cut by its parents, and inside the window.
+    bool seen_whole(const QWidget& widget) {
+        return widget.isVisible() && widget.visibleRegion() == QRegion(widget.rect()) &&
+               window_->rect().contains(QRect(widget.mapTo(window_.get(), QPoint(0, 0)),
+                                              widget.size()));
+    }
+
+    // The run error shows whole under Run, its lines wrapped at the label's width, and Run
+    // and the save box stay in view.
+    void check_run_error_whole(const QString& message) {
+        // The window lays itself out again once the event loop runs, before the user sees it.
+        QCoreApplication::processEvents();
+        auto* error = child<QLabel>(*window_, "run_error");
+        QCOMPARE(error->text(), message);
+        QVERIFY(seen_whole(*error));
+        const QRect needed = error->fontMetrics().boundingRect(
+            QRect(0, 0, error->width(), 100000), Qt::TextWordWrap, message);
+        QVERIFY2(error->height() >= needed.height() && error->width() >= needed.width(),
+                 qPrintable(QString("%1x%2 < %3x%4")
+                                .arg(error->width())
+                                .arg(error->height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+        QVERIFY(seen_whole(*child<QPushButton>(*window_, "run")));
+        QVERIFY(seen_whole(*child<QCheckBox>(*window_, "save_markdown")));
+    }
+
+    // A criterion of one value whose long name is longer than a line, and a results file
+    // that cannot be written (the system's reason at the end).
+    void aLongRunErrorShowsWhole() {
+        const QString criterion = "battery_life_in_hours_under_the_standard_video_playback_test";
+        window_->load(dir_->write("phones.txt", ("[objects]\nsubjects = a, b;\ncriteria = price, " +
+                                                 criterion + ";\n[data]\n1, 2;\n3, *;\n")
+                                                    .toStdString()));
+        QTest::mouseClick(child<QPushButton>(*window_, "run"), Qt::LeftButton);
+        check_run_error_whole("Output init: Cant construct graph for criterion '" + criterion +
+                              "' from les than two nodes");
+
+        window_->load(table_);
+        dir_->write("scores_output", "a file where the output folder would go");
+        with_text<QCheckBox>(*window_, "💾 Save results (.md)")->click();
+        QTest::mouseClick(child<QPushButton>(*window_, "run"), Qt::LeftButton);
+        check_run_error_whole("Analysis error: Not a directory (os error 20)");
+    }
+
+    // With the largest text sizes the settings file allows, and with 32 for all, the window
+    // asks for no more room than the screen has: its panels scroll, and Run and the save box
+    // are reached by scrolling to them.
+    void largeTextsScrollInsteadOfGrowingTheWindow() {
+        const float sizes[] = {static_cast<float>(morvane::kLargestTextSize), 32.0f};
+        for (const float size : sizes) {
+            const morvane::FontConfig fonts{size, size, size, size, size};
+            morvane::apply_look(*qApp, fonts);
+            MainWindow window(fonts, [](QWidget*, const fs::path&, morvane::FileAnswer) {});
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.load(table_);
+            QCoreApplication::processEvents();
+            const QSize screen = window.screen()->availableGeometry().size();
+            const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+            QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(),
+                     qPrintable(QString("%1: %2x%3").arg(size).arg(least.width()).arg(least.height())));
+            QCOMPARE(window.size(), QSize(1200, 800));
+            with_text<QCheckBox>(window, "💾 Save results (.md)")->click();
+            for (const char* name : {"save_markdown", "run"}) {
+                auto* widget = child<QWidget>(window, name);
+                auto* panel = qobject_cast<QScrollArea*>(
+                    child<QWidget>(window, "bottom_panel")->parentWidget()->parentWidget());
+                QVERIFY(panel != nullptr);
+                panel->ensureWidgetVisible(widget, 0, 0);
+                QVERIFY2(widget->visibleRegion() == QRegion(widget->rect()), name);
+                QVERIFY(window.rect().contains(
+                    QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size())));
+            }
+            QTest::mouseClick(child<QPushButton>(window, "run"), Qt::LeftButton);
+            QCOMPARE(window.state().run_error, std::nullopt);
+            QVERIFY(window.state().last_output.has_value());
+        }
+        morvane::apply_look(*qApp, morvane::FontConfig{});
     }
 
     void reloadAfterTheFileWasRemovedShowsTheReadError() {

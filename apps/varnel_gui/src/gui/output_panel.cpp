@@ -9,6 +9,7 @@
 namespace varnel_gui {
 
 OutputPanel::OutputPanel(QWidget* parent) : QScrollArea(parent) {
+    setObjectName("output_area");
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     auto* list = new QWidget;
@@ -33,6 +34,7 @@ void OutputPanel::show_run(const std::optional<std::string>& error,
         QLabel* label = window_kit::text_label(QString::fromStdString(*error));
         label->setObjectName("error");
         label->setWordWrap(true);
+        window_kit::keep_words_whole(*label);
         window_kit::set_text_colour(*label, warning_red);
         lines_->insertWidget(position++, label);
     }

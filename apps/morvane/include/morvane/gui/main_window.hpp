@@ -18,6 +18,7 @@ namespace morvane {
 class BottomPanel;
 class FlowNormsWindow;
 class ResultsPanel;
+class ScrollingPanel;
 class TableGrid;
 class TableModel;
 class TopPanel;
@@ -51,6 +52,8 @@ class MainWindow : public QWidget {
     TopPanel* top_ = nullptr;
     BottomPanel* bottom_ = nullptr;
     ResultsPanel* results_ = nullptr;
+    // The Results panel's scroll area, shown and hidden with "Show results".
+    ScrollingPanel* results_box_ = nullptr;
     QStackedWidget* central_ = nullptr;
     QLabel* placeholder_ = nullptr;
     TableGrid* grid_ = nullptr;
