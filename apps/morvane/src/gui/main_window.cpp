@@ -1,10 +1,12 @@
 #include "morvane/gui/main_window.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -38,7 +40,10 @@ MainWindow::MainWindow(const FontConfig& fonts, FileDialogOpener open_dialog, QW
     top_ = new TopPanel(fonts);
     connect(top_, &TopPanel::open_clicked, this, &MainWindow::open_file);
     connect(top_, &TopPanel::reload_clicked, this, &MainWindow::reload);
-    column->addWidget(new ScrollingPanel(top_));
+    auto* top_box = new ScrollingPanel(top_);
+    // One row of buttons: it keeps its height, and scrolls only across.
+    top_box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    column->addWidget(top_box);
 
     model_ = new TableModel(state_, this);
     grid_ = new TableGrid(*model_);
@@ -70,9 +75,9 @@ MainWindow::MainWindow(const FontConfig& fonts, FileDialogOpener open_dialog, QW
     });
     connect(bottom_, &BottomPanel::sort_changed, this, &MainWindow::show_table);
     connect(bottom_, &BottomPanel::show_results_changed, this, &MainWindow::refresh_panels);
-    auto* bottom_box = new ScrollingPanel(bottom_);
-    bottom_box->setMinimumHeight(kBottomMinimum);
-    column->addWidget(bottom_box);
+    bottom_box_ = new ScrollingPanel(bottom_);
+    bottom_box_->setMinimumHeight(kBottomMinimum);
+    column->addWidget(bottom_box_);
 
     flow_norms_ = new FlowNormsWindow(state_, this);
     connect(flow_norms_, &FlowNormsWindow::uniform_edited, this, &MainWindow::refresh_panels);
@@ -80,6 +85,13 @@ MainWindow::MainWindow(const FontConfig& fonts, FileDialogOpener open_dialog, QW
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    // The options take at most half the window's height and scroll beyond, so that large
+    // text sizes leave the table room.
+    bottom_box_->setMaximumHeight(std::max(kBottomMinimum, event->size().height() / 2));
+    QWidget::resizeEvent(event);
+}
 
 void MainWindow::load(const std::filesystem::path& path) {
     state_.load_file(path);

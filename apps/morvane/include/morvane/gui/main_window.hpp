@@ -35,6 +35,9 @@ class MainWindow : public QWidget {
     // Loads a table as a path chosen in the dialog would.
     void load(const std::filesystem::path& path);
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void open_file();
     void reload();
@@ -54,6 +57,7 @@ class MainWindow : public QWidget {
     ResultsPanel* results_ = nullptr;
     // The Results panel's scroll area, shown and hidden with "Show results".
     ScrollingPanel* results_box_ = nullptr;
+    ScrollingPanel* bottom_box_ = nullptr;
     QStackedWidget* central_ = nullptr;
     QLabel* placeholder_ = nullptr;
     TableGrid* grid_ = nullptr;
