@@ -50,10 +50,8 @@ std::vector<SolveMethod> methods_for(const WeightedGraph& core, const SolveOptio
 
 }  // namespace
 
-CoreSolve::CoreSolve(const WeightedGraph& core, const ErrorBound* bound,
-                     const SolveOptions& options)
+CoreSolve::CoreSolve(const WeightedGraph& core, const SolveOptions& options)
     : core_(core),
-      bound_(bound),
       preconditioner_(options.preconditioner),
       methods_(methods_for(core, options)) {
     if (core.size() > 1 && methods_.front() != SolveMethod::Dense) {

@@ -19,10 +19,12 @@ namespace engine {
 
 class CoreSolve {
   public:
-    // `bound`: the core's error bound when the caller has one (the core is the whole
-    // component), else nothing and one is grown when the iterative method needs it. Both the
-    // core and the bound must outlive this object.
-    CoreSolve(const WeightedGraph& core, const ErrorBound* bound, const SolveOptions& options);
+    // The core must outlive this object.
+    CoreSolve(const WeightedGraph& core, const SolveOptions& options);
+
+    // The core's error bound, when the caller has one (the core is the whole component);
+    // otherwise one is grown when the iterative method needs it. It must outlive this object.
+    void share_bound(const ErrorBound& bound) { bound_ = &bound; }
 
     // Potentials x with L·x ≈ c (c summing to zero). The iterative method stops once its
     // own bound is within `target` or stops falling; one that runs out of iterations first
@@ -44,7 +46,7 @@ class CoreSolve {
     std::optional<Eigen::VectorXd> iterate(const Eigen::VectorXd& c, bool resume, double target);
 
     const WeightedGraph& core_;
-    const ErrorBound* bound_;
+    const ErrorBound* bound_ = nullptr;
     Preconditioner preconditioner_;
     SparseMatrix laplacian_;
     std::vector<SolveMethod> methods_;

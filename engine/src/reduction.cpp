@@ -191,11 +191,13 @@ class Eliminator {
 }  // namespace
 
 bool Reduction::worthwhile(const WeightedGraph& graph) {
+    // Eliminating copies the graph and gives the solve a second tree to grow: where only a
+    // few nodes would go (a well-mixed graph), the core is solved whole instead.
+    constexpr double kWorthwhileShare = 0.02;
     if (graph.size() < 2) return false;
-    for (std::size_t v = 0; v < graph.size(); ++v) {
-        if (graph.begin[v + 1] - graph.begin[v] <= 2) return true;
-    }
-    return false;
+    std::size_t low = 0;
+    for (std::size_t v = 0; v < graph.size(); ++v) low += graph.begin[v + 1] - graph.begin[v] <= 2;
+    return static_cast<double>(low) >= kWorthwhileShare * static_cast<double>(graph.size());
 }
 
 Reduction::Reduction(WeightedGraph graph) : size_(graph.size()) {

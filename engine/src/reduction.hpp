@@ -24,7 +24,8 @@ namespace engine {
 
 class Reduction {
   public:
-    // Whether any node has one or two neighbours, so that eliminating shrinks the graph.
+    // Whether enough nodes have one or two neighbours for eliminating to shrink the graph
+    // markedly.
     static bool worthwhile(const WeightedGraph& graph);
 
     // Eliminates until every remaining node has three or more neighbours, or one node is left.

@@ -125,8 +125,10 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
     std::optional<Reduction> reduction;
     if (options.reduce && Reduction::worthwhile(whole)) reduction.emplace(whole);
     const WeightedGraph& core = reduction ? reduction->core() : whole;
+    // The core's Laplacian is built while the whole graph's tree grows.
+    CoreSolve core_solve(core, options);
     const ErrorBound bound = growing.get();
-    CoreSolve core_solve(core, reduction ? nullptr : &bound, options);
+    if (!reduction) core_solve.share_bound(bound);
     Correction correction(reduction, core_solve, options.tolerance);
 
     const Inflow inflow = summing.get();

@@ -83,9 +83,20 @@ TEST(Reduction, EliminatedNodesAreFilledInFromTheCore) {
     }
 }
 
-TEST(Reduction, IsWorthwhileOnlyWhereANodeHasAtMostTwoNeighbours) {
+// Worth it where at least 2% of the nodes have one or two neighbours.
+TEST(Reduction, IsWorthwhileOnlyWhereEnoughNodesHaveAtMostTwoNeighbours) {
     EXPECT_FALSE(Reduction::worthwhile(merge_arcs(4, complete_four())));
     EXPECT_TRUE(Reduction::worthwhile(merge_arcs(5, with(complete_four(), {{4, 0, 0}}))));
+    // A complete graph of 60 nodes with one hanging node: 1 of 61 is too few.
+    std::vector<LocalArc> arcs;
+    for (std::uint32_t a = 1; a < 60; ++a) {
+        for (std::uint32_t b = 0; b < a; ++b) arcs.push_back({a, b, 0});
+    }
+    arcs.push_back({60, 0, 0});
+    EXPECT_FALSE(Reduction::worthwhile(merge_arcs(61, arcs)));
+    // Two hanging nodes of 62 are enough.
+    arcs.push_back({61, 0, 0});
+    EXPECT_TRUE(Reduction::worthwhile(merge_arcs(62, arcs)));
 }
 
 }  // namespace
