@@ -418,17 +418,24 @@ TEST(RunAnalysis, ANameTheFileExcludedAndTheWindowIncludedIsWeighed) {
         std::vector<std::string> weighed;
     };
     const Case cases[] = {
-        {"subjects = b;", table::SolverMode::ByCriteria,
-         [](Morvane& s) { s.click_subject("b"); }, {"a", "b", "c"}},
-        {"criteria = y;", table::SolverMode::BySubjects,
-         [](Morvane& s) { s.click_criterion("y"); }, {"x", "y", "z"}},
+        {"subjects = b;",
+         table::SolverMode::ByCriteria,
+         [](Morvane& s) { s.click_subject("b"); },
+         {"a", "b", "c"}},
+        {"criteria = y;",
+         table::SolverMode::BySubjects,
+         [](Morvane& s) { s.click_criterion("y"); },
+         {"x", "y", "z"}},
     };
     for (const auto& c : cases) {
         const varnel_testing::TempDir dir("morvane_state_");
         Morvane state;
-        state.load_file(dir.write("t.txt", "[objects]\nsubjects = a, b, c;\ncriteria = x, y, z;\n"
-                                           "[exclude]\n" + c.exclude + "\n"
-                                           "[data]\n0, 5, 9;\n1, 6, 10;\n4, 9, 13;\n"));
+        state.load_file(dir.write("t.txt",
+                                  "[objects]\nsubjects = a, b, c;\ncriteria = x, y, z;\n"
+                                  "[exclude]\n" +
+                                      c.exclude +
+                                      "\n"
+                                      "[data]\n0, 5, 9;\n1, 6, 10;\n4, 9, 13;\n"));
         ASSERT_EQ(state.load_error, std::nullopt);
         state.set_solver_mode(c.mode);
         c.click(state);
@@ -583,9 +590,10 @@ TEST(Clicks, FlipTheirEntryAndFollowTheSameNameInSelfDuality) {
 TEST(Clicks, OnlyACellWithAValueThatTheFileLeavesInFlips) {
     const varnel_testing::TempDir dir("morvane_state_");
     Morvane state;
-    state.load_file(dir.write("t.txt", "[objects]\nsubjects = a, b;\ncriteria = x, y;\n"
-                                       "[exclude]\ncells = (b,y);\n"
-                                       "[data]\n1, *;\n2, 3;\n"));
+    state.load_file(dir.write("t.txt",
+                              "[objects]\nsubjects = a, b;\ncriteria = x, y;\n"
+                              "[exclude]\ncells = (b,y);\n"
+                              "[data]\n1, *;\n2, 3;\n"));
     ASSERT_EQ(state.load_error, std::nullopt);
     state.click_subject("a");
     const struct {
@@ -603,8 +611,8 @@ TEST(Clicks, OnlyACellWithAValueThatTheFileLeavesInFlips) {
             << c.subject << c.criterion;
     }
     EXPECT_EQ(state.cell_included,
-              (std::map<table::CellName, bool>{{{"a", "x"}, false}, {{"b", "x"}, false},
-                                               {{"b", "y"}, false}}));
+              (std::map<table::CellName, bool>{
+                  {{"a", "x"}, false}, {{"b", "x"}, false}, {{"b", "y"}, false}}));
 }
 
 TEST(PanelTexts, ResultsFlowNormAndSaving) {

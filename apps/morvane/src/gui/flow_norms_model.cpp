@@ -26,7 +26,9 @@ int FlowNormsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(names_.size());
 }
 
-int FlowNormsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+int FlowNormsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 2;
+}
 
 const std::string& FlowNormsModel::text_of(int row) const {
     // A load empties the map before the window binds the new names.

@@ -80,7 +80,8 @@ class NormDelegate : public QStyledItemDelegate {
         editor->setAccessibleName(
             index.siblingAtColumn(FlowNormsModel::name_column).data().toString() + " flow norm");
         auto* self = const_cast<NormDelegate*>(this);
-        connect(editor, &QLineEdit::textEdited, self, [self, editor] { Q_EMIT self->commitData(editor); });
+        connect(editor, &QLineEdit::textEdited, self,
+                [self, editor] { Q_EMIT self->commitData(editor); });
         return editor;
     }
 };
@@ -140,9 +141,8 @@ FlowNormsWindow::FlowNormsWindow(Morvane& state, QWidget* parent)
     body->addWidget(close, 0, Qt::AlignLeft);
 }
 
-QTableView* FlowNormsWindow::add_norms(QVBoxLayout& body, const char* title,
-                                       FlowNormsModel& model, const char* name,
-                                       const char* accessible) {
+QTableView* FlowNormsWindow::add_norms(QVBoxLayout& body, const char* title, FlowNormsModel& model,
+                                       const char* name, const char* accessible) {
     body.addWidget(strong_label(title));
     auto* view = new NormsView;
     view->setObjectName(name);

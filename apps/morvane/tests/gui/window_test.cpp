@@ -66,8 +66,7 @@ class WindowTest : public QObject {
     // The names along a header of the grid, as the user reads them.
     QStringList headers(Qt::Orientation orientation) {
         const auto* model = grid()->model();
-        const int count =
-            orientation == Qt::Horizontal ? model->columnCount() : model->rowCount();
+        const int count = orientation == Qt::Horizontal ? model->columnCount() : model->rowCount();
         QStringList names;
         for (int section = 0; section < count; ++section) {
             names << model->headerData(section, orientation).toString();
@@ -80,9 +79,10 @@ class WindowTest : public QObject {
     }
 
     void click_header(Qt::Orientation orientation, int section) {
-        QHeaderView* header = orientation == Qt::Horizontal ? grid()->horizontalHeader()
-                                                            : grid()->verticalHeader();
-        const int middle = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+        QHeaderView* header =
+            orientation == Qt::Horizontal ? grid()->horizontalHeader() : grid()->verticalHeader();
+        const int middle =
+            header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
         const QPoint at = orientation == Qt::Horizontal ? QPoint(middle, header->height() / 2)
                                                         : QPoint(header->width() / 2, middle);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
@@ -235,7 +235,9 @@ class WindowTest : public QObject {
         const QFont d_font = header_font(Qt::Vertical, 3);
         QVERIFY(d_font.strikeOut());
         QVERIFY(!d_font.bold());
-        QCOMPARE(grid()->model()->headerData(3, Qt::Vertical, Qt::ForegroundRole)
+        QCOMPARE(grid()
+                     ->model()
+                     ->headerData(3, Qt::Vertical, Qt::ForegroundRole)
                      .value<QBrush>()
                      .color(),
                  QColor(255, 0, 0));
@@ -291,7 +293,9 @@ class WindowTest : public QObject {
         QCOMPARE(grid()->model()->rowCount(), 5);
         QCOMPARE(headers(Qt::Horizontal), (QStringList{"x", "y", "z", "weight"}));
         QCOMPARE(headers(Qt::Vertical), (QStringList{"a", "b", "c", "d", "weight"}));
-        QCOMPARE(grid()->model()->headerData(3, Qt::Horizontal, Qt::ForegroundRole)
+        QCOMPARE(grid()
+                     ->model()
+                     ->headerData(3, Qt::Horizontal, Qt::ForegroundRole)
                      .value<QBrush>()
                      .color(),
                  QColor(255, 255, 0));
@@ -338,8 +342,8 @@ class WindowTest : public QObject {
     // Whether `widget` shows whole: not cut by its parents, and inside the window.
     bool seen_whole(const QWidget& widget) {
         return widget.isVisible() && widget.visibleRegion() == QRegion(widget.rect()) &&
-               window_->rect().contains(QRect(widget.mapTo(window_.get(), QPoint(0, 0)),
-                                              widget.size()));
+               window_->rect().contains(
+                   QRect(widget.mapTo(window_.get(), QPoint(0, 0)), widget.size()));
     }
 
     // The run error shows whole under Run, its lines wrapped at the label's width, and Run
@@ -350,14 +354,7 @@ class WindowTest : public QObject {
         auto* error = child<QLabel>(*window_, "run_error");
         QCOMPARE(error->text(), message);
         QVERIFY(seen_whole(*error));
-        const QRect needed = error->fontMetrics().boundingRect(
-            QRect(0, 0, error->width(), 100000), Qt::TextWordWrap, message);
-        QVERIFY2(error->height() >= needed.height() && error->width() >= needed.width(),
-                 qPrintable(QString("%1x%2 < %3x%4")
-                                .arg(error->width())
-                                .arg(error->height())
-                                .arg(needed.width())
-                                .arg(needed.height())));
+        QCOMPARE(varnel_testing::room_lacking(*error), QString());
         QVERIFY(seen_whole(*child<QPushButton>(*window_, "run")));
         QVERIFY(seen_whole(*child<QCheckBox>(*window_, "save_markdown")));
     }
@@ -395,8 +392,9 @@ class WindowTest : public QObject {
             QCoreApplication::processEvents();
             const QSize screen = window.screen()->availableGeometry().size();
             const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
-            QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(),
-                     qPrintable(QString("%1: %2x%3").arg(size).arg(least.width()).arg(least.height())));
+            QVERIFY2(
+                least.width() <= screen.width() && least.height() <= screen.height(),
+                qPrintable(QString("%1: %2x%3").arg(size).arg(least.width()).arg(least.height())));
             QCOMPARE(window.size(), QSize(1200, 800));
             with_text<QCheckBox>(window, "💾 Save results (.md)")->click();
             for (const char* name : {"save_markdown", "run"}) {
@@ -459,7 +457,8 @@ class WindowTest : public QObject {
 
     // A table "t.txt" of the given subjects on the criteria x and y.
     std::string table_of(const QStringList& subjects) {
-        QString text = "[objects]\nsubjects = " + subjects.join(", ") + ";\ncriteria = x, y;\n[data]\n";
+        QString text =
+            "[objects]\nsubjects = " + subjects.join(", ") + ";\ncriteria = x, y;\n[data]\n";
         for (int row = 0; row < subjects.size(); ++row) {
             text += QString("%1, %2;\n").arg(row).arg(row + 1);
         }
@@ -527,8 +526,7 @@ class WindowTest : public QObject {
             QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(heading));
         }
         auto* subjects = child<QTableView>(*norms, "subjects_flow_norms");
-        QCOMPARE(rows_of(*subjects),
-                 (QStringList{"a=none", long_name + "=none", "c=none"}));
+        QCOMPARE(rows_of(*subjects), (QStringList{"a=none", long_name + "=none", "c=none"}));
         const QRect name = subjects->visualRect(subjects->model()->index(1, 0));
         QVERIFY(name.width() > subjects->fontMetrics().horizontalAdvance(long_name));
         QVERIFY(whole_rows_fit(*subjects));

@@ -237,8 +237,9 @@ class WindowTest : public QObject {
     // A message longer than the area is wide wraps, a word longer than a line (a long file
     // name) widens the list, which then scrolls: the whole text can be read.
     void aLongErrorShowsWhole() {
-        const QString name = "a_flow_file_whose_name_is_longer_than_the_output_area_of_the_"
-                             "window_is_wide_and_then_some_more_to_be_sure.dat";
+        const QString name =
+            "a_flow_file_whose_name_is_longer_than_the_output_area_of_the_"
+            "window_is_wide_and_then_some_more_to_be_sure.dat";
         type("file_path", name);
         QTest::mouseClick(run_button(), Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -246,14 +247,7 @@ class WindowTest : public QObject {
         const QString text = "Improper input formatting: \"" + name +
                              "\"\n  [Caused by] File not found: '" + name + "'.";
         QCOMPARE(error->text(), text);
-        const QRect needed = error->fontMetrics().boundingRect(
-            QRect(0, 0, error->width(), 100000), Qt::TextWordWrap, text);
-        QVERIFY2(error->width() >= needed.width() && error->height() >= needed.height(),
-                 qPrintable(QString("%1x%2 < %3x%4")
-                                .arg(error->width())
-                                .arg(error->height())
-                                .arg(needed.width())
-                                .arg(needed.height())));
+        QCOMPARE(varnel_testing::room_lacking(*error), QString());
         // Scrolled to the right, the end of its longest line comes into view.
         auto* area = child<QScrollArea>(*window_, "output_area");
         QTRY_VERIFY(area->horizontalScrollBar()->isVisible());
