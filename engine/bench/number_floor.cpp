@@ -10,7 +10,7 @@ namespace engine::bench {
 
 std::string read_whole_file(const std::string& path) {
     auto text = my::read_whole_file(path);
-    if (!text) throw std::runtime_error(path + ": " + my::os_error_text(text.error()));
+    if (!text) throw std::runtime_error(path + ": " + text.error().text());
     return std::move(*text);
 }
 

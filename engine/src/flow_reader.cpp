@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -339,8 +338,7 @@ tl::expected<FlowFile, std::string> load_graph_dsl(const std::string& path) {
     }
     auto text = my::read_whole_file(path);
     if (!text) {
-        return Error(
-            fmt::format(kFailedToRead, shown, std::system_category().message(text.error())));
+        return Error(fmt::format(kFailedToRead, shown, text.error().description()));
     }
     if (!my::is_valid_utf8(*text)) {
         return Error(fmt::format(kNotUtf8, shown));

@@ -383,6 +383,8 @@ TEST_F(FlowFileTest, FileMessagesInOrderOfPrecedence) {
     fs::create_symlink(dir_.file("nowhere.dat"), dangling);
     const std::string invalid = kDataDir + "/invalid_utf8.dat";
     const std::string faulty = dir_.write("faulty.dat", "[nodes]\nnodes_names = A,B\n");
+    const std::string fifo = dir_.file("fifo.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const ErrorCase cases[] = {
         {folder, "Expected a file but found a directory: '" + folder +
                      "'. Did you forget the .dat extension?"},
@@ -394,6 +396,8 @@ TEST_F(FlowFileTest, FileMessagesInOrderOfPrecedence) {
         {"", "File not found: ''."},
         {dir_.file("caf\xe9.dat"), "File not found: '" + dir_.file("caf\ufffd.dat") + "'."},
         {invalid, "Failed to read '" + invalid + "': stream did not contain valid UTF-8"},
+        {fifo, "Failed to read '" + fifo + "': Not a regular file"},
+        {"/dev/zero", "Failed to read '/dev/zero': Not a regular file"},
         {faulty, "[Warning] semicolon is missing at line: 'nodes_names = A,B' "},
     };
     for (const auto& c : cases) {

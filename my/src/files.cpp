@@ -35,25 +35,30 @@ std::string os_error_text(int error_number) {
     return fmt::format(kOsError, std::system_category().message(error_number), error_number);
 }
 
-tl::expected<std::string, int> read_whole_file(const std::string& path) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) return tl::unexpected(errno);
+std::string ReadError::description() const {
+    return number == 0 ? "Not a regular file" : std::system_category().message(number);
+}
+
+std::string ReadError::text() const { return number == 0 ? description() : os_error_text(number); }
+
+tl::expected<std::string, ReadError> read_whole_file(const std::string& path) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) return tl::unexpected(ReadError{errno});
     struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return tl::unexpected(ReadError{errno});
+    if (S_ISDIR(info.st_mode)) return tl::unexpected(ReadError{EISDIR});
+    if (!S_ISREG(info.st_mode)) return tl::unexpected(ReadError{0});
     std::string text;
     // One byte beyond the reported size, so that the read of a file that kept its size
     // fills less than the buffer and the next read finds the end at once.
-    if (::fstat(file.get(), &info) == 0 && info.st_size > 0) {
-        text.resize(static_cast<std::size_t>(info.st_size) + 1);
-    } else {
-        text.resize(4096);
-    }
+    text.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096);
     std::size_t filled = 0;
     while (true) {
         if (filled == text.size()) text.resize(2 * text.size());
         const ssize_t got = ::read(file.get(), text.data() + filled, text.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return tl::unexpected(errno);
+            return tl::unexpected(ReadError{errno});
         }
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);

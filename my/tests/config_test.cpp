@@ -1,6 +1,7 @@
 #include "my/config.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -51,6 +52,7 @@ TEST_F(ConfigTest, ReportsMissingUnreadableAndFaultyFiles) {
     fs::create_directory("folder.config");
     dir_.write("bad.config", "[paths]\nplot_script = a.R\nthis line is no key\n");
     dir_.write("open.config", "[paths\n");
+    ASSERT_EQ(::mkfifo("fifo.config", 0600), 0);
     struct Case {
         const char* name;
         const char* message;
@@ -58,6 +60,8 @@ TEST_F(ConfigTest, ReportsMissingUnreadableAndFaultyFiles) {
     const std::vector<Case> cases = {
         {"flow.config", "cannot open file flow.config"},
         {"folder.config", "cannot open file folder.config"},
+        {"fifo.config", "cannot open file fifo.config"},
+        {"/dev/zero", "cannot open file /dev/zero"},
         {"bad.config", "parse error at line 3 of bad.config"},
         {"open.config", "parse error at line 1 of open.config"},
     };

@@ -5,9 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "varnel_testing/temp_dir.hpp"
 
@@ -33,15 +31,41 @@ TEST(Files, ReadsEveryByteOfRegularFiles) {
 }
 
 TEST(Files, ReadsFilesThatReportNoSizeToTheirEnd) {
+    const auto text = my::read_whole_file("/proc/self/status");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(text->starts_with("Name:\tmy_files_test\n")) << text->substr(0, 40);
+    EXPECT_TRUE(text->ends_with("\n"));
+}
+
+// A FIFO without a writer would block the reader forever, /dev/zero would fill the memory.
+TEST(Files, RefusesWhatIsNeitherARegularFileNorAFolder) {
     const varnel_testing::TempDir dir("files_test_");
     const std::string fifo = dir.file("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string content(100000, 'p');
-    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << content; });
-    const auto text = my::read_whole_file(fifo);
-    writer.join();
-    ASSERT_TRUE(text.has_value());
-    EXPECT_EQ(*text, content);
+    const std::string link = dir.file("zero_link");
+    std::filesystem::create_symlink("/dev/zero", link);
+    for (const std::string& path :
+         {fifo, std::string("/dev/zero"), std::string("/dev/null"), link}) {
+        const auto text = my::read_whole_file(path);
+        ASSERT_FALSE(text.has_value()) << path;
+        EXPECT_EQ(text.error(), my::ReadError{0}) << path;
+    }
+}
+
+TEST(Files, ReadErrorsSayWhy) {
+    const struct {
+        my::ReadError error;
+        std::string description;
+        std::string text;
+    } cases[] = {
+        {{EACCES}, "Permission denied", "Permission denied (os error 13)"},
+        {{EISDIR}, "Is a directory", "Is a directory (os error 21)"},
+        {{0}, "Not a regular file", "Not a regular file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.error.description(), c.description);
+        EXPECT_EQ(c.error.text(), c.text);
+    }
 }
 
 TEST(Files, FailsWithTheErrorNumber) {
@@ -58,7 +82,7 @@ TEST(Files, FailsWithTheErrorNumber) {
     for (const auto& c : cases) {
         const auto text = my::read_whole_file(c.path);
         ASSERT_FALSE(text.has_value()) << c.path;
-        EXPECT_EQ(text.error(), c.error) << c.path;
+        EXPECT_EQ(text.error(), my::ReadError{c.error}) << c.path;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "morvane/config.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fmt/format.h>
 
@@ -102,7 +103,7 @@ TEST(ParseConfig, SizesFromSixToSeventyTwoAreTaken) {
     EXPECT_EQ(config->fonts.heading, 72.0f);
 }
 
-TEST(ReadConfig, MissingOrNotUtf8FileGivesTheDefaults) {
+TEST(ReadConfig, MissingNotUtf8OrNotRegularFileGivesTheDefaults) {
     const varnel_testing::TempDir dir("morvane_config_");
     const auto check_defaults = [](const Config& config) {
         EXPECT_EQ(config.fonts.body, 14.0f);
@@ -116,6 +117,10 @@ TEST(ReadConfig, MissingOrNotUtf8FileGivesTheDefaults) {
     std::string not_utf8 = kFull;
     not_utf8 += "# \xff\n";
     check_defaults(read_config(dir.write("config.toml", not_utf8)));
+    // A FIFO would block the start forever, /dev/zero would fill the memory.
+    ASSERT_EQ(::mkfifo(dir.file("fifo.toml").c_str(), 0600), 0);
+    check_defaults(read_config(dir.file("fifo.toml")));
+    check_defaults(read_config("/dev/zero"));
 }
 
 TEST(ReadConfig, ReadsAUsableFile) {

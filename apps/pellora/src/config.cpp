@@ -27,7 +27,7 @@ tl::expected<Config, std::string> read_config(const std::string& file_name) {
         return tl::unexpected(fmt::format(kCannotBuildConfig, file_name, why));
     };
     const auto content = my::read_whole_file(file_name);
-    if (!content) return fail(my::os_error_text(content.error()));
+    if (!content) return fail(content.error().text());
 
     const auto values = my::parse_ini(*content);
     if (!values) return fail(fmt::format(kInvalidIni, values.error()));

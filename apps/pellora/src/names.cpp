@@ -30,7 +30,7 @@ tl::expected<std::vector<std::string>, std::string> read_names(
         return tl::unexpected(fmt::format(kCannotReadNames, path.string(), why));
     };
     const auto text = my::read_whole_file(path.string());
-    if (!text) return fail(my::os_error_text(text.error()));
+    if (!text) return fail(text.error().text());
     if (!my::is_valid_utf8(*text)) return fail(std::string(kNamesNotUtf8));
     auto names = tokenise_names(*text);
     if (names.size() < 3) {

@@ -1,6 +1,7 @@
 #include "pellora/config.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -53,6 +54,8 @@ TEST(ReadConfig, FailuresNameTheFile) {
     write(dir / "bad.config", "[paths]\nthis line has no equals sign\n");
     const std::string bad = (dir / "bad.config").string();
     const std::string missing = (dir / "rovude.config").string();
+    const std::string fifo = (dir / "fifo.config").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string file;
         std::string message;
@@ -61,6 +64,8 @@ TEST(ReadConfig, FailuresNameTheFile) {
         {missing, "Cannot build config '" + missing + "': No such file or directory (os error 2)"},
         {dir.string(), "Cannot build config '" + dir.string() + "': Is a directory (os error 21)"},
         {bad, "Cannot build config '" + bad + "': invalid INI syntax on line 2"},
+        {fifo, "Cannot build config '" + fifo + "': Not a regular file"},
+        {"/dev/zero", "Cannot build config '/dev/zero': Not a regular file"},
     };
     for (const auto& c : cases) {
         const auto config = read_config(c.file);

@@ -1,10 +1,13 @@
 #include "pellora/names.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "varnel_testing/temp_dir.hpp"
 
 namespace pellora {
 namespace {
@@ -34,6 +37,10 @@ TEST(ReadNames, ReadsTheResolvedFile) {
 TEST(ReadNames, Failures) {
     const std::filesystem::path data = TEST_DATA_DIR;
     const std::string data_dir = std::filesystem::canonical(data).string();
+    // A FIFO would block the start forever, /dev/zero would fill the memory.
+    const varnel_testing::TempDir dir("pellora_names_");
+    const std::string fifo = dir.file("names.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string names_file;
         std::string message;
@@ -46,6 +53,8 @@ TEST(ReadNames, Failures) {
         {".", "Cannot read names file '" + data_dir + "': Is a directory (os error 21)"},
         {"names_not_utf8.txt", "Cannot read names file '" + data_dir +
                                    "/names_not_utf8.txt': stream did not contain valid UTF-8"},
+        {fifo, "Cannot read names file '" + fifo + "': Not a regular file"},
+        {"/dev/zero", "Cannot read names file '/dev/zero': Not a regular file"},
     };
     for (const auto& c : cases) {
         const auto names = read_names(data, c.names_file);

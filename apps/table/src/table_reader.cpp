@@ -162,7 +162,7 @@ std::vector<Record> trimmed(std::vector<Record> records) {
 // The whole file, or the system's description of why it cannot be read.
 tl::expected<std::string, std::string> read_file_text(const std::string& path) {
     auto text = my::read_whole_file(path);
-    if (!text) return tl::unexpected(my::os_error_text(text.error()));
+    if (!text) return tl::unexpected(text.error().text());
     return std::move(*text);
 }
 
@@ -556,8 +556,8 @@ tl::expected<TableFile, std::string> txt_load_table_builder(const my::Sections& 
 tl::expected<void, std::string> check_bad_rows(const std::string& path) {
     auto text = my::read_whole_file(path);
     // A folder opens like a file and yields no record; the presence check names it next.
-    if (!text && text.error() == EISDIR) return {};
-    if (!text) return fail(my::os_error_text(text.error()));
+    if (!text && text.error().number == EISDIR) return {};
+    if (!text) return fail(text.error().text());
     auto records = csv_records(*text, ';');
     if (!records) return fail(std::move(records.error()));
     std::vector<std::size_t> blank;

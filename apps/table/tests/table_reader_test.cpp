@@ -3,6 +3,7 @@
 #include "table/table_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -667,6 +668,32 @@ TEST(ReadTableData, FolderAndMissingFiles) {
     EXPECT_EQ(read_table_data(args).error(), "[I/O ERROR] File: '" + args.file + "' not found");
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
+}
+
+// A FIFO would block the window forever, /dev/zero would fill the memory.
+TEST(ReadTableData, FifosAndDevicesAreRefused) {
+    const varnel_testing::TempDir folder("table_reader_");
+    for (const std::string name : {"fifo.txt", "fifo.csv"}) {
+        ASSERT_EQ(::mkfifo(folder.file(name).c_str(), 0600), 0);
+    }
+    fs::create_symlink("/dev/zero", folder.path() / "zero.txt");
+    fs::create_symlink("/dev/zero", folder.path() / "zero.csv");
+    for (const std::string name : {"fifo.txt", "fifo.csv", "zero.txt", "zero.csv"}) {
+        engine::TableArgs args;
+        args.file = folder.file(name);
+        testing::internal::CaptureStderr();
+        const auto file = read_table_data(args);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(file) << name;
+        if (name.ends_with(".csv")) {
+            EXPECT_EQ(file.error(), "Not a regular file") << name;
+            EXPECT_EQ(err, "\n[Error] reading csv file '" + args.file +
+                               "'\n[Caused by] Not a regular file\n\n");
+        } else {
+            EXPECT_EQ(file.error(), "Could not read file: '" + args.file + "'") << name;
+            EXPECT_EQ(err, "") << name;
+        }
+    }
 }
 
 }  // namespace
