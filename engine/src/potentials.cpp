@@ -34,14 +34,16 @@ void turn_negative_arcs(Graph& graph) {
     }
 }
 
-// Degrees between observed and fitted flows, to 2 decimals; not a number when either is all
-// zeros.
-double fit_angle(const std::vector<double>& b, const std::vector<double>& f) {
+// Degrees between the observed flows and the fitted ones (x_head − x_tail), to 2 decimals;
+// not a number when either is all zeros.
+double fit_angle(const std::vector<LocalArc>& arcs, const std::vector<double>& x) {
     double dot = 0.0, bb = 0.0, ff = 0.0;
-    for (std::size_t r = 0; r < b.size(); ++r) {
-        dot += b[r] * f[r];
-        bb += b[r] * b[r];
-        ff += f[r] * f[r];
+    for (const LocalArc& arc : arcs) {
+        const double b = arc.flow;
+        const double f = x[arc.head] - x[arc.tail];
+        dot += b * f;
+        bb += b * b;
+        ff += f * f;
     }
     double cosine = dot / (std::sqrt(bb) * std::sqrt(ff));
     if (cosine > 1.0) cosine = 1.0;
@@ -87,14 +89,12 @@ std::optional<std::string> missing_end(const LocalIndex& columns, const Arc& arc
     return std::nullopt;
 }
 
-// The arcs in local numbering and their flows, on several threads for a large component;
-// on failure the message of the first arc that has no local end.
-tl::expected<std::vector<LocalArc>, std::string> local_arcs(const Graph& sub,
-                                                            std::vector<double>& flows) {
+// The arcs in local numbering, on several threads for a large component; on failure the
+// message of the first arc that has no local end.
+tl::expected<std::vector<LocalArc>, std::string> local_arcs(const Graph& sub) {
     const LocalIndex columns(sub.nodes);
     const auto m = static_cast<std::ptrdiff_t>(sub.arcs.size());
     std::vector<LocalArc> local(sub.arcs.size());
-    flows.resize(sub.arcs.size());
     const double missing = parallel_sum(m, 2 * sub.arcs.size(), [&](std::ptrdiff_t a) {
         const auto k = static_cast<std::size_t>(a);
         const Arc& arc = sub.arcs[k];
@@ -102,7 +102,6 @@ tl::expected<std::vector<LocalArc>, std::string> local_arcs(const Graph& sub,
         const auto tail = columns.find(arc.tail);
         if (!head || !tail) return 1.0;
         local[k] = LocalArc{*head, *tail, arc.flow};
-        flows[k] = arc.flow;
         return 0.0;
     });
     if (missing > 0.0) {
@@ -111,6 +110,20 @@ tl::expected<std::vector<LocalArc>, std::string> local_arcs(const Graph& sub,
         }
     }
     return local;
+}
+
+// The arc flows and the fitted flows, in arc order.
+OrdinalInconsistency fit_data(const std::vector<LocalArc>& local, const std::vector<double>& x) {
+    OrdinalInconsistency fit;
+    const auto m = static_cast<std::ptrdiff_t>(local.size());
+    fit.flows.resize(local.size());
+    fit.projections.resize(local.size());
+    parallel_for(m, 2 * local.size(), [&](std::ptrdiff_t a) {
+        const auto k = static_cast<std::size_t>(a);
+        fit.flows[k] = local[k].flow;
+        fit.projections[k] = x[local[k].head] - x[local[k].tail];
+    });
+    return fit;
 }
 
 SpanningTree tree_with_chords(const Graph& sub) {
@@ -129,27 +142,20 @@ std::future<SpanningTree> start_tree(const Graph& sub) {
                      [&sub] { return tree_with_chords(sub); });
 }
 
-// The component's potentials within `tolerance`, with the bound they reached in `reached`.
-tl::expected<OrdinalInconsistency, std::string> solve_within(Graph& sub, Graph& full,
-                                                             const GraphCosmetics& cosmetics,
-                                                             double tolerance, double& reached) {
-    OrdinalInconsistency fit;
-    const auto local = local_arcs(sub, fit.flows);
-    if (!local) return tl::unexpected(local.error());
-
+// The component's potentials within `tolerance` from its arcs in local numbering, with the
+// bound they reached in `reached`; the fit data is made only when asked for (`fit`).
+tl::expected<void, std::string> solve_within(Graph& sub, const std::vector<LocalArc>& local,
+                                             Graph& full, const GraphCosmetics& cosmetics,
+                                             double tolerance, double& reached,
+                                             OrdinalInconsistency* fit) {
     SolveOptions options;
     options.tolerance = tolerance;
-    const auto solved = solve_component(sub.nodes.size(), *local, options);
+    const auto solved = solve_component(sub.nodes.size(), local, options);
     if (!solved) return tl::unexpected(fmt::format("{}: {}", sub.name, solved.error()));
     reached = solved->error_bound;
     const std::vector<double>& x = solved->potentials;
-    const auto m = static_cast<std::ptrdiff_t>(local->size());
-    fit.projections.resize(local->size());
-    parallel_for(m, 2 * local->size(), [&](std::ptrdiff_t a) {
-        const LocalArc& arc = (*local)[static_cast<std::size_t>(a)];
-        fit.projections[static_cast<std::size_t>(a)] = x[arc.head] - x[arc.tail];
-    });
-    sub.inc_angles[0] = fit_angle(fit.flows, fit.projections);
+    if (fit) *fit = fit_data(local, x);
+    sub.inc_angles[0] = fit_angle(local, x);
 
     for (std::size_t k = 0; k < sub.nodes.size(); ++k) sub.nodes[k].potential = x[k];
     set_weights(sub, cosmetics.base);
@@ -164,6 +170,19 @@ tl::expected<OrdinalInconsistency, std::string> solve_within(Graph& sub, Graph& 
         target.weight = node.weight;
         target.log_weight = node.log_weight;
     }
+    return {};
+}
+
+// The same from the sub-graph's own arcs, put in local numbering for this solve only.
+tl::expected<OrdinalInconsistency, std::string> solve_arcs_within(Graph& sub, Graph& full,
+                                                                  const GraphCosmetics& cosmetics,
+                                                                  double tolerance,
+                                                                  double& reached) {
+    const auto local = local_arcs(sub);
+    if (!local) return tl::unexpected(local.error());
+    OrdinalInconsistency fit;
+    auto solved = solve_within(sub, *local, full, cosmetics, tolerance, reached, &fit);
+    if (!solved) return tl::unexpected(std::move(solved.error()));
     return fit;
 }
 
@@ -179,45 +198,123 @@ std::optional<double> stretch_tolerance(const Graph& graph, const GraphCosmetics
                                hi - lo);
 }
 
+void drop(std::vector<Arc>& arcs) { std::vector<Arc>().swap(arcs); }
+
+// The sub-graphs of the components to solve, in component order. A component of every node
+// holds the graph's own arcs while it lives, instead of a copy of them, and gives them back
+// after: for the largest graphs they are most of their memory.
+class ComponentGraphs {
+  public:
+    explicit ComponentGraphs(Graph& graph) : graph_(graph) {
+        const auto& components = graph.components;
+        lent_ = components.size() == 1 && graph.nodes.size() >= 2 &&
+                components.front().size() == graph.nodes.size();
+        if (!lent_) {
+            subs_ = restrict_to_components(graph);
+            return;
+        }
+        Graph sub;
+        sub.name = graph.name;
+        sub.nodes = graph.nodes;
+        sub.arcs = std::move(graph.arcs);
+        subs_.push_back(ComponentGraph{0, std::move(sub)});
+    }
+    ~ComponentGraphs() {
+        if (lent_) graph_.arcs = std::move(subs_.front().graph.arcs);
+    }
+    ComponentGraphs(const ComponentGraphs&) = delete;
+    ComponentGraphs& operator=(const ComponentGraphs&) = delete;
+
+    std::vector<ComponentGraph>& subs() { return subs_; }
+    // Whether the graph's arcs are the sub-graph's; else the sub-graphs hold copies.
+    bool lent() const { return lent_; }
+
+  private:
+    Graph& graph_;
+    bool lent_ = false;
+    std::vector<ComponentGraph> subs_;
+};
+
+// Solves every component, then again each one whose bound does not cover its potentials
+// once stretched onto the x range: a stretch magnifies every error by its slope, known only
+// once every component is solved. `solve(k, tolerance, reached, again)` solves the k-th
+// component to `tolerance`, with the bound it reached in `reached`.
+template <typename Solve>
+tl::expected<void, std::string> solve_each(Graph& graph, const GraphCosmetics& cosmetics,
+                                           std::vector<ComponentGraph>& components, Solve solve) {
+    std::vector<double> reached(components.size(), 0.0);
+    const double tolerance = potential_tolerance(cosmetics.base);
+    for (std::size_t k = 0; k < components.size(); ++k) {
+        auto& [c, sub] = components[k];
+        sub.name = fmt::format("Comp_{} of '{}'", c + 1, graph.name);
+        if (auto solved = solve(k, tolerance, reached[k], false); !solved) return solved;
+        graph.inc_angles[c] = sub.inc_angles.at(0);
+    }
+    const auto stretched = stretch_tolerance(graph, cosmetics);
+    if (!stretched) return {};
+    for (std::size_t k = 0; k < components.size(); ++k) {
+        if (reached[k] <= *stretched) continue;
+        if (auto solved = solve(k, *stretched, reached[k], true); !solved) return solved;
+        graph.inc_angles[components[k].number] = components[k].graph.inc_angles.at(0);
+    }
+    return {};
+}
+
+using Solved = tl::expected<void, std::string>;
+
 }  // namespace
 
 tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Graph& full,
                                                                 const GraphCosmetics& cosmetics) {
     double reached = 0.0;
-    return solve_within(sub, full, cosmetics, potential_tolerance(cosmetics.base), reached);
+    return solve_arcs_within(sub, full, cosmetics, potential_tolerance(cosmetics.base), reached);
 }
 
 tl::expected<Solution, std::string> solve_by_components(Graph& graph,
                                                         const GraphCosmetics& cosmetics) {
     turn_negative_arcs(graph);
     Solution solution;
-    std::vector<ComponentGraph> components = restrict_to_components(graph);
-    std::vector<double> reached(components.size(), 0.0);
-    const double tolerance = potential_tolerance(cosmetics.base);
-    for (std::size_t k = 0; k < components.size(); ++k) {
-        auto& [c, sub] = components[k];
-        sub.name = fmt::format("Comp_{} of '{}'", c + 1, graph.name);
-        std::future<SpanningTree> tree = start_tree(sub);
-        auto fit = solve_within(sub, graph, cosmetics, tolerance, reached[k]);
-        if (!fit) return tl::unexpected(fit.error());
-        solution.fits.emplace(c, std::move(*fit));
-        graph.inc_angles[c] = sub.inc_angles.at(0);
-        solution.trees.emplace(c, tree.get());
-    }
-    // A stretch onto the x range magnifies every error by its slope, known only once every
-    // component is solved: a component whose bound does not cover the stretched values is
-    // solved again to the tighter tolerance.
-    if (const auto stretched = stretch_tolerance(graph, cosmetics)) {
-        for (std::size_t k = 0; k < components.size(); ++k) {
-            if (reached[k] <= *stretched) continue;
-            auto& [c, sub] = components[k];
-            auto fit = solve_within(sub, graph, cosmetics, *stretched, reached[k]);
-            if (!fit) return tl::unexpected(fit.error());
-            solution.fits.at(c) = std::move(*fit);
-            graph.inc_angles[c] = sub.inc_angles.at(0);
-        }
-    }
+    ComponentGraphs graphs(graph);
+    auto& components = graphs.subs();
+    auto solved = solve_each(graph, cosmetics, components,
+                             [&](std::size_t k, double tolerance, double& reached, bool again) {
+                                 auto& [c, sub] = components[k];
+                                 std::future<SpanningTree> tree;
+                                 if (!again) tree = start_tree(sub);
+                                 auto fit = solve_arcs_within(sub, graph, cosmetics, tolerance,
+                                                              reached);
+                                 if (!fit) return Solved(tl::unexpect, std::move(fit.error()));
+                                 solution.fits.insert_or_assign(c, std::move(*fit));
+                                 if (!again) solution.trees.emplace(c, tree.get());
+                                 return Solved();
+                             });
+    if (!solved) return tl::unexpected(std::move(solved.error()));
     return solution;
+}
+
+tl::expected<void, std::string> solve_node_values_by_components(Graph& graph,
+                                                                const GraphCosmetics& cosmetics) {
+    turn_negative_arcs(graph);
+    ComponentGraphs graphs(graph);
+    if (!graphs.lent()) drop(graph.arcs);
+    auto& components = graphs.subs();
+    // Each component's arcs in the solver's form, kept for a second solve only when the x
+    // range may ask for one; the sub-graph's own arcs are let go as soon as they are made.
+    std::vector<std::vector<LocalArc>> locals(components.size());
+    return solve_each(graph, cosmetics, components,
+                      [&](std::size_t k, double tolerance, double& reached, bool again) {
+                          Graph& sub = components[k].graph;
+                          if (!again) {
+                              auto local = local_arcs(sub);
+                              if (!local) return Solved(tl::unexpect, std::move(local.error()));
+                              drop(sub.arcs);
+                              locals[k] = std::move(*local);
+                          }
+                          auto solved = solve_within(sub, locals[k], graph, cosmetics, tolerance,
+                                                     reached, nullptr);
+                          if (!cosmetics.xrange) std::vector<LocalArc>().swap(locals[k]);
+                          return solved;
+                      });
 }
 
 PotentialStretch::PotentialStretch(const Graph& graph, const GraphCosmeticsArgs& options)

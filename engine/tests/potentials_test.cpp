@@ -111,6 +111,38 @@ TEST(SolveByComponents, NotANumberFlowGivesNotANumberPotentials) {
     for (const Node& node : graph.nodes) EXPECT_TRUE(std::isnan(node.potential));
 }
 
+TEST(SolveNodeValuesByComponents, GivesTheSolvesValuesAndLeavesNoArcs) {
+    const Graph graphs[] = {
+        // One component of every node, solved on the graph's own arcs.
+        make_graph({"A", "B", "C"}, {{0, 1, 1.0}, {1, 2, 2.0}, {0, 2, -4.0}}),
+        // Two components and an isolated node, each component cut out.
+        make_graph({"A", "B", "C", "D", "E"}, {{0, 1, 1.0}, {2, 3, 2.0}, {3, 2, 1.0}}),
+    };
+    GraphCosmetics stretched;
+    // A wide x range asks every component for a second, tighter solve.
+    stretched.xrange = Range{0.0, 1e9};
+    for (const GraphCosmetics& cosmetics : {GraphCosmetics{}, stretched}) {
+        for (const Graph& graph : graphs) {
+            Graph full = graph;
+            prepare_graph_for_solver(full, cosmetics);
+            set_connected_components(full);
+            ASSERT_TRUE(solve_by_components(full, cosmetics));
+            Graph values_only = graph;
+            prepare_graph_for_solver(values_only, cosmetics);
+            set_connected_components(values_only);
+            ASSERT_TRUE(solve_node_values_by_components(values_only, cosmetics));
+            EXPECT_TRUE(values_only.arcs.empty());
+            EXPECT_EQ(values_only.inc_angles, full.inc_angles);
+            ASSERT_EQ(values_only.nodes.size(), full.nodes.size());
+            for (std::size_t k = 0; k < full.nodes.size(); ++k) {
+                EXPECT_EQ(values_only.nodes[k].potential, full.nodes[k].potential);
+                EXPECT_EQ(values_only.nodes[k].weight, full.nodes[k].weight);
+                EXPECT_EQ(values_only.nodes[k].log_weight, full.nodes[k].log_weight);
+            }
+        }
+    }
+}
+
 TEST(SolvePotential, ReportsArcOutsideTheSubGraph) {
     Graph full = make_graph({"A", "B", "C"}, {{0, 1, 1.0}, {1, 2, 1.0}});
     Graph sub = full;

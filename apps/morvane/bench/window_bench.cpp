@@ -4,6 +4,7 @@
 //   morvane_window_bench                                           shows the empty window
 //   morvane_window_bench <table.txt>                               loads it, first paint
 //   morvane_window_bench <table.txt> --run                         then Run by criteria, paint
+//   morvane_window_bench <table.txt> --run subjects                the same by subjects
 //   morvane_window_bench <table.txt> --flow-norms                  then opens Flow norms, paint
 //
 // Every variant paints the window once (grab) and ends; run it with
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "morvane/gui/look.hpp"
 #include "morvane/gui/main_window.hpp"
@@ -55,6 +57,11 @@ int main(int argc, char** argv) {
         window.findChild<QWidget*>("flow_norms_window")->grab();
     }
     if (then == "--run") {
+        if (argc > 3 && std::string(argv[3]) == "subjects") {
+            for (auto* mode : window.findChildren<QRadioButton*>()) {
+                if (mode->text() == "By Subjects") mode->click();
+            }
+        }
         window.findChild<QPushButton*>("run")->click();
         if (window.state().run_error) {
             std::cerr << *window.state().run_error << '\n';

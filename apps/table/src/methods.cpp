@@ -182,7 +182,7 @@ tl::expected<NodeValues, std::string> step(const Analysis& analysis,
     }
     engine::prepare_graph_for_solver(graph, cosmetics);
     engine::set_connected_components(graph);
-    if (auto solved = engine::solve_by_components(graph, cosmetics); !solved) {
+    if (auto solved = engine::solve_node_values_by_components(graph, cosmetics); !solved) {
         return tl::unexpected(std::move(solved.error()));
     }
     if (auto stored = (output.*M::store_weights)(engine::get_nodes_weights(graph)); !stored) {

@@ -16,9 +16,10 @@ std::vector<std::string> names_of(const std::vector<Entity>& entities) {
     return names;
 }
 
-// The graph of the entity's whole line over every entity across, no exclusion applied.
+// The entity's whole line, over every entity across; fails for an index past the last
+// entity, and when the table gave no full line for it.
 template <typename Side>
-tl::expected<engine::Graph, std::string> full_graph(const TableData& table, std::size_t index) {
+tl::expected<const Values*, std::string> full_line(const TableData& table, std::size_t index) {
     const auto& entities = table.*Side::entities;
     const auto& across = table.*Side::Across::entities;
     if (index >= entities.size()) {
@@ -33,7 +34,17 @@ tl::expected<engine::Graph, std::string> full_graph(const TableData& table, std:
         return tl::unexpected(
             fmt::format(fmt::runtime(Side::short_line), entity.name, held, across.size()));
     }
-    return line_graph(entity.name, names_of(across), held == 0 ? Values{} : line->second);
+    static const Values kNone;
+    return held == 0 ? &kNone : &line->second;
+}
+
+// The graph of the entity's whole line over every entity across, no exclusion applied.
+template <typename Side>
+tl::expected<engine::Graph, std::string> full_graph(const TableData& table, std::size_t index) {
+    const auto line = full_line<Side>(table, index);
+    if (!line) return tl::unexpected(std::move(line.error()));
+    return line_graph((table.*Side::entities)[index].name,
+                      names_of(table.*Side::Across::entities), **line);
 }
 
 template <typename Side>
@@ -43,6 +54,16 @@ tl::expected<void, std::string> collect_full_graphs(TableData& table) {
         auto graph = full_graph<Side>(table, index);
         if (!graph) return tl::unexpected(std::move(graph.error()));
         (table.*Side::full_graphs).insert_or_assign(entities[index].name, std::move(*graph));
+    }
+    return {};
+}
+
+template <typename Side>
+tl::expected<void, std::string> check_full_lines(const TableData& table) {
+    for (std::size_t index = 0; index < (table.*Side::entities).size(); ++index) {
+        if (auto line = full_line<Side>(table, index); !line) {
+            return tl::unexpected(std::move(line.error()));
+        }
     }
     return {};
 }
@@ -85,6 +106,14 @@ tl::expected<void, std::string> TableData::collect_criteria_graphs() {
 
 tl::expected<void, std::string> TableData::collect_subjects_graphs() {
     return collect_full_graphs<SubjectsSide>(*this);
+}
+
+tl::expected<void, std::string> TableData::check_criteria_lines() const {
+    return check_full_lines<CriteriaSide>(*this);
+}
+
+tl::expected<void, std::string> TableData::check_subjects_lines() const {
+    return check_full_lines<SubjectsSide>(*this);
 }
 
 }  // namespace table

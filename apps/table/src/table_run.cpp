@@ -46,8 +46,8 @@ engine::TableArgs run_args(const RunRequest& request) {
     return args;
 }
 
-// The table model with its exclusions, its lines checked by the graph collections; a failure
-// names its step.
+// The table model with its exclusions, its lines checked as the graph collections check
+// them; a failure names its step.
 tl::expected<TableData, std::string> build_table(TableBuilder builder,
                                                  const engine::TableArgs& args) {
     const auto step_failed = [](std::string_view prefix, const std::string& message) {
@@ -58,17 +58,12 @@ tl::expected<TableData, std::string> build_table(TableBuilder builder,
     }
     auto table = std::move(builder).build_table_data();
     if (!table) return step_failed(kBuildStep, table.error());
-    if (auto collected = table->collect_criteria_graphs(); !collected) {
-        return step_failed(kCriteriaGraphStep, collected.error());
+    if (auto checked = table->check_criteria_lines(); !checked) {
+        return step_failed(kCriteriaGraphStep, checked.error());
     }
-    if (auto collected = table->collect_subjects_graphs(); !collected) {
-        return step_failed(kSubjectsGraphStep, collected.error());
+    if (auto checked = table->check_subjects_lines(); !checked) {
+        return step_failed(kSubjectsGraphStep, checked.error());
     }
-    // The collections check every line; nothing in the run reads the full graphs afterwards
-    // (the analysis builds its own over the entities not excluded), and a large table's are
-    // as big as the joined graph.
-    table->criteria_graphs.clear();
-    table->subjects_graphs.clear();
     return table;
 }
 

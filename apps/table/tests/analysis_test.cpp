@@ -79,6 +79,13 @@ TEST(TableGraphs, Messages) {
     table.subject_rows.erase("s2");
     EXPECT_EQ(table.collect_subjects_graphs().error(),
               "Row of subject 's2' holds 0 values for 3 criteria");
+    // The run checks the lines without building the graphs, with the same messages.
+    EXPECT_EQ(table.check_subjects_lines().error(),
+              "Row of subject 's2' holds 0 values for 3 criteria");
+    EXPECT_TRUE(table.check_criteria_lines());
+    table.criterion_columns.at("d").pop_back();
+    EXPECT_EQ(table.check_criteria_lines().error(),
+              "Column of criterion 'd' holds 3 values for 4 subjects");
     TableData no_subjects;
     no_subjects.criteria = {{"c", 0}};
     ASSERT_TRUE(no_subjects.collect_criteria_graphs());

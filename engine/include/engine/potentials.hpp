@@ -27,6 +27,12 @@ struct Solution {
 tl::expected<Solution, std::string> solve_by_components(Graph& graph,
                                                         const GraphCosmetics& cosmetics);
 
+// The same solve for a caller that reads only the nodes' values and the fit angles (the table
+// analysis): no spanning tree and no fit data are made, and the graph's arcs are let go as
+// soon as the solver has its own copy of them, so the graph is left without arcs.
+tl::expected<void, std::string> solve_node_values_by_components(Graph& graph,
+                                                                const GraphCosmetics& cosmetics);
+
 // Solves one component's sub-graph (two or more nodes, at least one arc) and copies the
 // values back to the full graph's nodes by their idx. Fails with "{sub-graph name}: " and
 // the solver's reason when no method reaches the precision of the printed potentials.

@@ -86,6 +86,13 @@ struct TableData {
     // the first failure ends the collection.
     tl::expected<void, std::string> collect_criteria_graphs();
     tl::expected<void, std::string> collect_subjects_graphs();
+
+    // What the two collections check, without their graphs: the first criterion (subject)
+    // whose whole line the table does not give fails with the collection's message. A run
+    // checks the lines this way, as no step of it reads the full graphs, which for a large
+    // table are as big as every graph of its analysis.
+    tl::expected<void, std::string> check_criteria_lines() const;
+    tl::expected<void, std::string> check_subjects_lines() const;
 };
 
 // The comparison graph of one line of values: nodes named `node_names` with idx 0, 1, ...;
