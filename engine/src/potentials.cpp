@@ -16,8 +16,8 @@
 #include "engine/solver.hpp"
 #include "laplacian.hpp"
 #include "local_index.hpp"
-#include "parallel.hpp"
 #include "my/numbers.hpp"
+#include "parallel.hpp"
 
 namespace engine {
 
@@ -276,18 +276,17 @@ tl::expected<Solution, std::string> solve_by_components(Graph& graph,
     Solution solution;
     ComponentGraphs graphs(graph);
     auto& components = graphs.subs();
-    auto solved = solve_each(graph, cosmetics, components,
-                             [&](std::size_t k, double tolerance, double& reached, bool again) {
-                                 auto& [c, sub] = components[k];
-                                 std::future<SpanningTree> tree;
-                                 if (!again) tree = start_tree(sub);
-                                 auto fit = solve_arcs_within(sub, graph, cosmetics, tolerance,
-                                                              reached);
-                                 if (!fit) return Solved(tl::unexpect, std::move(fit.error()));
-                                 solution.fits.insert_or_assign(c, std::move(*fit));
-                                 if (!again) solution.trees.emplace(c, tree.get());
-                                 return Solved();
-                             });
+    const auto solve = [&](std::size_t k, double tolerance, double& reached, bool again) {
+        auto& [c, sub] = components[k];
+        std::future<SpanningTree> tree;
+        if (!again) tree = start_tree(sub);
+        auto fit = solve_arcs_within(sub, graph, cosmetics, tolerance, reached);
+        if (!fit) return Solved(tl::unexpect, std::move(fit.error()));
+        solution.fits.insert_or_assign(c, std::move(*fit));
+        if (!again) solution.trees.emplace(c, tree.get());
+        return Solved();
+    };
+    auto solved = solve_each(graph, cosmetics, components, solve);
     if (!solved) return tl::unexpected(std::move(solved.error()));
     return solution;
 }
@@ -301,20 +300,19 @@ tl::expected<void, std::string> solve_node_values_by_components(Graph& graph,
     // Each component's arcs in the solver's form, kept for a second solve only when the x
     // range may ask for one; the sub-graph's own arcs are let go as soon as they are made.
     std::vector<std::vector<LocalArc>> locals(components.size());
-    return solve_each(graph, cosmetics, components,
-                      [&](std::size_t k, double tolerance, double& reached, bool again) {
-                          Graph& sub = components[k].graph;
-                          if (!again) {
-                              auto local = local_arcs(sub);
-                              if (!local) return Solved(tl::unexpect, std::move(local.error()));
-                              drop(sub.arcs);
-                              locals[k] = std::move(*local);
-                          }
-                          auto solved = solve_within(sub, locals[k], graph, cosmetics, tolerance,
-                                                     reached, nullptr);
-                          if (!cosmetics.xrange) std::vector<LocalArc>().swap(locals[k]);
-                          return solved;
-                      });
+    const auto solve = [&](std::size_t k, double tolerance, double& reached, bool again) {
+        Graph& sub = components[k].graph;
+        if (!again) {
+            auto local = local_arcs(sub);
+            if (!local) return Solved(tl::unexpect, std::move(local.error()));
+            drop(sub.arcs);
+            locals[k] = std::move(*local);
+        }
+        auto solved = solve_within(sub, locals[k], graph, cosmetics, tolerance, reached, nullptr);
+        if (!cosmetics.xrange) std::vector<LocalArc>().swap(locals[k]);
+        return solved;
+    };
+    return solve_each(graph, cosmetics, components, solve);
 }
 
 PotentialStretch::PotentialStretch(const Graph& graph, const GraphCosmeticsArgs& options)

@@ -1,5 +1,6 @@
 #include "engine/potentials_run.hpp"
 
+#include <new>
 #include <ostream>
 #include <utility>
 
@@ -77,14 +78,19 @@ tl::expected<my::AppConfig, std::string> load_run_config(const std::string& path
     return config;
 }
 
-tl::expected<void, RunFailure> run_potentials(FlowArgs& args, const my::AppConfig& config,
-                                              my::OutputSink& sink, const RunSettings& settings) {
+namespace {
+
+// The steps of run_potentials; `graph_size` is set once the flow file is read.
+tl::expected<void, RunFailure> run_steps(FlowArgs& args, const my::AppConfig& config,
+                                         my::OutputSink& sink, const RunSettings& settings,
+                                         std::optional<GraphSize>& graph_size) {
     auto flow = load_graph_dsl(args.file);
     if (!flow) {
         return failed(RunStep::read,
                       fmt::format(kImproperInput, my::debug_text(args.file), flow.error()));
     }
     Graph& graph = flow->graph;
+    graph_size = GraphSize{graph.nodes.size(), graph.arcs.size()};
     if (settings.file_options) {
         if (auto merged = FlowArgs::update_cosmetics(args.cosmetics, flow->cosmetics, graph.arcs);
             !merged) {
@@ -108,6 +114,23 @@ tl::expected<void, RunFailure> run_potentials(FlowArgs& args, const my::AppConfi
         return draw(graph, args, *solution, *folder, config, settings);
     }
     return {};
+}
+
+}  // namespace
+
+tl::expected<void, RunFailure> run_potentials(FlowArgs& args, const my::AppConfig& config,
+                                              my::OutputSink& sink, const RunSettings& settings) {
+    std::optional<GraphSize> graph_size;
+    try {
+        return run_steps(args, config, sink, settings, graph_size);
+    } catch (const std::bad_alloc&) {
+        return failed(RunStep::memory, not_enough_memory_text(args.file, graph_size));
+    }
+}
+
+std::string not_enough_memory_text(const std::string& file, std::optional<GraphSize> graph) {
+    if (!graph) return fmt::format(kNotEnoughMemoryForFile, my::debug_text(file));
+    return fmt::format(kNotEnoughMemoryForGraph, graph->nodes, graph->arcs);
 }
 
 std::string solve_failure_text(const std::string& message) {

@@ -43,8 +43,8 @@ template <typename Side>
 tl::expected<engine::Graph, std::string> full_graph(const TableData& table, std::size_t index) {
     const auto line = full_line<Side>(table, index);
     if (!line) return tl::unexpected(std::move(line.error()));
-    return line_graph((table.*Side::entities)[index].name,
-                      names_of(table.*Side::Across::entities), **line);
+    return line_graph((table.*Side::entities)[index].name, names_of(table.*Side::Across::entities),
+                      **line);
 }
 
 template <typename Side>

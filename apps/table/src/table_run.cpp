@@ -1,5 +1,7 @@
 #include "table/table_run.hpp"
 
+#include <new>
+
 #include <fmt/format.h>
 
 #include "engine/flow_arg_parser.hpp"
@@ -8,6 +10,7 @@
 #include "my/strings.hpp"
 #include "table/messages.hpp"
 #include "table/methods.hpp"
+#include "table/run_memory.hpp"
 #include "table/table_reader.hpp"
 #include "table/weight_reports.hpp"
 
@@ -24,11 +27,6 @@ FlowNormMap flow_norms_from_texts(const std::map<std::string, std::string>& text
 // A step's failure: its message behind the prefix that names the step.
 std::string step_error(std::string_view prefix, const std::string& message) {
     return fmt::format(kStepFailed, prefix, message);
-}
-
-RunResult failed(RunResult result, std::string error) {
-    result.error = std::move(error);
-    return result;
 }
 
 // The window's settings record with the window's exclusion lists in place of the file's.
@@ -152,12 +150,23 @@ engine::GraphCosmetics graph_cosmetics(const engine::GraphCosmeticsArgs& args) {
     return engine::make_cosmetics(args);
 }
 
-RunResult run_analysis(const RunRequest& request) {
-    RunResult result;
+namespace {
+
+// How far a run got, for a failure that no step returns itself (memory exhausted): the step
+// to name, and the run's graphs once the table is known.
+struct Progress {
+    std::string_view step = kReadStep;
+    std::optional<RunSize> size;
+};
+
+void run_steps(const RunRequest& request, RunResult& result, Progress& progress) {
     engine::TableArgs args = run_args(request);
     // The table file's [option] section may set the base and the x range in `args`.
     auto file = read_table_data(args);
-    if (!file) return failed(std::move(result), step_error(kReadStep, file.error()));
+    if (!file) {
+        result.error = step_error(kReadStep, file.error());
+        return;
+    }
     result.file_xrange = args.cosmetics.xrange;
 
     TableFlowNorm flow_norm = file->flow_norm;
@@ -165,23 +174,58 @@ RunResult run_analysis(const RunRequest& request) {
         flow_norm.subjects = flow_norms_from_texts(request.subjects_flow_norm_texts);
         flow_norm.criteria = flow_norms_from_texts(request.criteria_flow_norm_texts);
     }
+    progress.step = kBuildStep;
     auto table = build_table(std::move(file->builder), args);
-    if (!table) return failed(std::move(result), std::move(table.error()));
+    if (!table) {
+        result.error = std::move(table.error());
+        return;
+    }
 
     const Analysis analysis{*table, table->exclusions};
+    progress.step = kOutputStep;
+    progress.size = run_size(analysis, args);
+    // Refused at once rather than growing for minutes towards a certain failure.
+    if (auto fits = check_memory(*progress.size, my::memory_room()); !fits) {
+        result.error = step_error(kOutputStep, fits.error());
+        return;
+    }
     auto output = analysis.set_default_output(args);
-    if (!output) return failed(std::move(result), step_error(kOutputStep, output.error()));
+    if (!output) {
+        result.error = step_error(kOutputStep, output.error());
+        return;
+    }
     const MethodInputs in{analysis, args, graph_cosmetics(args.cosmetics),
                           analysis.set_criteria_flow_norm(args, flow_norm),
                           analysis.set_subjects_flow_norm(args, flow_norm)};
     mark_weighed(request.mode, result);
+    progress.step = kAnalysisStep;
     my::StringSink scratch;
     if (auto performed = perform(request.mode, in, *output, scratch); !performed) {
-        return failed(std::move(result), step_error(kAnalysisStep, performed.error()));
+        result.error = step_error(kAnalysisStep, performed.error());
+        return;
     }
     if (args.normalization) normalize_after(request.mode, *output);
     result.results_text = report_text(request.mode, in, *output);
     result.output = std::move(*output);
+}
+
+}  // namespace
+
+RunResult run_analysis(const RunRequest& request) {
+    RunResult result;
+    Progress progress;
+    try {
+        run_steps(request, result, progress);
+    } catch (const std::bad_alloc&) {
+        // What the steps held is given back as the failure leaves them; the caller keeps its
+        // own state and shows why the run stopped.
+        result.results_text.clear();
+        result.output.reset();
+        result.error = step_error(progress.step,
+                                  progress.size ? not_enough_memory(*progress.size)
+                                                : fmt::format(kNotEnoughMemoryForTable,
+                                                              my::debug_text(request.args.file)));
+    }
     return result;
 }
 

@@ -8,6 +8,9 @@
 #include <filesystem>
 
 #include "table/table_reader.hpp"
+#include "varnel_testing/failing_new.hpp"
+#include "varnel_testing/generated_files.hpp"
+#include "varnel_testing/memory.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace table {
@@ -177,6 +180,68 @@ INSTANTIATE_TEST_SUITE_P(
                    "Analysis error: Criteria names and subject names must be the same.", true,
                    true}),
     [](const testing::TestParamInfo<FailingRun>& info) { return info.param.name; });
+
+// Runs that cannot have the memory they need: refused before their graphs are built when
+// they clearly cannot fit, and ended with the same message when memory runs out on the way,
+// never aborted.
+TEST(RunOutOfMemory, EndsWithTheMessageOfTheStepItWasIn) {
+    if (varnel_testing::sanitized) GTEST_SKIP() << "the sanitizer's allocator ends the process";
+    const varnel_testing::TempDir folder("table_memory_");
+    const std::string file = folder.write("wide.txt", varnel_testing::table_text_file(200, 4));
+    // 4 criterion graphs of 200 · 199 / 2 = 19,900 arcs of 32 bytes: each is built in less
+    // than a megabyte, their join needs 2.5 megabytes.
+    const std::string shape = "79600 arcs of this run: 200 subjects × 4 criteria";
+    struct Case {
+        std::size_t failing_from;
+        std::string error;
+        bool weighed;
+    };
+    const Case cases[] = {
+        {2 << 20, "Analysis error: not enough memory for the " + shape, true},
+        {256 << 10, "Output init: not enough memory for the " + shape, false},
+        {1 << 10, "Read error: not enough memory for the table file \"" + file + "\"", false},
+    };
+    const RunRequest request = request_for(file, SolverMode::ByCriteria);
+    for (const auto& c : cases) {
+        RunResult result;
+        {
+            const varnel_testing::FailingAllocations failing(c.failing_from);
+            result = run_analysis(request);
+        }
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.results_text, "");
+        EXPECT_FALSE(result.output.has_value());
+        EXPECT_EQ(result.subjects_weighed, c.weighed);
+    }
+    // Nothing is left behind: with its memory back the same run succeeds.
+    const auto result = run_analysis(request);
+    EXPECT_FALSE(result.error.has_value()) << *result.error;
+    EXPECT_TRUE(result.output.has_value());
+}
+
+TEST(RunOutOfMemory, ARunThatClearlyCannotFitIsRefusedBeforeItsGraphsAreBuilt) {
+    if (varnel_testing::sanitized) GTEST_SKIP() << "the sanitizer reserves terabytes";
+    const varnel_testing::TempDir folder("table_memory_");
+    const std::string file = folder.write("wide.txt", varnel_testing::table_text_file(3, 3000));
+    const RunRequest subjects_request = request_for(file, SolverMode::BySubjects);
+    const RunRequest criteria_request = request_for(file, SolverMode::ByCriteria);
+    RunResult by_subjects;
+    RunResult by_criteria;
+    {
+        // By subjects joins 3 graphs of 3000 · 2999 / 2 arcs: 430 MB as sources and as much
+        // again for the joined list. By criteria joins 3000 graphs of 3 arcs.
+        const varnel_testing::AddressSpaceLimit limit(256 << 20);
+        by_subjects = run_analysis(subjects_request);
+        by_criteria = run_analysis(criteria_request);
+    }
+    EXPECT_EQ(by_subjects.error,
+              "Output init: not enough memory for the 13495500 arcs of this run: 3 subjects × "
+              "3000 criteria");
+    EXPECT_FALSE(by_subjects.criteria_weighed);
+    EXPECT_FALSE(by_criteria.error.has_value()) << *by_criteria.error;
+    ASSERT_TRUE(by_criteria.output.has_value());
+    EXPECT_EQ(by_criteria.output->subjects_weights.size(), 3u);
+}
 
 }  // namespace
 }  // namespace table

@@ -64,7 +64,7 @@ std::string_view error_kind(int code) {
 }
 
 // The lines a failed step leaves on standard error: the reader's and the solver's texts as
-// they are, the others after "Error: " in their debug form.
+// they are, the memory's after "Error: ", the others after "Error: " in their debug form.
 void show_failure(const engine::RunFailure& failure, std::ostream& err) {
     switch (failure.step) {
         case engine::RunStep::read:
@@ -77,6 +77,9 @@ void show_failure(const engine::RunFailure& failure, std::ostream& err) {
         case engine::RunStep::results_write:
         case engine::RunStep::graph_data:
             err << fmt::format(engine::kErrorLine, system_error_debug(failure.text));
+            break;
+        case engine::RunStep::memory:
+            err << fmt::format(engine::kErrorLine, failure.text);
             break;
         case engine::RunStep::merge:
         case engine::RunStep::report:

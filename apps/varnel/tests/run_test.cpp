@@ -18,6 +18,8 @@
 
 #include "my/buffered_writer.hpp"
 #include "my/process.hpp"
+#include "varnel_testing/generated_files.hpp"
+#include "varnel_testing/memory.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
@@ -515,6 +517,38 @@ TEST_F(VarnelTest, StandardOutputThatCannotBeWritten) {
     ::close(ends[1]);
     EXPECT_EQ(on_closed_pipe.signal, SIGPIPE);
     EXPECT_EQ(on_closed_pipe.err, "");
+}
+
+TEST_F(VarnelTest, OutOfMemoryEndsWithItsMessageAndStatusOneNeverAnAbort) {
+    if (varnel_testing::sanitized) GTEST_SKIP() << "the sanitizer reserves terabytes";
+    dir_.write("ring.dat", varnel_testing::ring_flow_file(200'000));
+    set_path(dir_.file("bin") + ":" + old_path_);
+    const std::string reading = "Error: not enough memory for reading the flow file \"ring.dat\"\n";
+    const std::string solving =
+        "Error: not enough memory for the flow graph: 200000 nodes, 400000 arcs\n";
+    // From a limit the file cannot be read under to one the whole run fits in: every step of
+    // the run meets the end of its memory at one of them.
+    bool read_failed = false, solve_failed = false, succeeded = false;
+    for (const int mebibytes : {48, 96, 160, 192, 1024}) {
+        const auto run = my::run_captured("prlimit", {"--as=" + std::to_string(mebibytes << 20),
+                                                      VARNEL_PROGRAM, "-f", "ring.dat"});
+        ASSERT_TRUE(run.has_value());
+        ASSERT_TRUE(run->status.code.has_value())
+            << mebibytes << " MiB: signal " << *run->status.signal;
+        if (run->status.code == 0) {
+            succeeded = true;
+            EXPECT_EQ(run->err, "") << mebibytes << " MiB";
+            continue;
+        }
+        EXPECT_EQ(run->status.code, 1) << mebibytes << " MiB";
+        EXPECT_TRUE(run->err == reading || run->err == solving)
+            << mebibytes << " MiB: " << run->err;
+        read_failed = read_failed || run->err == reading;
+        solve_failed = solve_failed || run->err == solving;
+    }
+    EXPECT_TRUE(read_failed);
+    EXPECT_TRUE(solve_failed);
+    EXPECT_TRUE(succeeded);
 }
 
 TEST(SystemErrorDebugTest, ShowsKindCodeAndMessage) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "varnel_testing/generated_files.hpp"
+#include "varnel_testing/memory.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
@@ -183,6 +185,35 @@ TEST_F(RunnerTest, DrawingWritesTheGraphDataFile) {
               (Lines{"\n base: 1.5", " aggregation: None", kDefaultSummary}));
     const std::string data = read_file("cycle_output/cycle.graph_data.txt");
     EXPECT_TRUE(data.starts_with("project_name = Cycle\nnodes = A,B,C,D\n")) << data;
+}
+
+TEST_F(RunnerTest, OutOfMemoryFailsTheRunWithItsMessage) {
+    if (varnel_testing::sanitized) GTEST_SKIP() << "the sanitizer reserves terabytes";
+    dir_.write("ring.dat", varnel_testing::ring_flow_file(100'000));
+    args_.file = "ring.dat";
+    const std::string reading = "not enough memory for reading the flow file \"ring.dat\"";
+    const std::string solving = "not enough memory for the flow graph: 100000 nodes, 200000 arcs";
+    // From a room the file cannot be read in to one the whole run fits in: every step of the
+    // run meets the end of its memory in one of them.
+    bool read_failed = false, solve_failed = false, succeeded = false;
+    for (const std::uint64_t mebibytes : {16, 32, 48, 1024}) {
+        tl::expected<Lines, std::string> run;
+        {
+            const varnel_testing::AddressSpaceLimit limit(mebibytes << 20);
+            run = run_with_args(args_);
+        }
+        if (run) {
+            succeeded = true;
+            continue;
+        }
+        EXPECT_TRUE(run.error() == reading || run.error() == solving)
+            << mebibytes << " MiB: " << run.error();
+        read_failed = read_failed || run.error() == reading;
+        solve_failed = solve_failed || run.error() == solving;
+    }
+    EXPECT_TRUE(read_failed);
+    EXPECT_TRUE(solve_failed);
+    EXPECT_TRUE(succeeded);
 }
 
 }  // namespace

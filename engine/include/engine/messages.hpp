@@ -63,6 +63,10 @@ inline constexpr std::string_view kConfigLoadFailed = "Failed to load config: {}
 inline constexpr std::string_view kImproperInput =
     "Improper input formatting: {}\n  [Caused by] {}";
 inline constexpr std::string_view kSolveFailed = "  [Error] Enable to solve by components {}";
+inline constexpr std::string_view kNotEnoughMemoryForGraph =
+    "not enough memory for the flow graph: {} nodes, {} arcs";
+inline constexpr std::string_view kNotEnoughMemoryForFile =
+    "not enough memory for reading the flow file {}";
 // The line of a failure that ends a step after the run's reports, here and in varnel.
 inline constexpr std::string_view kErrorLine = "Error: {}\n";
 

@@ -8,7 +8,9 @@
 // after the reports, and how it shows a failure (the failing step says which form to use).
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include <tl/expected.hpp>
@@ -43,6 +45,14 @@ enum class RunStep {
     graph_data,
     // write_svg's message.
     drawing,
+    // not_enough_memory_text: a step that could not have the memory it needed.
+    memory,
+};
+
+// The shape of a flow graph, as a message names it.
+struct GraphSize {
+    std::size_t nodes = 0;
+    std::size_t arcs = 0;
 };
 
 struct RunFailure {
@@ -63,9 +73,14 @@ struct RunSettings {
 // Runs the shared steps with `args` (merged with the file's options when the settings say
 // so; the run's solver options come from make_cosmetics) and `config`, the reports written to
 // `sink`. A viewer that cannot be opened does not fail the run. Files written before a
-// failure stay.
+// failure stay. A step that cannot have the memory it needs fails the run like the others
+// (RunStep::memory), what it held given back.
 tl::expected<void, RunFailure> run_potentials(FlowArgs& args, const my::AppConfig& config,
                                               my::OutputSink& sink, const RunSettings& settings);
+
+// "not enough memory for the flow graph: {nodes} nodes, {arcs} arcs", or before the graph is
+// read "not enough memory for reading the flow file {path in quoted form}".
+std::string not_enough_memory_text(const std::string& file, std::optional<GraphSize> graph);
 
 // "  [Error] Enable to solve by components " followed by the solver's message.
 std::string solve_failure_text(const std::string& message);

@@ -55,6 +55,12 @@ inline constexpr std::string_view kCriteriaGraphStep = "Criteria graph error";
 inline constexpr std::string_view kSubjectsGraphStep = "Subjects graph error";
 inline constexpr std::string_view kOutputStep = "Output init";
 inline constexpr std::string_view kAnalysisStep = "Analysis error";
+// A run without the memory its graphs need (run_memory.hpp): their arcs and the subjects and
+// criteria that are not excluded; before the table is known, the table file's quoted path.
+inline constexpr std::string_view kNotEnoughMemory =
+    "not enough memory for the {} arcs of this run: {} subjects × {} criteria";
+inline constexpr std::string_view kNotEnoughMemoryForTable =
+    "not enough memory for the table file {}";
 
 // CSV records (csv_records.hpp).
 inline constexpr std::string_view kCsvReaderNotStarted = "Could not start the CSV reader";

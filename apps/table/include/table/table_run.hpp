@@ -4,6 +4,10 @@
 // the report text. The first failing step stops the run with its message behind a prefix
 // naming the step ("Read error: {}", "Exclusion error: {}", "Build error: {}", "Criteria
 // graph error: {}", "Subjects graph error: {}", "Output init: {}", "Analysis error: {}").
+// A run whose graphs clearly cannot fit in the memory available is refused before they are
+// built ("Output init: " and table::not_enough_memory), and a run that runs out of memory
+// all the same fails with that message behind the prefix of the step it was in (before the
+// table is known: "not enough memory for the table file {path in quoted form}").
 #pragma once
 
 #include <cstdint>
