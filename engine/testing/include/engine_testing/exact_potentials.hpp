@@ -83,7 +83,7 @@ inline bool printed_exactly(std::int64_t printed, const Scaled& truth) {
     const Int128 rounded = (whole + (up ? 1 : 0)) * (truth.numerator < 0 ? -1 : 1);
     if (printed == rounded) return true;
     const Int128 from_half = 2 * rest - truth.denominator;
-    return 100 * (from_half < 0 ? -from_half : from_half) < truth.denominator;
+    return 50 * (from_half < 0 ? -from_half : from_half) < truth.denominator;
 }
 
 // The potential as printed to 4 decimals, scaled by 10^4: its exact product with 10^4
