@@ -10,6 +10,7 @@
 #include "core_solve.hpp"
 #include "double_double.hpp"
 #include "error_bound.hpp"
+#include "engine/messages.hpp"
 #include "laplacian.hpp"
 #include "parallel.hpp"
 #include "reduction.hpp"
@@ -32,10 +33,6 @@ constexpr double kRequiredGain = 0.5;
 // Refinement converges in one or two passes where the core solve is sound; this many passes
 // without passing means it will not.
 constexpr int kMaxPasses = 12;
-
-std::string failure() {
-    return "no solve method reached the precision of the printed potentials";
-}
 
 // Every pass of the refinement: the core's right-hand side from the whole system's, the
 // core solve, the eliminated nodes recovered.
@@ -161,7 +158,7 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
         }
         previous = check.pair_bound;
     }
-    return tl::unexpected(failure());
+    return tl::unexpected(std::string(kNoSolveMethod));
 }
 
 }  // namespace engine

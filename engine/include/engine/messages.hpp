@@ -57,6 +57,9 @@ inline constexpr std::string_view kLogOfZero =
 inline constexpr std::string_view kNoHeadColumn = "Getting comp head idx";
 inline constexpr std::string_view kNoTailColumn = "Getting comp tail idx";
 inline constexpr std::string_view kNodeNotFound = "Can't find node by idx (mut): '{}'";
+// No method reached the precision that keeps every printed potential and weight exact.
+inline constexpr std::string_view kNoSolveMethod =
+    "no solve method reached the precision of the printed potentials";
 
 // A potentials run (potentials_run.hpp).
 inline constexpr std::string_view kConfigLoadFailed = "Failed to load config: {}";
