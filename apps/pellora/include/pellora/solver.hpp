@@ -17,6 +17,7 @@ struct SolverResult {
     std::string stderr_text;
     std::optional<std::string> error;  // set only when the solver could not be started
     bool done = false;
+    bool operator==(const SolverResult&) const = default;
 };
 
 // The record shared by the window and the solver thread; every access holds `mutex`.

@@ -6,7 +6,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +16,7 @@
 #include "pellora/config.hpp"
 #include "pellora/gui/drag_field.hpp"
 #include "pellora/gui/main_window.hpp"
+#include "pellora/gui/output_view.hpp"
 #include "pellora/gui/style.hpp"
 #include "pellora/gui/text_view.hpp"
 #include "pellora/gui/triangle_view.hpp"
@@ -57,19 +57,18 @@ class WindowTest : public QObject {
         qFatal("no text view %s", qPrintable(accessible_name));
     }
     TextView* savedEntries() { return textView("Saved entries"); }
-    // The scroll area around `widget`, or null when it scrolls in none.
-    static QScrollArea* scrollAreaAround(QWidget* widget) {
-        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
-            if (auto* area = qobject_cast<QScrollArea*>(up)) return area;
-        }
-        return nullptr;
+    static QVariant colourOfRow(OutputView* view, int row) {
+        return view->model()->index(row, 0).data(Qt::ForegroundRole);
     }
-    // Whether `widget`'s top and bottom rows of pixels lie in the viewport of `area`.
-    static bool showsWhole(QScrollArea* area, QWidget* widget, int from, int to) {
-        const QWidget* viewport = area->viewport();
-        const int top = widget->mapTo(viewport, QPoint(0, from)).y();
-        const int bottom = widget->mapTo(viewport, QPoint(0, to)).y();
-        return top >= 0 && bottom < viewport->height();
+    void setResult(const QString& out, const QString& err) {
+        {
+            const std::lock_guard lock(app().solver_result->mutex);
+            SolverResult& result = app().solver_result->result;
+            result.stdout_text = out.toStdString();
+            result.stderr_text = err.toStdString();
+            result.done = true;
+        }
+        window_->refresh();
     }
     QString entriesTitle() {
         for (auto* header : window_->findChildren<QToolButton*>()) {
@@ -167,46 +166,49 @@ class WindowTest : public QObject {
                               QString::fromStdString(solver_program(my::executable_path())) +
                               "': No such file or directory (os error 2)";
         QTRY_COMPARE(labelNamed("Status")->text(), "Solver error: " + error);
-        QCOMPARE(labelNamed("Solver start error")->text(), error);
-        QVERIFY(labelNamed("Solver start error")->isVisible());
+        OutputView* output = child<OutputView>();
+        QVERIFY(output->isVisible());
+        QCOMPARE(output->accessibleName(), QString("Solver output"));
+        QCOMPARE(output->text(), error);
+        QCOMPARE(colourOfRow(output, 0), QVariant(error_colour));
         QVERIFY(child<QPushButton>("run")->isEnabled());
     }
 
-    void longSolverOutputScrollsInTheResultsArea() {
+    // Standard output, then standard error in the error colour after an empty line, in the
+    // one view at most `results_height` high that scrolls them together.
+    void longSolverOutputScrollsInTheResultsView() {
         QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
         QStringList out;
         QStringList err;
         for (int i = 1; i <= 40; ++i) out << QString("out %1").arg(i);
         for (int i = 1; i <= 80; ++i) err << QString("err %1").arg(i);
-        {
-            const std::lock_guard lock(app().solver_result->mutex);
-            SolverResult& result = app().solver_result->result;
-            result.stdout_text = out.join('\n').toStdString();
-            result.stderr_text = err.join('\n').toStdString();
-            result.done = true;
-        }
-        window_->refresh();
+        setResult(out.join('\n'), err.join('\n'));
 
-        TextView* output = textView("Solver output");
-        QLabel* errors = labelNamed("Solver errors");
-        QCOMPARE(output->toPlainText(), out.join('\n'));
-        QCOMPARE(errors->text(), err.join('\n'));
-        QScrollArea* area = scrollAreaAround(output);
-        QVERIFY(area);
-        QCOMPARE(scrollAreaAround(errors), area);
-        QTRY_COMPARE(area->height(), int(app().results_height));
+        OutputView* output = child<OutputView>();
+        QCOMPARE(output->text(), out.join('\n') + "\n\n" + err.join('\n'));
+        // Standard output in the palette's text colour, standard error in the error colour.
+        QCOMPARE(colourOfRow(output, 0), QVariant());
+        QCOMPARE(colourOfRow(output, 39), QVariant());
+        QCOMPARE(colourOfRow(output, 41), QVariant(error_colour));
+        QCOMPARE(colourOfRow(output, 120), QVariant(error_colour));
+        QCOMPARE(output->height(), int(app().results_height));
         QVERIFY(window_->minimumSizeHint().height() <= int(app().window_h));
         QCOMPARE(window_->height(), int(app().window_h));
-        // Both show every line themselves, so the one area does all the scrolling.
-        QCOMPARE(output->verticalScrollBar()->maximum(), 0);
-        QVERIFY(errors->height() >= errors->heightForWidth(errors->width()));
-
-        QScrollBar* bar = area->verticalScrollBar();
-        bar->setValue(bar->minimum());
-        QVERIFY(showsWhole(area, output, 0, output->fontMetrics().lineSpacing()));
+        QScrollBar* bar = output->verticalScrollBar();
+        // The list lays out its rows when events are next handled.
+        QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
-        QVERIFY(showsWhole(area, errors, errors->height() - errors->fontMetrics().lineSpacing(),
-                           errors->height() - 1));
+        const QModelIndex last = output->model()->index(120, 0);
+        QCOMPARE(last.data().toString(), QString("err 80"));
+        QTRY_VERIFY(output->viewport()->rect().contains(output->visualRect(last)));
+
+        // A short output takes only the height of its lines.
+        setResult("one\ntwo", "");
+        QCOMPARE(output->text(), QString("one\ntwo"));
+        const int line = output->fontMetrics().lineSpacing();
+        QVERIFY2(output->height() >= 2 * line && output->height() < 4 * line,
+                 qPrintable(QString::number(output->height())));
+        QTRY_COMPARE(output->verticalScrollBar()->maximum(), 0);
     }
 
     void untickedBoxesStandOutFromThePanel() {

@@ -1,5 +1,7 @@
 // A read-only monospace text whose content can be selected and copied; it keeps its
-// scroll position when it is refilled with the same text.
+// scroll position when it is refilled with the same text. Being a plain-text view, it lays
+// out only the lines in sight, so a text of millions of lines costs no more to show, scroll
+// or resize than a short one.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -12,16 +14,6 @@ class TextView : public QPlainTextEdit {
     TextView(const QString& accessible_name, QWidget* parent = nullptr);
 
     void showText(const QString& text);
-
-    // From now on the view does not scroll itself: it takes the size of its whole text (at
-    // least its height, and its width as its least width), so that a scroll area around it
-    // scrolls it together with its neighbours.
-    void growWithText();
-
-  private:
-    void fitToText();
-
-    bool grows_with_text_ = false;
 };
 
 }  // namespace pellora
