@@ -12,6 +12,11 @@ constexpr std::size_t kDenseLimit = 400;
 constexpr int kQuickIterations = 200;
 // The iterative solve's last resort, for graphs whose factor would be too large.
 constexpr int kMaxIterations = 20'000;
+// The relative residual at which a first solve is first checked: well-mixed graphs usually
+// pass there. A refinement's correction needs only a few correct digits, so it is checked
+// early and its checks then follow the bound.
+constexpr double kFirstCheck = 1e-11;
+constexpr double kRefiningFirstCheck = 1e-3;
 
 // Whether the graph spreads out slowly from its first node: a breadth-first search that
 // meets many levels within its first few thousand nodes has found a long, thin graph, on
@@ -68,7 +73,8 @@ bool CoreSolve::next_method() {
     return current_ < methods_.size();
 }
 
-std::optional<Eigen::VectorXd> CoreSolve::operator()(const Eigen::VectorXd& c, double target) {
+std::optional<Eigen::VectorXd> CoreSolve::operator()(const Eigen::VectorXd& c, double target,
+                                                     bool refining) {
     // A second iterative run for the same right-hand side, after the factorisation could not
     // serve, goes on from where the first stopped.
     bool iterated = false;
@@ -84,7 +90,7 @@ std::optional<Eigen::VectorXd> CoreSolve::operator()(const Eigen::VectorXd& c, d
                 x = factored(c);
                 break;
             case SolveMethod::ConjugateGradient:
-                x = iterate(c, iterated, target);
+                x = iterate(c, iterated, target, refining);
                 iterated = true;
                 break;
         }
@@ -106,11 +112,11 @@ std::optional<Eigen::VectorXd> CoreSolve::factored(const Eigen::VectorXd& c) {
 }
 
 std::optional<Eigen::VectorXd> CoreSolve::iterate(const Eigen::VectorXd& c, bool resume,
-                                                  double target) {
+                                                  double target, bool refining) {
     if (laplacian_.size() == 0) laplacian_ = sparse_laplacian(core_);
     if (!bound_) bound_ = &own_bound_.emplace(core_);
     if (!iterative_) iterative_.emplace(laplacian_, *bound_, preconditioner_);
-    if (!resume) iterative_->start(c);
+    if (!resume) iterative_->start(c, refining ? kRefiningFirstCheck : kFirstCheck);
     const bool last = current_ + 1 == methods_.size();
     if (!iterative_->run(last ? kMaxIterations : kQuickIterations, target)) {
         return std::nullopt;

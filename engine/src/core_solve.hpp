@@ -29,7 +29,10 @@ class CoreSolve {
     // Potentials x with L·x ≈ c (c summing to zero). The iterative method stops once its
     // own bound is within `target` or stops falling; one that runs out of iterations first
     // hands over to the next method. Nothing when no method is left.
-    std::optional<Eigen::VectorXd> operator()(const Eigen::VectorXd& c, double target);
+    // `refining`: c is the residual of potentials already close, whose correction needs far
+    // less relative accuracy than a first solve.
+    std::optional<Eigen::VectorXd> operator()(const Eigen::VectorXd& c, double target,
+                                              bool refining);
 
     // Gives up the current method, after the caller saw its refinement stall; false when
     // none is left.
@@ -43,7 +46,8 @@ class CoreSolve {
     // Each method's solve; nothing when the method cannot serve this core or right-hand side.
     std::optional<Eigen::VectorXd> dense(const Eigen::VectorXd& c);
     std::optional<Eigen::VectorXd> factored(const Eigen::VectorXd& c);
-    std::optional<Eigen::VectorXd> iterate(const Eigen::VectorXd& c, bool resume, double target);
+    std::optional<Eigen::VectorXd> iterate(const Eigen::VectorXd& c, bool resume, double target,
+                                           bool refining);
 
     const WeightedGraph& core_;
     const ErrorBound* bound_ = nullptr;

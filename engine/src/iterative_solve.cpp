@@ -13,8 +13,6 @@ namespace engine {
 
 namespace {
 
-// The relative residual of the first check.
-constexpr double kFirstCheck = 1e-11;
 // A check whose bound is above this part of the last one's has stalled.
 constexpr double kStalled = 0.5;
 // A few units of roundoff: the part of |L|·|x| that a residual computed in doubles keeps.
@@ -88,7 +86,8 @@ ConjugateGradient::ConjugateGradient(const SparseMatrix& laplacian, const ErrorB
       bound_(bound),
       precondition_(make_preconditioner(laplacian, bound, preconditioner)) {}
 
-void ConjugateGradient::start(const Eigen::VectorXd& c) {
+void ConjugateGradient::start(const Eigen::VectorXd& c, double first_check) {
+    first_check_ = first_check;
     c_ = c;
     x_ = Eigen::VectorXd::Zero(c.size());
     r_ = c;
@@ -127,7 +126,7 @@ bool ConjugateGradient::run(int iterations, double target) {
                              std::sqrt(static_cast<double>(n));
         return std::max(floor, r_.norm() * (std::isfinite(last_bound_)
                                                 ? std::clamp(0.5 * target / last_bound_, 1e-3, 0.1)
-                                                : kFirstCheck));
+                                                : first_check_));
     };
     double level = next_level();
     for (int k = 0; k < iterations; ++k) {

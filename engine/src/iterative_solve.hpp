@@ -34,8 +34,9 @@ class ConjugateGradient {
     ConjugateGradient(const SparseMatrix& laplacian, const ErrorBound& bound,
                       Preconditioner preconditioner);
 
-    // Starts from zero potentials on L·x = c; c must sum to zero.
-    void start(const Eigen::VectorXd& c);
+    // Starts from zero potentials on L·x = c; c must sum to zero. The bound is first checked
+    // once the residual has fallen to `first_check` of its start.
+    void start(const Eigen::VectorXd& c, double first_check);
 
     // Iterates from the current potentials for at most `iterations` more steps; true once
     // the error bound of the current potentials is within `target`, or once it stops falling
@@ -58,6 +59,7 @@ class ConjugateGradient {
     Eigen::VectorXd x_;
     Eigen::VectorXd r_;
     int iterations_ = 0;
+    double first_check_ = 0.0;
     double last_bound_ = std::numeric_limits<double>::infinity();
 };
 

@@ -43,10 +43,11 @@ class Correction {
         : reduction_(reduction), core_solve_(core_solve), tolerance_(tolerance) {}
 
     // d with L·d ≈ rhs, in double-double; nothing when no method is left.
-    std::optional<std::vector<DoubleDouble>> operator()(const std::vector<long double>& rhs) {
+    std::optional<std::vector<DoubleDouble>> operator()(const std::vector<long double>& rhs,
+                                                        bool refining) {
         const double target = kCoreShare * tolerance_;
         if (!reduction_) {
-            const auto d = core_solve_(centred(rhs), target);
+            const auto d = core_solve_(centred(rhs), target, refining);
             if (!d) return std::nullopt;
             std::vector<DoubleDouble> x(static_cast<std::size_t>(d->size()));
             for (std::size_t v = 0; v < x.size(); ++v) x[v] = {(*d)[static_cast<Eigen::Index>(v)], 0.0};
@@ -54,7 +55,7 @@ class Correction {
         }
         std::vector<double> passed;
         const Eigen::VectorXd core_rhs = reduction_->core_right_side(rhs, passed);
-        const auto d = core_solve_(core_rhs, target);
+        const auto d = core_solve_(core_rhs, target, refining);
         if (!d) return std::nullopt;
         return reduction_->expand(*d, passed);
     }
@@ -133,7 +134,7 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
     std::vector<DoubleDouble> x(n);
     double previous = std::numeric_limits<double>::infinity();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        auto d = correction(rhs);
+        auto d = correction(rhs, pass > 0);
         if (!d) break;
         for (std::size_t v = 0; v < n; ++v) x[v] = x[v] + (*d)[v];
         const SolutionCheck check = check_solution(whole, bound, inflow, x, rhs);
