@@ -27,9 +27,11 @@ constexpr double kPrintedError = 1e-6;
 // The core solve aims below the tolerance, so that the check of its first result usually
 // passes without a refinement.
 constexpr double kCoreShare = 0.5;
-// Each refinement must at least halve the bound; one that does not has stalled, and the
-// core's next method takes over.
+// A refinement should at least halve the bound; after two in a row that do not (one may
+// only meet a loose bound on a weakly joined graph), the method has stalled and the core's
+// next method takes over.
 constexpr double kRequiredGain = 0.5;
+constexpr int kStalledPasses = 2;
 // Refinement converges in one or two passes where the core solve is sound; this many passes
 // without passing means it will not.
 constexpr int kMaxPasses = 12;
@@ -133,6 +135,7 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
     std::vector<long double> rhs = extended(inflow);
     std::vector<DoubleDouble> x(n);
     double previous = std::numeric_limits<double>::infinity();
+    int stalled = 0;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         auto d = correction(rhs, pass > 0);
         if (!d) break;
@@ -149,7 +152,9 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
             return result;
         }
         if (check.beyond_doubles(options.tolerance)) break;
-        if (!(check.pair_bound <= kRequiredGain * previous)) {
+        stalled = check.pair_bound <= kRequiredGain * previous ? 0 : stalled + 1;
+        if (stalled == kStalledPasses || !std::isfinite(check.pair_bound)) {
+            stalled = 0;
             if (!core_solve.next_method()) break;
             // A method that stalled may have left potentials no better than none.
             if (!std::isfinite(check.pair_bound)) {
