@@ -106,18 +106,23 @@ def make_decimal(n, seed, path):
         nums.append(value)
     arcs = [(a, b) for a in range(5) for b in range(a)]
     arcs += [(5, 0)] + [(5 + v + 1, 5 + v) for v in range(n - 6)]
+    write_flow_file(path, "core-tail-decimal", n, arcs,
+                    (thousandths(nums[h] - nums[t]) for h, t in arcs))
+    with open(path + ".truth", "w") as out:
+        out.write("core-tail-decimal\n")
+
+
+def write_flow_file(path, name, n, arcs, flow_texts):
     with open(path, "w") as out:
-        out.write("[project]\nproject_name = core-tail-decimal;\n\n[nodes]\nnodes_names = ")
+        out.write(f"[project]\nproject_name = {name};\n\n[nodes]\nnodes_names = ")
         out.write(", ".join(f"n{v}" for v in range(n)))
         out.write(";\n\n[arcs]\nheads = ")
         out.write(", ".join(f"n{h}" for h, _ in arcs))
         out.write(";\ntails = ")
         out.write(", ".join(f"n{t}" for _, t in arcs))
         out.write(";\nfvalues = ")
-        out.write(", ".join(thousandths(nums[h] - nums[t]) for h, t in arcs))
+        out.write(", ".join(flow_texts))
         out.write(";\n")
-    with open(path + ".truth", "w") as out:
-        out.write("core-tail-decimal\n")
 
 
 def thousandths(value):
@@ -161,16 +166,7 @@ def make(name, n, scale, seed, path):
     SHIFT = shift_for(scale if scale else n * 7500)
     rng = random.Random(seed)
     nums, arcs = family(name, n, scale, rng)
-    with open(path, "w") as out:
-        out.write(f"[project]\nproject_name = {name};\n\n[nodes]\nnodes_names = ")
-        out.write(", ".join(f"n{v}" for v in range(len(nums))))
-        out.write(";\n\n[arcs]\nheads = ")
-        out.write(", ".join(f"n{h}" for h, _ in arcs))
-        out.write(";\ntails = ")
-        out.write(", ".join(f"n{t}" for _, t in arcs))
-        out.write(";\nfvalues = ")
-        out.write(", ".join(exact_text(nums[h] - nums[t]) for h, t in arcs))
-        out.write(";\n")
+    write_flow_file(path, name, len(nums), arcs, (exact_text(nums[h] - nums[t]) for h, t in arcs))
     with open(path + ".truth", "w") as out:
         out.write(f"shift {SHIFT}\n")
         out.write("\n".join(map(str, nums)) + "\n")
