@@ -55,8 +55,12 @@ std::string real(double value, int decimals) {
 
 }  // namespace
 
+std::string output_folder_path(const std::string& input_path) {
+    return (parent_of(input_path) / (stem_of(input_path) + "_output")).string();
+}
+
 tl::expected<std::string, std::string> create_output_folder(const std::string& input_path) {
-    const fs::path folder = parent_of(input_path) / (stem_of(input_path) + "_output");
+    const fs::path folder = output_folder_path(input_path);
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return tl::unexpected(my::os_error_text(error.value()));

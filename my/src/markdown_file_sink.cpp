@@ -10,7 +10,7 @@ namespace my {
 
 tl::expected<MarkdownFileSink, std::string> MarkdownFileSink::create(const std::string& path) {
     auto file = BufferedWriter::create(path, kBufferSize);
-    if (!file) return tl::unexpected(fmt::format(kCannotCreateFile, file.error()));
+    if (!file) return tl::unexpected(fmt::format(kCannotCreateFile, path, file.error()));
     return MarkdownFileSink(std::move(*file));
 }
 

@@ -26,7 +26,7 @@ tl::expected<void, std::string> write_all(int fd, std::string_view data) {
 
 tl::expected<FileSink, std::string> FileSink::create(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return tl::unexpected(fmt::format(kCannotCreateFile, os_error_text(errno)));
+    if (fd < 0) return tl::unexpected(fmt::format(kCannotCreateFile, path, os_error_text(errno)));
     return FileSink(fd);
 }
 

@@ -43,8 +43,9 @@ TEST_F(MarkdownFileSinkTest, CloseWritesTheRest) {
 }
 
 TEST_F(MarkdownFileSinkTest, MissingFolderCannotBeCreated) {
-    auto sink = MarkdownFileSink::create((path_ / "none" / "x.md").string());
-    EXPECT_EQ(sink.error(), "Cannot create file: Not a directory (os error 20)");
+    const std::string path = (path_ / "none" / "x.md").string();
+    auto sink = MarkdownFileSink::create(path);
+    EXPECT_EQ(sink.error(), "Cannot create file: " + path + ": Not a directory (os error 20)");
 }
 
 TEST(MarkdownFileSink, FailedWriteIsReportedOnClose) {

@@ -64,9 +64,11 @@ TEST_F(OutputTest, FileSinkIsClosedOnDestructionAndTruncatedByTheNextOne) {
 }
 
 TEST_F(OutputTest, FileSinkCreationFailsWithTheSystemDescription) {
-    auto sink = my::FileSink::create(dir_.file("missing/out.txt"));
+    const std::string path = dir_.file("missing/out.txt");
+    auto sink = my::FileSink::create(path);
     ASSERT_FALSE(sink);
-    EXPECT_EQ(sink.error(), "Cannot create file: No such file or directory (os error 2)");
+    EXPECT_EQ(sink.error(),
+              "Cannot create file: " + path + ": No such file or directory (os error 2)");
 }
 
 TEST_F(OutputTest, FileSinkNewFileTakesTheCreationMask) {

@@ -141,7 +141,7 @@ void App::run() {
     status = fmt::format(kWroteEntries, entries.size(), paths.input_file, kRunningSolver);
     const auto entries_path = resolve_path(base_dir, paths.input_file);
     if (const auto written = write_file(entries_path, text); !written) {
-        status = fmt::format(kWriteError, written.error());
+        status = fmt::format(kWriteError, entries_path.string(), written.error());
         return;
     }
     start_solver(solver_program(my::executable_path()),

@@ -211,7 +211,9 @@ TEST(App, RunReportsAWriteErrorAndStartsNothing) {
     App app = make_app();
     app.paths.input_file = "no/such/folder/picks.cho";
     app.run();
-    EXPECT_EQ(app.status, "Write error: No such file or directory (os error 2)");
+    EXPECT_EQ(app.status,
+              "Write error: " + (fs::path(::testing::TempDir()) / app.paths.input_file).string() +
+                  ": No such file or directory (os error 2)");
     EXPECT_FALSE(app.solver_running());
     EXPECT_EQ(app.results_view().kind, ResultsView::Kind::nothing);
 }

@@ -76,7 +76,7 @@ void show_failure(const engine::RunFailure& failure, std::ostream& err) {
         case engine::RunStep::output_folder:
         case engine::RunStep::results_write:
         case engine::RunStep::graph_data:
-            err << fmt::format(engine::kErrorLine, system_error_debug(failure.text));
+            err << fmt::format(engine::kErrorLine, system_error_debug(failure.text, failure.path));
             break;
         case engine::RunStep::memory:
             err << fmt::format(engine::kErrorLine, failure.text);
@@ -105,7 +105,7 @@ int run_parsed(engine::FlowArgs& args, const my::AppConfig& config, std::ostream
 
 }  // namespace
 
-std::string system_error_debug(std::string_view description) {
+std::string system_error_debug(std::string_view description, std::string_view path) {
     constexpr std::string_view kCodeStart = " (os error ";
     const std::size_t start = description.rfind(kCodeStart);
     if (start != std::string_view::npos && description.ends_with(')')) {
@@ -114,8 +114,10 @@ std::string system_error_debug(std::string_view description) {
         int code = 0;
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
         if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty()) {
-            return fmt::format(kOsErrorDebug, code, error_kind(code),
-                               my::debug_text(description.substr(0, start)));
+            const std::string message = my::debug_text(description.substr(0, start));
+            if (path.empty()) return fmt::format(kOsErrorDebug, code, error_kind(code), message);
+            return fmt::format(kOsErrorDebugWithPath, code, error_kind(code), message,
+                               my::debug_text(path));
         }
     }
     return my::debug_text(description);

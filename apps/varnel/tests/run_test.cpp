@@ -202,13 +202,14 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          {"-f", "tiny.dat", "--save-results"},
          1,
          kTinyReport,
-         "Error: Os { code: 20, kind: NotADirectory, message: \"Not a directory\" }\n"},
+         "Error: Os { code: 20, kind: NotADirectory, message: \"Not a directory\", path: "
+         "\"tiny_output\" }\n"},
         {"results file cannot be created",
          [] { fs::create_directories("tiny_output/tiny.results"); },
          {"-f", "tiny.dat", "--save-results"},
          1,
          kTinyReport,
-         "Error: \"Cannot create file: Is a directory (os error 21)\"\n"},
+         "Error: \"Cannot create file: tiny_output/tiny.results: Is a directory (os error 21)\"\n"},
         {"results file on a full disk",
          [] {
              fs::create_directory("tiny_output");
@@ -217,13 +218,15 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          {"-f", "tiny.dat", "--save-results"},
          1,
          kTinyReport,
-         "Error: Os { code: 28, kind: StorageFull, message: \"No space left on device\" }\n"},
+         "Error: Os { code: 28, kind: StorageFull, message: \"No space left on device\", path: "
+         "\"tiny_output/tiny.results\" }\n"},
         {"graph data file cannot be created",
          [] { fs::create_directories("tiny_output/tiny.graph_data.txt"); },
          {"-f", "tiny.dat", "--draw-graph"},
          1,
          kTinyReport,
-         "Error: Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }\n"},
+         "Error: Os { code: 21, kind: IsADirectory, message: \"Is a directory\", path: "
+         "\"tiny_output/tiny.graph_data.txt\" }\n"},
         {"graph data file on a full disk",
          [] {
              fs::create_directory("tiny_output");
@@ -232,7 +235,8 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          {"-f", "tiny.dat", "--show-graph"},
          1,
          kTinyReport,
-         "Error: Os { code: 28, kind: StorageFull, message: \"No space left on device\" }\n"},
+         "Error: Os { code: 28, kind: StorageFull, message: \"No space left on device\", path: "
+         "\"tiny_output/tiny.graph_data.txt\" }\n"},
         // This Rscript passes the R check, then is gone when the drawing starts.
         {"Rscript that cannot be started for the drawing",
          [this] { program("Rscript", "[ \"$1\" = -e ] && /bin/rm \"$0\"\nexit 0\n"); },
@@ -457,7 +461,7 @@ TEST_F(VarnelTest, AReportPrintedBeforeAFailureReachesTheScreenWholeAndFirst) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(read_file(screen),
               kTinyReport + std::string("Error: Os { code: 20, kind: NotADirectory, message: "
-                                        "\"Not a directory\" }\n"));
+                                        "\"Not a directory\", path: \"tiny_output\" }\n"));
 }
 
 // The built program with its standard output on `stdout_fd`, its standard error captured
@@ -555,10 +559,15 @@ TEST(SystemErrorDebugTest, ShowsKindCodeAndMessage) {
     struct Case {
         const char* description;
         const char* debug;
+        const char* path = "";
     };
     const std::vector<Case> cases = {
         {"No such file or directory (os error 2)",
          "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }"},
+        {"Permission denied (os error 13)",
+         "Os { code: 13, kind: PermissionDenied, message: \"Permission denied\", path: "
+         "\"out/\\\"a\\\"\\nb.results\" }",
+         "out/\"a\"\nb.results"},
         {"Permission denied (os error 13)",
          "Os { code: 13, kind: PermissionDenied, message: \"Permission denied\" }"},
         {"Input/output error (os error 5)",
@@ -566,7 +575,9 @@ TEST(SystemErrorDebugTest, ShowsKindCodeAndMessage) {
         {"no code here", "\"no code here\""},
         {"odd (os error x)", "\"odd (os error x)\""},
     };
-    for (const Case& c : cases) EXPECT_EQ(varnel::system_error_debug(c.description), c.debug);
+    for (const Case& c : cases) {
+        EXPECT_EQ(varnel::system_error_debug(c.description, c.path), c.debug);
+    }
 }
 
 }  // namespace

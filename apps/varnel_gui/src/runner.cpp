@@ -3,6 +3,8 @@
 #include <iostream>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "engine/potentials_run.hpp"
 #include "my/config.hpp"
 #include "my/output.hpp"
@@ -17,7 +19,10 @@ tl::expected<std::vector<std::string>, std::string> run_with_args(const engine::
     my::VecSink sink;
     const engine::RunSettings settings{.file_options = false, .out = std::cout, .err = std::cerr};
     if (auto ran = engine::run_potentials(run_args, *config, sink, settings); !ran) {
-        return tl::unexpected(std::move(ran.error().text));
+        // A system error of the output steps names the folder or file it concerns.
+        engine::RunFailure& failure = ran.error();
+        if (failure.path.empty()) return tl::unexpected(std::move(failure.text));
+        return tl::unexpected(fmt::format("{}: {}", failure.path, failure.text));
     }
     engine::GraphCosmetics::display(engine::make_cosmetics(run_args.cosmetics), sink);
     sink.emit(engine::summary_text(run_args));

@@ -168,13 +168,14 @@ TEST_F(RunnerTest, FileFailuresEndTheRunWithTheSystemsDescription) {
     std::filesystem::create_symlink("/dev/full", "cycle_output/cycle.results");
     const auto unwritable = run_with_args(args_);
     ASSERT_FALSE(unwritable);
-    EXPECT_EQ(unwritable.error(), "No space left on device (os error 28)");
+    EXPECT_EQ(unwritable.error(),
+              "cycle_output/cycle.results: No space left on device (os error 28)");
 
     std::filesystem::remove_all("cycle_output");
     dir_.write("cycle_output", "a file where the folder belongs");
     const auto no_folder = run_with_args(args_);
     ASSERT_FALSE(no_folder);
-    EXPECT_EQ(no_folder.error(), "Not a directory (os error 20)");
+    EXPECT_EQ(no_folder.error(), "cycle_output: Not a directory (os error 20)");
 }
 
 TEST_F(RunnerTest, DrawingWritesTheGraphDataFile) {

@@ -14,6 +14,9 @@
 
 namespace engine {
 
+// The output folder of `input_path`: its parent joined with its stem and "_output".
+std::string output_folder_path(const std::string& input_path);
+
 // Creates the output folder of `input_path`, with every missing parent (0777 reduced by the
 // file-creation mask); an existing folder is reused. Returns its path, or the system's
 // description of the failure.

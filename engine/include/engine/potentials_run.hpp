@@ -58,6 +58,8 @@ struct GraphSize {
 struct RunFailure {
     RunStep step;
     std::string text;
+    // The folder or file that a system error of the output steps concerns; empty otherwise.
+    std::string path;
 };
 
 // How the two programs' runs differ inside the shared steps.

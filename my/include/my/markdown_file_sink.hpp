@@ -20,7 +20,8 @@ class MarkdownFileSink : public OutputSink {
     static constexpr std::size_t kBufferSize = BufferedWriter::kFileCapacity;
 
     // Opens `path` for writing, created (permission bits 0666 less the creation mask) or
-    // truncated. Fails with "Cannot create file: " and the system's description.
+    // truncated. Fails with "Cannot create file: ", the path, ": " and the
+    // system's description.
     static tl::expected<MarkdownFileSink, std::string> create(const std::string& path);
 
     // Appends the line and one line break to the buffer, writing the buffer out whenever

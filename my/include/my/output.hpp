@@ -35,7 +35,7 @@ class FileSink final : public OutputSink {
   public:
     // Creates the file, or truncates an existing one, with permission bits 0666 reduced by
     // the file-creation mask. Folders are not created. Fails with "Cannot create file: "
-    // followed by the system's description.
+    // followed by the path, ": " and the system's description.
     static tl::expected<FileSink, std::string> create(const std::string& path);
 
     FileSink(FileSink&& other) noexcept;

@@ -374,7 +374,9 @@ class WindowTest : public QObject {
         dir_->write("scores_output", "a file where the output folder would go");
         with_text<QCheckBox>(*window_, "💾 Save results (.md)")->click();
         QTest::mouseClick(child<QPushButton>(*window_, "run"), Qt::LeftButton);
-        check_run_error_whole("Analysis error: Not a directory (os error 20)");
+        check_run_error_whole(
+            "Analysis error: " + QString::fromStdString(dir_->file("scores_output")) +
+            ": Not a directory (os error 20)");
     }
 
     // With the largest text sizes the settings file allows, and with 32 for all, the window

@@ -10,5 +10,8 @@ namespace varnel {
 inline constexpr std::string_view kReadFailedLine = "  [Error] {}\n\n";
 // The debug form of a system error: its number, its kind and its description.
 inline constexpr std::string_view kOsErrorDebug = "Os {{ code: {}, kind: {}, message: {} }}";
+// The same for an error that concerns a file or folder, which the last field names.
+inline constexpr std::string_view kOsErrorDebugWithPath =
+    "Os {{ code: {}, kind: {}, message: {}, path: {} }}";
 
 }  // namespace varnel

@@ -19,7 +19,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 // The debug form of a system error given as "<message> (os error <n>)":
 // Os { code: <n>, kind: <Kind>, message: "<message>" }, the kind named after the error
 // number (NotFound, PermissionDenied, StorageFull, ...; Other when it has no name here).
+// With a `path`, the file or folder the error concerns, a last field names it:
+// Os { code: <n>, kind: <Kind>, message: "<message>", path: "<path>" }.
 // A text of another shape is shown in its quoted debug form.
-std::string system_error_debug(std::string_view description);
+std::string system_error_debug(std::string_view description, std::string_view path = {});
 
 }  // namespace varnel
