@@ -8,7 +8,6 @@
 
 #include <Eigen/Eigenvalues>
 
-#include "engine/solver.hpp"
 
 namespace engine {
 
@@ -30,10 +29,6 @@ DenseSolve::DenseSolve(const Eigen::MatrixXd& laplacian) {
 
 Eigen::VectorXd DenseSolve::operator()(const Eigen::VectorXd& c) const {
     return vectors_ * (inverse_.asDiagonal() * (vectors_.transpose() * c));
-}
-
-Eigen::VectorXd solve_potentials_svd(const Eigen::MatrixXd& laplacian, const Eigen::VectorXd& c) {
-    return DenseSolve(laplacian)(c);
 }
 
 }  // namespace engine

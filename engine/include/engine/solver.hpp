@@ -75,8 +75,6 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
                                                           const std::vector<LocalArc>& arcs,
                                                           const SolveOptions& options = {});
 
-// Dense path: the decomposition of the symmetric Laplacian N, whose singular values are its
-// eigenvalues; those of at most 1e-10 treated as zero; x = V·Σ⁺·Vᵀ·c.
-Eigen::VectorXd solve_potentials_svd(const Eigen::MatrixXd& laplacian, const Eigen::VectorXd& c);
+
 
 }  // namespace engine
