@@ -56,17 +56,13 @@ std::vector<SolveMethod> methods_for(const WeightedGraph& core, const SolveOptio
 }  // namespace
 
 CoreSolve::CoreSolve(const WeightedGraph& core, const SolveOptions& options)
-    : core_(core),
-      preconditioner_(options.preconditioner),
-      methods_(methods_for(core, options)) {
+    : core_(core), preconditioner_(options.preconditioner), methods_(methods_for(core, options)) {
     if (core.size() > 1 && methods_.front() != SolveMethod::Dense) {
         laplacian_ = sparse_laplacian(core);
     }
 }
 
-SolveMethod CoreSolve::method() const {
-    return methods_[std::min(current_, methods_.size() - 1)];
-}
+SolveMethod CoreSolve::method() const { return methods_[std::min(current_, methods_.size() - 1)]; }
 
 bool CoreSolve::next_method() {
     ++current_;

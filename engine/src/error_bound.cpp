@@ -103,7 +103,8 @@ double ErrorBound::operator()(const std::vector<long double>& residual,
                               const std::vector<double>& rounding) const {
     // The energy's square root is a norm of the residual, so the true residual's is at most
     // the computed one's plus the largest the rounding can add.
-    const long double norm = std::sqrt(tree_energy(residual)) + std::sqrt(rounding_energy(rounding));
+    const long double norm =
+        std::sqrt(tree_energy(residual)) + std::sqrt(rounding_energy(rounding));
     return kOwnRounding * static_cast<double>(std::sqrt(2.0L * depth_) * norm);
 }
 
@@ -125,20 +126,20 @@ void ErrorBound::solve(const Eigen::VectorXd& r, Eigen::VectorXd& z) const {
 Eigen::VectorXd residual(const SparseMatrix& laplacian, const Eigen::VectorXd& c,
                          const Eigen::VectorXd& x) {
     Eigen::VectorXd r(c.size());
-    parallel_for(laplacian.cols(), static_cast<std::size_t>(laplacian.nonZeros()),
-                 [&](Eigen::Index v) {
-                     // In extended precision: rounding here would otherwise set a floor under
-                     // the bound that a weakly joined graph cannot get below.
-                     long double flow_out = 0.0L;
-                     for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
-                         if (it.row() != v) {
-                             flow_out -= static_cast<long double>(it.value()) *
-                                         (static_cast<long double>(x[v]) -
-                                          static_cast<long double>(x[it.row()]));
-                         }
-                     }
-                     r[v] = static_cast<double>(static_cast<long double>(c[v]) - flow_out);
-                 });
+    parallel_for(
+        laplacian.cols(), static_cast<std::size_t>(laplacian.nonZeros()), [&](Eigen::Index v) {
+            // In extended precision: rounding here would otherwise set a floor under
+            // the bound that a weakly joined graph cannot get below.
+            long double flow_out = 0.0L;
+            for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
+                if (it.row() != v) {
+                    flow_out -=
+                        static_cast<long double>(it.value()) *
+                        (static_cast<long double>(x[v]) - static_cast<long double>(x[it.row()]));
+                }
+            }
+            r[v] = static_cast<double>(static_cast<long double>(c[v]) - flow_out);
+        });
     return r;
 }
 

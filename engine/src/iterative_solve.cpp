@@ -43,19 +43,19 @@ double LaplacianProduct::operator()(const Eigen::VectorXd& p, Eigen::VectorXd& o
     const double* values = laplacian_.valuePtr();
     return parallel_sum(laplacian_.cols(), static_cast<std::size_t>(laplacian_.nonZeros()),
                         [&](Eigen::Index v) {
-        double sum = diagonal_[v] * p[v];
-        if (unit_[static_cast<std::size_t>(v)]) {
-            for (int e = outer[v]; e < outer[v + 1]; ++e) {
-                if (inner[e] != v) sum -= p[inner[e]];
-            }
-        } else {
-            for (int e = outer[v]; e < outer[v + 1]; ++e) {
-                if (inner[e] != v) sum += values[e] * p[inner[e]];
-            }
-        }
-        out[v] = sum;
-        return p[v] * sum;
-    });
+                            double sum = diagonal_[v] * p[v];
+                            if (unit_[static_cast<std::size_t>(v)]) {
+                                for (int e = outer[v]; e < outer[v + 1]; ++e) {
+                                    if (inner[e] != v) sum -= p[inner[e]];
+                                }
+                            } else {
+                                for (int e = outer[v]; e < outer[v + 1]; ++e) {
+                                    if (inner[e] != v) sum += values[e] * p[inner[e]];
+                                }
+                            }
+                            out[v] = sum;
+                            return p[v] * sum;
+                        });
 }
 
 namespace {

@@ -122,10 +122,9 @@ class Eliminator {
         const auto size = static_cast<std::ptrdiff_t>(nodes.size());
         // Calls visit(k, row) for every remaining node k, with a row buffer per thread.
         auto for_each_node = [&](auto&& visit) {
-            parallel_for_with<Row>(size, graph_.neighbour.size(),
-                                   [&](std::ptrdiff_t k, Row& row) {
-                                       visit(static_cast<std::size_t>(k), row);
-                                   });
+            parallel_for_with<Row>(size, graph_.neighbour.size(), [&](std::ptrdiff_t k, Row& row) {
+                visit(static_cast<std::size_t>(k), row);
+            });
         };
         WeightedGraph core;
         core.begin.assign(nodes.size() + 1, 0);
@@ -283,8 +282,7 @@ std::vector<DoubleDouble> Reduction::expand(const Eigen::VectorXd& core_potentia
         const DoubleDouble xu = x[step.first];
         const double pull =
             step.second == kNone ? 0.0 : step.second_conductance * (x[step.second] - xu).hi;
-        x[step.node] =
-            xu + (pull + passed[s]) / (step.first_conductance + step.second_conductance);
+        x[step.node] = xu + (pull + passed[s]) / (step.first_conductance + step.second_conductance);
     }
     return x;
 }

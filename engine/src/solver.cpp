@@ -9,8 +9,8 @@
 
 #include "core_solve.hpp"
 #include "double_double.hpp"
-#include "error_bound.hpp"
 #include "engine/messages.hpp"
+#include "error_bound.hpp"
 #include "laplacian.hpp"
 #include "parallel.hpp"
 #include "reduction.hpp"
@@ -40,8 +40,7 @@ constexpr int kMaxPasses = 12;
 // core solve, the eliminated nodes recovered.
 class Correction {
   public:
-    Correction(const std::optional<Reduction>& reduction,
-               CoreSolve& core_solve, double tolerance)
+    Correction(const std::optional<Reduction>& reduction, CoreSolve& core_solve, double tolerance)
         : reduction_(reduction), core_solve_(core_solve), tolerance_(tolerance) {}
 
     // d with L·d ≈ rhs, in double-double; nothing when no method is left.
@@ -52,7 +51,8 @@ class Correction {
             const auto d = core_solve_(centred(rhs), target, refining);
             if (!d) return std::nullopt;
             std::vector<DoubleDouble> x(static_cast<std::size_t>(d->size()));
-            for (std::size_t v = 0; v < x.size(); ++v) x[v] = {(*d)[static_cast<Eigen::Index>(v)], 0.0};
+            for (std::size_t v = 0; v < x.size(); ++v)
+                x[v] = {(*d)[static_cast<Eigen::Index>(v)], 0.0};
             return x;
         }
         std::vector<double> passed;
@@ -77,11 +77,49 @@ ComponentSolve undefined_potentials(std::size_t n) {
 
 std::vector<long double> extended(const Inflow& inflow) {
     std::vector<long double> values(inflow.value.size());
-    std::transform(inflow.value.begin(), inflow.value.end(), values.begin(),
-                   [](const DoubleDouble& value) {
-                       return static_cast<long double>(value.hi) + value.lo;
-                   });
+    std::transform(
+        inflow.value.begin(), inflow.value.end(), values.begin(),
+        [](const DoubleDouble& value) { return static_cast<long double>(value.hi) + value.lo; });
     return values;
+}
+
+// From zero potentials, corrections until the check passes, refusing once it cannot.
+tl::expected<ComponentSolve, std::string> refine(const WeightedGraph& whole,
+                                                 const ErrorBound& bound, const Inflow& inflow,
+                                                 Correction& correction, CoreSolve& core_solve,
+                                                 double tolerance) {
+    std::vector<long double> rhs = extended(inflow);
+    std::vector<DoubleDouble> x(whole.size());
+    double previous = std::numeric_limits<double>::infinity();
+    int stalled = 0;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        auto d = correction(rhs, pass > 0);
+        if (!d) break;
+        for (std::size_t v = 0; v < x.size(); ++v) x[v] = x[v] + (*d)[v];
+        const SolutionCheck check = check_solution(whole, bound, inflow, x, rhs);
+        if (check.total() <= tolerance) {
+            ComponentSolve result;
+            result.potentials = rounded_potentials(x);
+            result.method = core_solve.method();
+            result.iterations = core_solve.iterations();
+            result.refinements = pass;
+            result.error_bound = check.total();
+            return result;
+        }
+        if (check.beyond_doubles(tolerance)) break;
+        stalled = check.pair_bound <= kRequiredGain * previous ? 0 : stalled + 1;
+        if (stalled == kStalledPasses || !std::isfinite(check.pair_bound)) {
+            stalled = 0;
+            if (!core_solve.next_method()) break;
+            // A method that stalled may have left potentials no better than none.
+            if (!std::isfinite(check.pair_bound)) {
+                std::fill(x.begin(), x.end(), DoubleDouble{});
+                rhs = extended(inflow);
+            }
+        }
+        previous = check.pair_bound;
+    }
+    return tl::unexpected(std::string(kNoSolveMethod));
 }
 
 }  // namespace
@@ -131,40 +169,9 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
     if (!reduction) core_solve.share_bound(bound);
     Correction correction(reduction, core_solve, options.tolerance);
 
-    const Inflow inflow = summing.get();
-    std::vector<long double> rhs = extended(inflow);
-    std::vector<DoubleDouble> x(n);
-    double previous = std::numeric_limits<double>::infinity();
-    int stalled = 0;
-    for (int pass = 0; pass < kMaxPasses; ++pass) {
-        auto d = correction(rhs, pass > 0);
-        if (!d) break;
-        for (std::size_t v = 0; v < n; ++v) x[v] = x[v] + (*d)[v];
-        const SolutionCheck check = check_solution(whole, bound, inflow, x, rhs);
-        if (check.total() <= options.tolerance) {
-            ComponentSolve result;
-            result.potentials = rounded_potentials(x);
-            result.method = core_solve.method();
-            result.iterations = core_solve.iterations();
-            result.refinements = pass;
-            result.core_nodes = core.size();
-            result.error_bound = check.total();
-            return result;
-        }
-        if (check.beyond_doubles(options.tolerance)) break;
-        stalled = check.pair_bound <= kRequiredGain * previous ? 0 : stalled + 1;
-        if (stalled == kStalledPasses || !std::isfinite(check.pair_bound)) {
-            stalled = 0;
-            if (!core_solve.next_method()) break;
-            // A method that stalled may have left potentials no better than none.
-            if (!std::isfinite(check.pair_bound)) {
-                std::fill(x.begin(), x.end(), DoubleDouble{});
-                rhs = extended(inflow);
-            }
-        }
-        previous = check.pair_bound;
-    }
-    return tl::unexpected(std::string(kNoSolveMethod));
+    auto solved = refine(whole, bound, summing.get(), correction, core_solve, options.tolerance);
+    if (solved) solved->core_nodes = core.size();
+    return solved;
 }
 
 }  // namespace engine

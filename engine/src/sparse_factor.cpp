@@ -92,7 +92,8 @@ Eigen::VectorXd SparseFactor::operator()(const Eigen::VectorXd& c) const {
     // The grounded node's own equation holds because c sums to zero.
     const Eigen::Index size = c.size() - 1;
     Eigen::VectorXd x = Eigen::VectorXd::Zero(c.size());
-    x.head(size) = factor_->permutation * factor_->ldlt.solve(factor_->permutation.inverse() * c.head(size));
+    x.head(size) =
+        factor_->permutation * factor_->ldlt.solve(factor_->permutation.inverse() * c.head(size));
     return x;
 }
 

@@ -42,14 +42,20 @@ TEST(Reduction, EliminatedNodesAreFilledInFromTheCore) {
         std::vector<double> potentials;
         std::vector<std::uint32_t> core;
     } cases[] = {
-        {"hanging tree", with(complete_four(), {{4, 0, 0}, {5, 4, 0}, {6, 4, 0}}),
-         {0, 3, -2, 7, 11, -5, 1.5}, {0, 1, 2, 3}},
+        {"hanging tree",
+         with(complete_four(), {{4, 0, 0}, {5, 4, 0}, {6, 4, 0}}),
+         {0, 3, -2, 7, 11, -5, 1.5},
+         {0, 1, 2, 3}},
         // The chain 0–4–5–1 becomes one arc of conductance 1/3 beside the arc 0–1.
-        {"chain between core nodes", with(complete_four(), {{4, 0, 0}, {5, 4, 0}, {1, 5, 0}}),
-         {0, 3, -2, 7, 11, -5}, {0, 1, 2, 3}},
+        {"chain between core nodes",
+         with(complete_four(), {{4, 0, 0}, {5, 4, 0}, {1, 5, 0}}),
+         {0, 3, -2, 7, 11, -5},
+         {0, 1, 2, 3}},
         // Contracting 4 makes 0–1 parallel arcs, merged; then nothing is left to eliminate.
-        {"chain made parallel", with(complete_four(), {{4, 0, 0}, {1, 4, 0}, {1, 0, 0}}),
-         {1, 2, 4, 8, 16}, {0, 1, 2, 3}},
+        {"chain made parallel",
+         with(complete_four(), {{4, 0, 0}, {1, 4, 0}, {1, 0, 0}}),
+         {1, 2, 4, 8, 16},
+         {0, 1, 2, 3}},
         {"path", {{1, 0, 0}, {2, 1, 0}, {3, 2, 0}, {4, 3, 0}}, {5, -1, 2, 2, 9}, {0}},
         {"cycle", {{1, 0, 0}, {2, 1, 0}, {3, 2, 0}, {0, 3, 0}}, {1, 4, 9, 16}, {0}},
     };

@@ -48,8 +48,8 @@ TEST(SparseFactor, RefinementMakesEveryPrintedDigitExact) {
     const std::vector<families::Scaled> truths = families::scaled_truths(exact);
     std::size_t wrong = 0;
     for (std::uint32_t v = 0; v < shape.n; ++v) {
-        wrong += !families::printed_exactly(families::printed_units(solved->potentials[v]),
-                                            truths[v]);
+        wrong +=
+            !families::printed_exactly(families::printed_units(solved->potentials[v]), truths[v]);
     }
     EXPECT_EQ(wrong, 0u);
 }

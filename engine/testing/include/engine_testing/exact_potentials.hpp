@@ -47,8 +47,9 @@ inline void climbing_path(ExactPotentials& exact, std::uint32_t from, std::uint3
 
 inline void exact_flows(Shape& shape, const ExactPotentials& exact) {
     for (LocalArc& arc : shape.arcs) {
-        arc.flow = std::ldexp(
-            static_cast<double>(exact.numerator[arc.head] - exact.numerator[arc.tail]), -exact.shift);
+        arc.flow =
+            std::ldexp(static_cast<double>(exact.numerator[arc.head] - exact.numerator[arc.tail]),
+                       -exact.shift);
     }
 }
 
