@@ -6,7 +6,9 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -186,14 +188,20 @@ tl::expected<OrdinalInconsistency, std::string> solve_arcs_within(Graph& sub, Gr
     return fit;
 }
 
-// The tolerance that keeps the potentials stretched onto the x range exact, if one is set.
-std::optional<double> stretch_tolerance(const Graph& graph, const GraphCosmetics& cosmetics) {
-    if (!cosmetics.xrange || graph.nodes.empty()) return std::nullopt;
+// The smallest and the largest potential of a graph with nodes: the ends the x range maps.
+std::pair<double, double> potential_span(const Graph& graph) {
     double lo = graph.nodes.front().potential, hi = lo;
     for (const Node& node : graph.nodes) {
         lo = std::min(lo, node.potential);
         hi = std::max(hi, node.potential);
     }
+    return {lo, hi};
+}
+
+// The tolerance that keeps the potentials stretched onto the x range exact, if one is set.
+std::optional<double> stretch_tolerance(const Graph& graph, const GraphCosmetics& cosmetics) {
+    if (!cosmetics.xrange || graph.nodes.empty()) return std::nullopt;
+    const auto [lo, hi] = potential_span(graph);
     return stretched_tolerance(cosmetics.base, cosmetics.xrange->first, cosmetics.xrange->second,
                                hi - lo);
 }
@@ -317,12 +325,7 @@ tl::expected<void, std::string> solve_node_values_by_components(Graph& graph,
 
 PotentialStretch::PotentialStretch(const Graph& graph, const GraphCosmeticsArgs& options)
     : xrange_(options.xrange) {
-    if (graph.nodes.empty()) return;
-    lo_ = hi_ = graph.nodes.front().potential;
-    for (const Node& node : graph.nodes) {
-        lo_ = std::min(lo_, node.potential);
-        hi_ = std::max(hi_, node.potential);
-    }
+    if (!graph.nodes.empty()) std::tie(lo_, hi_) = potential_span(graph);
 }
 
 double PotentialStretch::operator()(double potential) const {
