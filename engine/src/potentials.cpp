@@ -52,36 +52,54 @@ double fit_angle(const std::vector<LocalArc>& arcs, const std::vector<double>& x
     return std::round(std::acos(cosine) * kDegreesPerRadian * 100.0) / 100.0;
 }
 
-// The powers are taken on several threads for a large component; every sum of them is
-// still added up in node order.
-void set_weights(Graph& sub, double base) {
-    const auto n = static_cast<std::ptrdiff_t>(sub.nodes.size());
-    const std::size_t entries = sub.arcs.size();
-    parallel_for(n, entries, [&](std::ptrdiff_t k) {
-        Node& node = sub.nodes[static_cast<std::size_t>(k)];
-        node.weight = std::pow(base, node.potential);
-    });
-    double total = 0.0;
-    for (const Node& node : sub.nodes) total += node.weight;
-    for (Node& node : sub.nodes) node.weight /= total;
-
-    // Shifting by the largest potential keeps the powers finite, so log weights stay finite
-    // where the weights themselves overflow.
-    double largest = -std::numeric_limits<double>::infinity();
+// The largest potential of a component, or with `smallest` the smallest; not-a-number
+// potentials are skipped, and none that is a number gives an infinity.
+double extreme_potential(const Graph& sub, bool smallest) {
+    const double sign = smallest ? -1.0 : 1.0;
+    double extreme = -sign * std::numeric_limits<double>::infinity();
     for (const Node& node : sub.nodes) {
-        if (!std::isnan(node.potential) && node.potential > largest) largest = node.potential;
+        if (sign * node.potential > sign * extreme) extreme = node.potential;
     }
+    return extreme;
+}
+
+// base^(p − shift) of every node, on several threads for a large component.
+std::vector<double> shifted_powers(const Graph& sub, double base, double shift) {
+    std::vector<double> powers(sub.nodes.size());
+    parallel_for(static_cast<std::ptrdiff_t>(powers.size()), sub.arcs.size(),
+                 [&](std::ptrdiff_t k) {
+                     const auto v = static_cast<std::size_t>(k);
+                     powers[v] = std::pow(base, sub.nodes[v].potential - shift);
+                 });
+    return powers;
+}
+
+// Every sum is added up in node order.
+double sum_of(const std::vector<double>& values) {
+    double total = 0.0;
+    for (double value : values) total += value;
+    return total;
+}
+
+// Weights β^p / Σ β^p and their logarithms. Both are taken from powers shifted by the largest
+// potential, whose power is then 1 and no power overflows: the weights and log weights stay
+// finite where β^p itself overflows. For a base between 0 and 1 the smallest potential has
+// the greatest power, and the weights are shifted by it instead.
+void set_weights(Graph& sub, double base) {
+    const double largest = extreme_potential(sub, false);
+    const std::vector<double> from_largest = shifted_powers(sub, base, largest);
+    const double log_total = std::log(sum_of(from_largest));
     const double log_base = std::log(base);
-    std::vector<double> shifted(sub.nodes.size());
-    parallel_for(n, entries, [&](std::ptrdiff_t k) {
-        Node& node = sub.nodes[static_cast<std::size_t>(k)];
-        node.log_weight = log_base * (node.potential - largest);
-        shifted[static_cast<std::size_t>(k)] = std::pow(base, node.potential - largest);
-    });
-    double shifted_total = 0.0;
-    for (double power : shifted) shifted_total += power;
-    const double log_total = std::log(shifted_total);
-    for (Node& node : sub.nodes) node.log_weight -= log_total;
+    for (std::size_t k = 0; k < sub.nodes.size(); ++k) {
+        Node& node = sub.nodes[k];
+        node.log_weight = log_base * (node.potential - largest) - log_total;
+    }
+
+    const std::vector<double> powers =
+        !(base > 0.0 && base < 1.0) ? from_largest
+                                    : shifted_powers(sub, base, extreme_potential(sub, true));
+    const double total = sum_of(powers);
+    for (std::size_t k = 0; k < sub.nodes.size(); ++k) sub.nodes[k].weight = powers[k] / total;
 }
 
 // Why an arc cannot be put in the component's local numbering, if it cannot.

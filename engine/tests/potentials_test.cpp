@@ -97,12 +97,50 @@ TEST(SolveByComponents, RepeatedNamesGetTheirOwnValues) {
     EXPECT_NEAR(graph.nodes[2].weight + graph.nodes[1].weight, 1.0, 1e-15);
 }
 
-TEST(SolveByComponents, OverflowingWeightsKeepFiniteLogWeights) {
-    Graph graph = make_graph({"A", "B"}, {{0, 1, 4000.0}});
-    solve(graph, 2.0);
-    EXPECT_TRUE(std::isnan(graph.nodes[1].weight));
-    EXPECT_NEAR(graph.nodes[1].log_weight, 0.0, 1e-12);
-    EXPECT_NEAR(graph.nodes[0].log_weight, -4000.0 * std::log(2.0), 1e-9);
+// Where base^potential overflows a double the weights and log weights stay finite. The
+// potentials of a tree are fixed by its flows (mean zero), and each weight is found from them
+// in long double, where none of these powers overflows: w_k = 1 / Σ_j β^(p_j − p_k).
+TEST(SolveByComponents, WeightsStayFiniteWhereThePowersOverflow) {
+    struct Case {
+        const char* name;
+        double base;
+        std::vector<testing::ArcSpec> arcs;
+        std::vector<long double> potentials;
+        std::vector<double> printed_weights;
+        // Log weights are shifted by the largest potential whatever the base, so below a base
+        // of 1 they overflow as before.
+        bool finite_log_weights = true;
+    };
+    const long double f1 = 5245.99, f2 = 5236.40;
+    const long double c = -(f1 + f2) / 3;
+    const Case cases[] = {
+        {"three nodes",
+         1.5,
+         {{2, 0, 5245.99}, {2, 1, 5236.40}},
+         {f1 + c, f2 + c, c},
+         {0.9799, 0.0201, 0.0}},
+        {"two nodes", 2.0, {{0, 1, 4000.0}}, {-2000, 2000}, {0.0, 1.0}},
+        {"a base below 1", 0.5, {{0, 1, 4000.0}}, {-2000, 2000}, {1.0, 0.0}, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<std::string> names;
+        for (std::size_t k = 0; k < test.potentials.size(); ++k) names.push_back({char('A' + k)});
+        Graph graph = make_graph(names, test.arcs);
+        solve(graph, test.base);
+        for (std::size_t k = 0; k < test.potentials.size(); ++k) {
+            long double sum = 0.0L;
+            for (long double other : test.potentials) {
+                sum += std::pow(static_cast<long double>(test.base), other - test.potentials[k]);
+            }
+            const Node& node = graph.nodes[k];
+            EXPECT_NEAR(node.weight, static_cast<double>(1.0L / sum), 1e-12);
+            if (test.finite_log_weights) {
+                EXPECT_NEAR(node.log_weight, static_cast<double>(-std::log(sum)), 1e-9);
+            }
+            EXPECT_EQ(my::round_to(node.weight, 4), test.printed_weights[k]);
+        }
+    }
 }
 
 TEST(SolveByComponents, NotANumberFlowGivesNotANumberPotentials) {
@@ -185,14 +223,15 @@ TEST(StretchPotential, StretchedValuesArePrintedExactly) {
     options.xrange = Range{0.0, 1e8};
     const PotentialStretch stretch(graph, options);
 
-    const auto [lowest, highest] = std::minmax_element(exact.numerator.begin(), exact.numerator.end());
+    const auto [lowest, highest] =
+        std::minmax_element(exact.numerator.begin(), exact.numerator.end());
     const families::Int128 spread = *highest - *lowest;
     std::size_t wrong = 0;
     for (std::uint32_t v = 0; v < shape.n; ++v) {
-        const families::Scaled truth{(exact.numerator[v] - *lowest) * families::Int128{1'000'000'000'000},
-                                     spread};
-        wrong += !families::printed_exactly(families::printed_units(stretch(graph.nodes[v].potential)),
-                                            truth);
+        const families::Scaled truth{
+            (exact.numerator[v] - *lowest) * families::Int128{1'000'000'000'000}, spread};
+        wrong += !families::printed_exactly(
+            families::printed_units(stretch(graph.nodes[v].potential)), truth);
     }
     EXPECT_EQ(wrong, 0u);
 }

@@ -555,6 +555,48 @@ TEST_F(VarnelTest, OutOfMemoryEndsWithItsMessageAndStatusOneNeverAnAbort) {
     EXPECT_TRUE(succeeded);
 }
 
+// Reports of potentials so large that base^potential overflows a double, from the program as
+// started. The flows fix every potential exactly (a tree, mean zero): C = −(5245.99 +
+// 5236.4)/3 = −3494.13, A = C + 5245.99, B = C + 5236.4; the weights 1.5^(p − A) / Σ are
+// 1/(1 + 1.5^−9.59 + 1.5^−5245.99) = 0.97993 and 0.02007 for A and B, and C's rounds to 0.
+TEST_F(VarnelTest, ThePrintedNumbersOfLargePotentials) {
+    struct Case {
+        const char* name;
+        const char* flows;
+        std::vector<std::string> options;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"weights where the powers overflow",
+         "nodes_names = A, B, C;\n[arcs]\nheads = A, B;\ntails = C, C;\n"
+         "fvalues = 5245.99, 5236.4;\n",
+         {},
+         "      1        A   1751.8600    0.9799\n"
+         "      2        B   1742.2700    0.0201\n"
+         "      3        C   -3494.1300    0.0000\n"
+         "    inc. 0 (deg)\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        dir_.write("big.dat",
+                   std::string("[project]\nproject_name = Big;\n[nodes]\n") + test.flows);
+        std::vector<std::string> args = {"-f", "big.dat"};
+        args.insert(args.end(), test.options.begin(), test.options.end());
+        const auto run = my::run_captured(VARNEL_PROGRAM, args);
+        ASSERT_TRUE(run.has_value());
+        EXPECT_EQ(run->status.code, 0);
+        EXPECT_EQ(run->out,
+                  "\n"
+                  "  -----------------------------------\n"
+                  "  Project: Big\n"
+                  "  -----------------------------------\n"
+                  "    idx     node  potential   weights\n"
+                  "    ---   ------  ---------   -------\n" +
+                      std::string(test.rows) + summary("big.dat"));
+        EXPECT_EQ(run->err, "");
+    }
+}
+
 TEST(SystemErrorDebugTest, ShowsKindCodeAndMessage) {
     struct Case {
         const char* description;
