@@ -1,21 +1,38 @@
 // How the solver shares the cores: one thread policy, one parallel loop, and work started
 // alongside the caller's. Everything below runs the same on one thread; threads change only
-// how long it takes, never a result (sums keep a fixed order for a given thread count).
+// how long it takes, never a result: a sum adds fixed blocks in a fixed order, whatever the
+// number of threads.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <future>
 #include <system_error>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
+
+// While non-zero, the number of threads of every parallel pass, whatever its size.
+inline std::atomic<int> pinned_threads{0};
+
+// Pins the thread count while it lives, so that results on one thread and on several can be
+// compared.
+class PinnedThreads {
+  public:
+    explicit PinnedThreads(int threads) { pinned_threads = threads; }
+    ~PinnedThreads() { pinned_threads = 0; }
+    PinnedThreads(const PinnedThreads&) = delete;
+    PinnedThreads& operator=(const PinnedThreads&) = delete;
+};
 
 // The threads worth waking for a pass over this many entries (arcs, adjacency entries):
 // only a large system repays them, and on a busy machine idle threads cost more than they
 // give, so at most half the cores are asked for.
 inline int worker_threads(std::size_t entries) {
+    if (const int pinned = pinned_threads; pinned > 0) return pinned;
     constexpr std::size_t kEntriesPerThread = 1'000'000;
     const auto wanted = static_cast<int>(entries / kEntriesPerThread);
     // Asking for the core count reads a system file: once is enough.
@@ -50,16 +67,35 @@ void parallel_for_with(std::ptrdiff_t n, std::size_t entries, Body&& body) {
     }
 }
 
-// Σ body(i) for i = 0 .. n−1; static shares keep the order of the partial sums fixed.
+// Σ body(i) for i = 0 .. n−1. Each block of kSumBlock terms is summed in order, then the
+// block sums in order: the blocks do not depend on the thread count, so neither does a bit
+// of the result.
+inline constexpr std::ptrdiff_t kSumBlock = 4096;
+
 template <typename Body>
 double parallel_sum(std::ptrdiff_t n, std::size_t entries, Body&& body) {
-    [[maybe_unused]] const int threads = worker_threads(entries);
-    double sum = 0.0;
+    const std::ptrdiff_t blocks = (n + kSumBlock - 1) / kSumBlock;
+    auto block_sum = [&](std::ptrdiff_t block) {
+        double sum = 0.0;
+        const std::ptrdiff_t end = std::min(n, (block + 1) * kSumBlock);
+        for (std::ptrdiff_t i = block * kSumBlock; i < end; ++i) sum += body(i);
+        return sum;
+    };
+    const int threads = worker_threads(entries);
+    double total = 0.0;
+    if (threads == 1 || blocks < 2) {
+        for (std::ptrdiff_t block = 0; block < blocks; ++block) total += block_sum(block);
+        return total;
+    }
+    std::vector<double> sums(static_cast<std::size_t>(blocks));
 #ifdef _OPENMP
-#pragma omp parallel for schedule(static) num_threads(threads) reduction(+ : sum) if (threads > 1)
+#pragma omp parallel for schedule(static) num_threads(threads)
 #endif
-    for (std::ptrdiff_t i = 0; i < n; ++i) sum += body(i);
-    return sum;
+    for (std::ptrdiff_t block = 0; block < blocks; ++block) {
+        sums[static_cast<std::size_t>(block)] = block_sum(block);
+    }
+    for (const double sum : sums) total += sum;
+    return total;
 }
 
 // Starts work() on a new thread when `worth_a_thread` (small work does not repay one) and a
