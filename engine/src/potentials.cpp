@@ -1,6 +1,7 @@
 #include "engine/potentials.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <limits>
@@ -115,16 +116,20 @@ tl::expected<std::vector<LocalArc>, std::string> local_arcs(const Graph& sub) {
     const LocalIndex columns(sub.nodes);
     const auto m = static_cast<std::ptrdiff_t>(sub.arcs.size());
     std::vector<LocalArc> local(sub.arcs.size());
-    const double missing = parallel_sum(m, 2 * sub.arcs.size(), [&](std::ptrdiff_t a) {
+    std::atomic<bool> missing{false};
+    parallel_for(m, 2 * sub.arcs.size(), [&](std::ptrdiff_t a) {
         const auto k = static_cast<std::size_t>(a);
         const Arc& arc = sub.arcs[k];
         const auto head = columns.find(arc.head);
         const auto tail = columns.find(arc.tail);
-        if (!head || !tail) return 1.0;
+        if (!head || !tail) {
+            missing.store(true, std::memory_order_relaxed);
+            return;
+        }
         local[k] = LocalArc{*head, *tail, arc.flow};
-        return 0.0;
     });
-    if (missing > 0.0) {
+    // Threads may meet missing ends in any order: the message is the first arc's.
+    if (missing.load()) {
         for (const Arc& arc : sub.arcs) {
             if (auto message = missing_end(columns, arc)) return tl::unexpected(*message);
         }
