@@ -59,10 +59,9 @@ tl::expected<void, RunFailure> draw(const Graph& graph, const FlowArgs& args,
     if (auto written = load_graph_input_data(graph, data_file, solution); !written) {
         return failed(RunStep::graph_data, std::move(written.error()), data_file);
     }
-    if (auto drawn = write_svg(data_file, args, config, settings.out, settings.err); !drawn) {
-        return failed(RunStep::drawing, std::move(drawn.error()));
-    }
-    if (args.show_graph) {
+    const auto drawn = write_svg(data_file, args, config, settings.out, settings.err);
+    if (!drawn) return failed(RunStep::drawing, drawn.error());
+    if (args.show_graph && *drawn == Drawing::attempted) {
         if (auto shown = open_in_default_app(data_file, config.paths.data_output_dir); !shown) {
             settings.err << fmt::format(kErrorLine, shown.error()) << std::flush;
         }

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "engine/messages.hpp"
+#include "my/numbers.hpp"
 #include "my/output.hpp"
 #include "my/process.hpp"
 #include "my/strings.hpp"
@@ -32,6 +34,20 @@ std::string drawing_stem(const fs::path& data_file) {
     return stem;
 }
 
+// <data_input_dir>/F, F being the name of the data file's folder.
+fs::path script_input_folder(const fs::path& data_file, const my::PathsConfig& paths) {
+    return fs::path(paths.data_input_dir) / data_file.parent_path().filename();
+}
+
+// Whether both paths lead to one existing folder.
+bool same_folder(const fs::path& first, const fs::path& second) {
+    std::error_code first_error;
+    std::error_code second_error;
+    const fs::path first_real = fs::canonical(first, first_error);
+    const fs::path second_real = fs::canonical(second, second_error);
+    return !first_error && !second_error && first_real == second_real;
+}
+
 std::string svg_path(const fs::path& data_file, const std::string& data_output_dir) {
     const std::string stem = drawing_stem(data_file);
     return (fs::path(data_output_dir) / (stem + "_output") / (stem + ".svg")).string();
@@ -53,13 +69,24 @@ bool check_r_for_graph(std::ostream& err) {
     return true;
 }
 
-tl::expected<void, std::string> write_svg(const std::string& data_file, const FlowArgs& args,
-                                          const my::AppConfig& config, std::ostream& out,
-                                          std::ostream& err) {
-    if ((args.draw_graph || args.show_graph) && check_r_for_graph(err)) {
-        return write_svg_using_igraph(data_file, config, out);
+tl::expected<Drawing, std::string> write_svg(const std::string& data_file, const FlowArgs& args,
+                                             const my::AppConfig& config, std::ostream& out,
+                                             std::ostream& err) {
+    if (!args.draw_graph && !args.show_graph) return Drawing::attempted;
+    const fs::path data(data_file);
+    const fs::path script_input = script_input_folder(data, config.paths);
+    // A path without a folder name is write_svg_using_igraph's failure to report.
+    if (!data.parent_path().filename().empty() && !same_folder(data.parent_path(), script_input)) {
+        err << fmt::format(kDrawingElsewhere, my::debug_text(data.parent_path().string()),
+                           my::debug_text(script_input.string()))
+            << std::flush;
+        return Drawing::refused;
     }
-    return {};
+    if (!check_r_for_graph(err)) return Drawing::attempted;
+    if (auto drawn = write_svg_using_igraph(data_file, config, out); !drawn) {
+        return tl::make_unexpected(std::move(drawn.error()));
+    }
+    return Drawing::attempted;
 }
 
 tl::expected<void, std::string> write_svg_using_igraph(const std::string& data_file,
@@ -75,7 +102,7 @@ tl::expected<void, std::string> write_svg_using_igraph(const std::string& data_f
     const std::vector<std::string> args = {
         paths.plot_script,
         drawing_stem(data),
-        (fs::path(paths.data_input_dir) / folder_name).string(),
+        script_input_folder(data, paths).string(),
         (fs::path(paths.data_output_dir) / folder_name).string(),
         paths.rlib_dir,
     };

@@ -131,6 +131,10 @@ TEST_F(RCheckTest, DrawingFailsOnUnusablePathsAndWhenRscriptCannotStart) {
 }
 
 TEST_F(RCheckTest, WriteSvgDrawsOnlyWhenAskedAndWhenRIsThere) {
+    const varnel_testing::WorkingDirectory cwd(dir_.path());
+    const std::string data_file = dir_.write("in/run_output/run.graph_data.txt", "");
+    my::AppConfig in_folder = config();
+    in_folder.paths.data_input_dir = dir_.file("in");
     struct Case {
         bool draw;
         bool show;
@@ -152,9 +156,67 @@ TEST_F(RCheckTest, WriteSvgDrawsOnlyWhenAskedAndWhenRIsThere) {
         args.show_graph = c.show;
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_TRUE(engine::write_svg("w/run_output/run.graph_data.txt", args, config(), out, err));
+        EXPECT_EQ(engine::write_svg(data_file, args, in_folder, out, err),
+                  engine::Drawing::attempted);
         EXPECT_EQ(out.str(), c.out);
         EXPECT_EQ(err.str(), c.err);
+    }
+}
+
+// The plot script reads <data_input_dir>/F: it runs, given that folder as written, only when
+// that is the folder holding the data file, however either path is written.
+TEST_F(RCheckTest, DrawsOnlyWhenTheScriptReadsTheDataFilesFolder) {
+    const varnel_testing::WorkingDirectory cwd(dir_.path());
+    dir_.write("data/run_output/run.graph_data.txt", "");
+    dir_.write("sub/run_output/run.graph_data.txt", "");
+    dir_.write("data/other_output/run.graph_data.txt", "");
+    fs::create_directory_symlink(dir_.file("data"), dir_.file("link"));
+    rscript("printf '%s' \"$3\"\n");
+    const std::string data = dir_.file("data");
+    const std::string sub = dir_.file("sub");
+    struct Case {
+        std::string data_input_dir;
+        std::string data_file;
+        // The script's input folder when it runs; else the folders the warning names.
+        std::string script_input;
+        std::string written = {};
+    };
+    const std::vector<Case> cases = {
+        {"data", "data/run_output/run.graph_data.txt", "data/run_output"},
+        {"./data", "data/run_output/run.graph_data.txt", "./data/run_output"},
+        {"data/", "./data/run_output/run.graph_data.txt", "data/run_output"},
+        {data, "data/run_output/run.graph_data.txt", data + "/run_output"},
+        {"sub/../data", data + "/run_output/run.graph_data.txt", "sub/../data/run_output"},
+        {"link", "data/run_output/run.graph_data.txt", "link/run_output"},
+        {data, "link/run_output/run.graph_data.txt", data + "/run_output"},
+        {"data", "sub/run_output/run.graph_data.txt", "data/run_output", "sub/run_output"},
+        {data, sub + "/run_output/run.graph_data.txt", data + "/run_output", sub + "/run_output"},
+        {"missing", "data/run_output/run.graph_data.txt", "missing/run_output", "data/run_output"},
+        {sub, "data/other_output/run.graph_data.txt", sub + "/other_output", "data/other_output"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data_input_dir + " | " + c.data_file);
+        my::AppConfig paths = config();
+        paths.paths.data_input_dir = c.data_input_dir;
+        engine::FlowArgs args;
+        args.draw_graph = true;
+        std::ostringstream out;
+        std::ostringstream err;
+        const auto drawn = engine::write_svg(c.data_file, args, paths, out, err);
+        ASSERT_TRUE(drawn.has_value()) << drawn.error();
+        if (c.written.empty()) {
+            EXPECT_EQ(*drawn, engine::Drawing::attempted);
+            EXPECT_EQ(out.str(), " stdout:\n" + c.script_input + "\n");
+            EXPECT_EQ(err.str(), "");
+        } else {
+            EXPECT_EQ(*drawn, engine::Drawing::refused);
+            EXPECT_EQ(out.str(), "");
+            EXPECT_EQ(err.str(), "[Warning] Graph not drawn: its data were written to \"" +
+                                     c.written + "\" but the plot script reads \"" +
+                                     c.script_input +
+                                     "\". The flow file must lie directly in data_input_dir "
+                                     "to be drawn.\n");
+        }
     }
 }
 

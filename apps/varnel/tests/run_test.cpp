@@ -239,8 +239,11 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          "\"tiny_output/tiny.graph_data.txt\" }\n"},
         // This Rscript passes the R check, then is gone when the drawing starts.
         {"Rscript that cannot be started for the drawing",
-         [this] { program("Rscript", "[ \"$1\" = -e ] && /bin/rm \"$0\"\nexit 0\n"); },
-         {"-f", "tiny.dat", "--draw-graph"},
+         [this] {
+             program("Rscript", "[ \"$1\" = -e ] && /bin/rm \"$0\"\nexit 0\n");
+             dir_.write("data/tiny.dat", kTiny);
+         },
+         {"-f", "data/tiny.dat", "--draw-graph"},
          1,
          kTinyReport,
          "Error: \"\\n [Warning] Failed to execute graph drawing. May be 'plot.R' is not "
@@ -374,19 +377,19 @@ TEST_F(VarnelTest, SavesTheSameReportsAndSummaryToTheResultsFile) {
 }
 
 TEST_F(VarnelTest, WithoutRWritesTheGraphDataAndStillTriesTheViewer) {
-    dir_.write("tiny.dat", kTiny);
-    const Result drawn = varnel({"-f", "tiny.dat", "--draw-graph"});
+    dir_.write("data/tiny.dat", kTiny);
+    const Result drawn = varnel({"-f", "data/tiny.dat", "--draw-graph"});
     EXPECT_EQ(drawn.status, 0);
-    EXPECT_EQ(drawn.out, kTinyReport + summary("tiny.dat"));
+    EXPECT_EQ(drawn.out, kTinyReport + summary("data/tiny.dat"));
     EXPECT_EQ(drawn.err, kRWarning);
-    EXPECT_EQ(read_file("tiny_output/tiny.graph_data.txt"),
+    EXPECT_EQ(read_file("data/tiny_output/tiny.graph_data.txt"),
               "project_name = Tiny\nnodes = A,B\ncomponent = [0, 0]\npotential = [-0.5, 0.5]\n"
               "weights = [0.4, 0.6]\nidxin = [2]\nidxout = [1]\nflowvalues = [1.0]\n"
               "tree_idxs = [1]\nchords_idxs = []\ncycle_inconsistency = []\n");
 
-    const Result shown = varnel({"-f", "tiny.dat", "--show-graph"});
+    const Result shown = varnel({"-f", "data/tiny.dat", "--show-graph"});
     EXPECT_EQ(shown.status, 0);
-    EXPECT_EQ(shown.out, kTinyReport + summary("tiny.dat"));
+    EXPECT_EQ(shown.out, kTinyReport + summary("data/tiny.dat"));
     EXPECT_EQ(shown.err, kRWarning + std::string("Error: File not found: ") +
                              dir_.file("plot_output/tiny_output/tiny.svg") + "\n");
 }
@@ -430,6 +433,60 @@ TEST_F(DrawingTest, AFlowFileWhoseNameHoldsALineFeedIsDrawn) {
     const std::string picture =
         read_file(dir_.file("plot_output/" + name + "_output/" + name + ".svg"));
     EXPECT_TRUE(picture.ends_with("</svg>\n"));
+}
+
+// Two projects, each with its own small.dat: the plot script reads data/small_output/, so
+// the second project's graph data, beside sub/small.dat, cannot be drawn.
+TEST_F(DrawingTest, AFlowFileOutsideTheDataInputFolderIsNeitherDrawnNorShown) {
+    dir_.write("data/small.dat", kTiny);
+    dir_.write("sub/small.dat",
+               "[project]\nproject_name = Other;\n[nodes]\nnodes_names = P, Q;\n"
+               "[arcs]\nheads = Q;\ntails = P;\nfvalues = 3;\n");
+    // Potentials -1.5 and 1.5; weights 1 / (1 + 1.5^3) and 1.5^3 / (1 + 1.5^3).
+    const std::string other_report =
+        "\n"
+        "  -----------------------------------\n"
+        "  Project: Other\n"
+        "  -----------------------------------\n"
+        "    idx     node  potential   weights\n"
+        "    ---   ------  ---------   -------\n"
+        "      1        P    -1.5000    0.2286\n"
+        "      2        Q     1.5000    0.7714\n"
+        "    inc. 0 (deg)\n" +
+        summary("sub/small.dat");
+    const std::string warning =
+        "[Warning] Graph not drawn: its data were written to \"sub/small_output\" but the plot "
+        "script reads \"" +
+        dir_.file("data/small_output") +
+        "\". The flow file must lie directly in data_input_dir to be drawn.\n";
+    const std::string picture = dir_.file("plot_output/small_output/small.svg");
+    const auto first = my::run_captured(VARNEL_PROGRAM, {"-f", "data/small.dat", "--draw-graph"});
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(first->status.success());
+    ASSERT_TRUE(read_file(picture).ends_with("</svg>\n"));
+    const auto first_drawn = fs::last_write_time(picture);
+
+    // The first project's picture is neither redrawn nor shown; a viewer would leave a mark.
+    const std::string viewer_mark = dir_.file("viewer_started");
+    program("xdg-open", "echo \"$1\" > " + viewer_mark + "\n");
+    set_path(dir_.file("bin") + ":" + old_path_);
+    const auto shown = my::run_captured(VARNEL_PROGRAM, {"-f", "sub/small.dat", "--show-graph"});
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->status.success());
+    EXPECT_EQ(shown->out, other_report);
+    EXPECT_EQ(shown->err, warning);
+    EXPECT_EQ(fs::last_write_time(picture), first_drawn);
+    EXPECT_FALSE(fs::exists(viewer_mark));
+
+    fs::remove(picture);
+    const auto drawn = my::run_captured(VARNEL_PROGRAM, {"-f", "sub/small.dat", "--draw-graph"});
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_TRUE(drawn->status.success());
+    EXPECT_EQ(drawn->out, other_report);
+    EXPECT_EQ(drawn->err, warning);
+    EXPECT_TRUE(
+        read_file("sub/small_output/small.graph_data.txt").starts_with("project_name = Other\n"));
+    EXPECT_FALSE(fs::exists(picture));
 }
 
 TEST_F(DrawingTest, AFailingViewerIsOnlyReported) {

@@ -1,11 +1,16 @@
 #include "varnel_gui/runner.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include "varnel_testing/generated_files.hpp"
 #include "varnel_testing/memory.hpp"
@@ -186,6 +191,38 @@ TEST_F(RunnerTest, DrawingWritesTheGraphDataFile) {
               (Lines{"\n base: 1.5", " aggregation: None", kDefaultSummary}));
     const std::string data = read_file("cycle_output/cycle.graph_data.txt");
     EXPECT_TRUE(data.starts_with("project_name = Cycle\nnodes = A,B,C,D\n")) << data;
+}
+
+// The window's run draws through the same steps: cycle.dat lies outside data_input_dir
+// ("data" by default), so the plot script would read other data; neither R nor the viewer
+// is started, and the warning goes to standard error.
+TEST_F(RunnerTest, AFlowFileOutsideTheDataInputFolderIsNeitherDrawnNorShown) {
+    const std::string mark = dir_.file("started");
+    for (const char* program : {"Rscript", "xdg-open"}) {
+        std::filesystem::permissions(
+            dir_.write(std::string("bin/") + program, "#!/bin/sh\necho \"$0\" >> " + mark + "\n"),
+            std::filesystem::perms::owner_all);
+    }
+    const std::string old_path = std::getenv("PATH");
+    ::setenv("PATH", dir_.file("bin").c_str(), 1);
+    std::ostringstream err;
+    std::streambuf* const old_err = std::cerr.rdbuf(err.rdbuf());
+    args_.draw_graph = args_.show_graph = true;
+    const auto lines = run_with_args(args_);
+    std::cerr.rdbuf(old_err);
+    ::setenv("PATH", old_path.c_str(), 1);
+
+    ASSERT_TRUE(lines) << lines.error();
+    EXPECT_EQ(option_lines_and_summary(*lines),
+              (Lines{"\n base: 1.5", " aggregation: None", kDefaultSummary}));
+    EXPECT_EQ(err.str(),
+              "[Warning] Graph not drawn: its data were written to \"cycle_output\" "
+              "but the plot script reads \"" +
+                  dir_.file("data/cycle_output") +
+                  "\". The flow file must lie directly in data_input_dir to be "
+                  "drawn.\n");
+    EXPECT_TRUE(std::filesystem::exists("cycle_output/cycle.graph_data.txt"));
+    EXPECT_FALSE(std::filesystem::exists(mark));
 }
 
 TEST_F(RunnerTest, OutOfMemoryFailsTheRunWithItsMessage) {

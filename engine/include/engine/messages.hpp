@@ -84,6 +84,12 @@ inline constexpr std::string_view kRLibrariesMissing =
     "  Rscript -e \"install.packages(c('dplyr', 'igraph', 'readr', 'stringr', "
     "'RColorBrewer'), repos='https://cloud.r-project.org')\"\n"
     "  Skipping graph generation. Analysis results are unaffected.\n";
+// The plot script reads <data_input_dir>/<name>_output, which holds this run's graph data
+// only when the flow file lies directly in data_input_dir: the folder written to, then the
+// folder the script would read, each in quoted form so the warning stays one line.
+inline constexpr std::string_view kDrawingElsewhere =
+    "[Warning] Graph not drawn: its data were written to {} but the plot script reads {}. "
+    "The flow file must lie directly in data_input_dir to be drawn.\n";
 inline constexpr std::string_view kNoParentFolderName = "Can't extract parent dir name";
 inline constexpr std::string_view kNoStem = "Can't get stem ";
 inline constexpr std::string_view kDrawingFailed =

@@ -3,7 +3,8 @@
 // ranking report and, with flow_analysis, the inconsistency report go to the caller's sink;
 // with save_results, draw_graph or show_graph the output folder is created beside the flow
 // file, the results file written (the reports, then the argument summary), the graph data
-// file written and drawn through R, and with show_graph the drawing opened in the viewer.
+// file written and drawn through R, and with show_graph the drawing opened in the viewer
+// (not when write_svg refused to draw another folder's data).
 // What differs stays with each program: where the configuration comes from, what it shows
 // after the reports, and how it shows a failure (the failing step says which form to use).
 #pragma once
@@ -67,7 +68,8 @@ struct RunSettings {
     // Whether the flow file's [option] section is merged into the arguments (the command
     // line) or left unread (the window).
     bool file_options;
-    // Where the drawing's output and the viewer's failure line ("Error: {}") are written.
+    // Where the drawing's output, its warnings and the viewer's failure line (kErrorLine)
+    // are written.
     std::ostream& out;
     std::ostream& err;
 };

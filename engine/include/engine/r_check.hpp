@@ -22,12 +22,26 @@ namespace engine {
 // (4 lines) to `err` and returns false.
 bool check_r_for_graph(std::ostream& err = std::cerr);
 
+// What write_svg did with a graph data file, and so whether a viewer may show the picture.
+enum class Drawing {
+    // The plot script ran, or R was missing (after its warning), or no drawing was asked
+    // for: a picture where the viewer looks is one of this file's data, or is missing.
+    attempted,
+    // The plot script would have read another folder than the one holding the data file,
+    // so any picture there shows other data: nothing ran, and nothing is to be shown.
+    refused,
+};
+
 // Draws the graph when draw_graph or show_graph is set and R is usable; otherwise does
-// nothing (after check_r_for_graph's warning). Fails only as write_svg_using_igraph does.
-tl::expected<void, std::string> write_svg(const std::string& data_file, const FlowArgs& args,
-                                          const my::AppConfig& config,
-                                          std::ostream& out = std::cout,
-                                          std::ostream& err = std::cerr);
+// nothing (after check_r_for_graph's warning). Before R is asked, the plot script's input
+// folder (<data_input_dir>/F) must be the folder that holds `data_file`, compared as
+// canonical paths (so "data/", "./data", an absolute path or a symbolic link to it agree);
+// when it is not, or either folder is missing, writes kDrawingElsewhere to `err` and refuses.
+// Fails only as write_svg_using_igraph does.
+tl::expected<Drawing, std::string> write_svg(const std::string& data_file, const FlowArgs& args,
+                                             const my::AppConfig& config,
+                                             std::ostream& out = std::cout,
+                                             std::ostream& err = std::cerr);
 
 // Runs the plot script on `data_file` and waits for it; writes " stdout:", a line break, the
 // script's standard output (invalid UTF-8 replaced) and a line break to `out`, then, when its
