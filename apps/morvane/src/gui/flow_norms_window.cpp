@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
@@ -103,6 +104,29 @@ class NormsView : public QTableView {
     }
 };
 
+// The window's body above "Close": as wide as its content needs with the room of a vertical
+// scroll bar, and scrolling down wherever the window is lower than the content (large text
+// sizes, a small screen), so that the window never needs more height than the screen has.
+class DownScrollArea : public QScrollArea {
+  public:
+    explicit DownScrollArea(QWidget* content) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setWidget(content);
+    }
+
+    QSize sizeHint() const override { return with_bar(widget()->sizeHint()); }
+    QSize minimumSizeHint() const override {
+        return with_bar(
+            {widget()->minimumSizeHint().width(), 2 * verticalScrollBar()->sizeHint().width()});
+    }
+
+  private:
+    QSize with_bar(QSize content) const {
+        return content + QSize(verticalScrollBar()->sizeHint().width(), 0);
+    }
+};
+
 }  // namespace
 
 FlowNormsWindow::FlowNormsWindow(Morvane& state, QWidget* parent)
@@ -112,7 +136,9 @@ FlowNormsWindow::FlowNormsWindow(Morvane& state, QWidget* parent)
     criteria_ = new FlowNormsModel(state_.criteria_flow_norm_texts, this);
     subjects_ = new FlowNormsModel(state_.subjects_flow_norm_texts, this);
 
-    auto* body = new QVBoxLayout(this);
+    auto* content = new QWidget;
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 0, 0, 0);
     auto* uniform = new QHBoxLayout;
     uniform->addWidget(new QLabel("Uniform override:"));
     uniform_ = bound_field(state_.flow_norm_text, "flow_norm_text", "Uniform override",
@@ -129,8 +155,10 @@ FlowNormsWindow::FlowNormsWindow(Morvane& state, QWidget* parent)
     body->addWidget(window_kit::separator(Qt::Horizontal));
     subjects_view_ = add_norms(*body, "Subjects flow norms:", *subjects_, "subjects_flow_norms",
                                "Subjects flow norms");
-    body->addSpacing(6);
-    body->addWidget(window_kit::separator(Qt::Horizontal));
+    auto* window = new QVBoxLayout(this);
+    window->addWidget(new DownScrollArea(content));
+    window->addSpacing(6);
+    window->addWidget(window_kit::separator(Qt::Horizontal));
     auto* close = new QPushButton("Close");
     close->setObjectName("close_flow_norms");
     connect(close, &QPushButton::clicked, this, [this] {
@@ -138,7 +166,7 @@ FlowNormsWindow::FlowNormsWindow(Morvane& state, QWidget* parent)
         hide();
         Q_EMIT closed();
     });
-    body->addWidget(close, 0, Qt::AlignLeft);
+    window->addWidget(close, 0, Qt::AlignLeft);
 }
 
 QTableView* FlowNormsWindow::add_norms(QVBoxLayout& body, const char* title, FlowNormsModel& model,
@@ -183,7 +211,8 @@ void FlowNormsWindow::fit_columns() {
     // The scroll bar's room is kept when it is not shown, so that it never covers a norm.
     const int scroll_bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
-    const int most = screen()->availableGeometry().width() - margins;
+    // The body's own scroll bar stands beside the tables.
+    const int most = screen()->availableGeometry().width() - margins - scroll_bar;
     for (auto* view : {criteria_view_, subjects_view_}) {
         view->setColumnWidth(FlowNormsModel::name_column, name_width);
         view->setColumnWidth(FlowNormsModel::norm_column, norm_width);
@@ -204,11 +233,15 @@ void FlowNormsWindow::open() {
     show();
     // Shown, the window knows its frame; with it, it stays within the screen.
     const QRect screen_area = screen()->availableGeometry();
-    const int frame = frameGeometry().height() - height();
-    resize(kDefaultWidth, std::min(sizeHint().height(), screen_area.height() - frame));
-    if (frameGeometry().bottom() > screen_area.bottom()) {
-        move(x(), std::max(screen_area.top(), screen_area.bottom() - frameGeometry().height()));
-    }
+    const QSize frame = frameGeometry().size() - size();
+    // Narrower than its content it cannot be: the width is the default or the content's.
+    resize(kDefaultWidth, std::min(sizeHint().height(), screen_area.height() - frame.height()));
+    const QRect placed = frameGeometry();
+    const auto within = [](int start, int length, int area_start, int area_length) {
+        return std::max(area_start, std::min(start, area_start + area_length - length));
+    };
+    move(within(placed.left(), placed.width(), screen_area.left(), screen_area.width()),
+         within(placed.top(), placed.height(), screen_area.top(), screen_area.height()));
     raise();
 }
 

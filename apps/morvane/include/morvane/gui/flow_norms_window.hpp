@@ -1,8 +1,9 @@
 // The floating "Flow norms" window: the "Uniform override:" field, then the flow norms of the
 // criteria and of the subjects, each a two-column table (name, norm) in table order whose
 // norm cells are edited in place. It starts 200 wide and widens to its content; each table
-// scrolls down when its names do not fit. It has no close button in its title bar; its
-// "Close" button hides it.
+// scrolls down when its names do not fit, and the whole body above "Close" when the screen
+// is too low for it, so the window stays within the screen and "Close" in view. It has no
+// close button in its title bar; its "Close" button hides it.
 #pragma once
 
 #include <QWidget>
@@ -26,7 +27,7 @@ class FlowNormsWindow : public QWidget {
     // Shows the state's names and texts again (after a load).
     void rebuild();
     // Shows the window at its default width (or as wide as its content needs) and as high as
-    // its content, at most the screen's height.
+    // its content, at most the screen's height, moved onto the screen where it stood past it.
     void open();
 
   Q_SIGNALS:
