@@ -111,6 +111,7 @@ class DownScrollArea : public QScrollArea {
   public:
     explicit DownScrollArea(QWidget* content) {
         setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
         setWidgetResizable(true);
         setWidget(content);
     }

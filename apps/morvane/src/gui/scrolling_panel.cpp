@@ -7,6 +7,8 @@ namespace morvane {
 
 ScrollingPanel::ScrollingPanel(QWidget* content, QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
+    // Tab goes to the content's controls, and the panel scrolls to show the one focused.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setWidget(content);
 }

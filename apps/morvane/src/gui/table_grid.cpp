@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "morvane/gui/name_header.hpp"
 #include "morvane/gui/table_model.hpp"
 
 namespace morvane {
@@ -55,14 +56,20 @@ TableGrid::TableGrid(TableModel& model, QWidget* parent) : QTableView(parent), m
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // The names are the headers' sections, each a button.
-    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
-        header->setSectionsClickable(true);
-        header->setHighlightSections(false);
-        connect(header, &QHeaderView::sectionClicked, this,
-                [this, orientation = header->orientation()](int section) {
-                    if (model_.activate_header(orientation, section)) Q_EMIT exclusion_flipped();
-                });
+    // The names are the headers' sections, each a button. Tab leaves the values for the
+    // names and goes on out of the grid; the arrow keys move within each.
+    setTabKeyNavigation(false);
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        auto* header = new NameHeader(orientation, this);
+        header->setAccessibleName(orientation == Qt::Horizontal ? "Criteria" : "Subjects");
+        if (orientation == Qt::Horizontal) {
+            setHorizontalHeader(header);
+        } else {
+            setVerticalHeader(header);
+        }
+        connect(header, &NameHeader::name_pressed, this, [this, orientation](int section) {
+            if (model_.activate_header(orientation, section)) Q_EMIT exclusion_flipped();
+        });
     }
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + kSpacingDown + 8);

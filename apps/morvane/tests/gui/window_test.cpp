@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -253,6 +254,101 @@ class WindowTest : public QObject {
         QTest::keyClick(grid(), Qt::Key_Space);
         QVERIFY(window_->state().cell_is_included("a", "y"));
         QVERIFY(!cell(0, 1).data(Qt::FontRole).value<QFont>().strikeOut());
+    }
+
+    // What the user reads on the widget that has the keyboard focus: its accessible name,
+    // else its text.
+    static QString focused() {
+        QWidget* widget = QApplication::focusWidget();
+        if (widget == nullptr) return "nothing";
+        if (!widget->accessibleName().isEmpty()) return widget->accessibleName();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+        return widget->objectName();
+    }
+
+    // The widgets that `key` focuses in turn, from "📂 Open…" until it is focused again.
+    QStringList focus_round(Qt::Key key) {
+        child<QPushButton>(*window_, "open")->setFocus(Qt::OtherFocusReason);
+        QStringList stops{focused()};
+        for (int press = 0; press < 40; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            if (focused() == "📂 Open…") return stops;
+            stops << focused();
+        }
+        return stops << "no way back";
+    }
+
+    // Tab leads through the whole window in the panels' order, the grid's names and values
+    // included, and back to "📂 Open…"; Shift+Tab the same way back.
+    void tabLeadsThroughTheWholeWindow() {
+        window_->load(table_);
+        const QStringList order{"📂 Open…",
+                                "🔄 Reload",
+                                "Table",
+                                "Criteria",
+                                "Subjects",
+                                "📊 Flow norms…",
+                                "By Criteria",
+                                "Base",
+                                "Arcs norm",
+                                "X range lo",
+                                "X range hi",
+                                "aggregation",
+                                "Log input",
+                                "No sort",
+                                "Initialization to ones",
+                                "Normalization",
+                                "▶  Run",
+                                "Show results",
+                                "💾 Save results (.md)"};
+        QCOMPARE(focus_round(Qt::Key_Tab), order);
+        QStringList back{order.front()};
+        for (auto stop = order.crbegin(); stop != order.crend() - 1; ++stop) back << *stop;
+        QCOMPARE(focus_round(Qt::Key_Backtab), back);
+    }
+
+    // Space on a focused criterion, subject or value flips it; the arrow keys choose which.
+    void spaceFlipsTheFocusedNameOrValue() {
+        window_->load(table_);
+        child<QPushButton>(*window_, "reload")->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focused(), QString("Table"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(cell(1, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+        QVERIFY(!cell(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+        QVERIFY(!window_->state().cell_is_included("b", "x"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focused(), QString("Criteria"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(header_font(Qt::Horizontal, 1).strikeOut());
+        QVERIFY(!header_font(Qt::Horizontal, 0).strikeOut());
+        QVERIFY(!window_->state().criterion_is_included("y"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focused(), QString("Subjects"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(header_font(Qt::Vertical, 2).strikeOut());
+        QCOMPARE(grid()
+                     ->model()
+                     ->headerData(2, Qt::Vertical, Qt::ForegroundRole)
+                     .value<QBrush>()
+                     .color(),
+                 QColor(255, 0, 0));
+        QVERIFY(!window_->state().subject_is_included("c"));
+        // End reaches the last name, and the focus stays there past it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(header_font(Qt::Vertical, 3).strikeOut());
+        QVERIFY(!window_->state().subject_is_included("d"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(header_font(Qt::Vertical, 3).bold());
+        QVERIFY(window_->state().subject_is_included("d"));
     }
 
     void runByCriteriaShowsWeightsAndTheReport() {

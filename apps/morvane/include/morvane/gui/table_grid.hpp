@@ -1,6 +1,7 @@
 // The view of the table grid: a striped table that scrolls both ways, the criterion names
-// in its top header and the subject names in its side header; a click on a name, or a click
-// or Space on a value button, flips its exclusion.
+// in its top header and the subject names in its side header; a click or Space on a name or
+// on a value button flips its exclusion. Tab goes from the values to the criterion names to
+// the subject names and on out of the grid; the arrow keys move within each.
 #pragma once
 
 #include <QTableView>
