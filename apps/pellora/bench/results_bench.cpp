@@ -1,5 +1,5 @@
-// One whole start of the picker window showing a finished solver run, for timing from
-// outside (farm-bench, /usr/bin/time); run it with QT_QPA_PLATFORM=offscreen:
+// Whole starts of the picker window showing a finished solver run, for timing from outside
+// (farm-bench, hyperfine, /usr/bin/time); run them with QT_QPA_PLATFORM=offscreen:
 //
 //   pellora_results_bench <bytes> [resizes]
 //
@@ -7,31 +7,133 @@
 // The window paints once, then is resized <resizes> times, painting after each. Subtracting
 // the time with 0 bytes leaves the cost of showing the output; subtracting the time without
 // resizes, divided by their number, leaves the cost of one resize.
+//
+//   pellora_results_bench --arrive <stdout bytes> <stderr bytes> [line length]
+//
+// "▶  Run" is clicked; the `rovude` beside this program (a link to it, made by the build)
+// writes the given bytes in lines of [line length] characters (100 when not given, the line
+// feed included) while the window waits for it. Printed:
+// the window thread's CPU time from the click until half a second after the outputs are
+// shown, in which the window is refreshed 10 times as by a click (each click refreshes it), and the
+// longest gap between two ticks of a 1 ms timer on that thread, the longest the window could not
+// answer its user; both in milliseconds.
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <mutex>
 #include <string>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include "pellora/app.hpp"
 #include "pellora/gui/main_window.hpp"
 #include "pellora/gui/style.hpp"
+#include "pellora/solver.hpp"
+
+namespace {
+
+constexpr const char* kSizes = "PELLORA_BENCH_SOLVER_PRINTS";
+
+// `bytes` or a little less of lines of `length` characters, the line feed included.
+std::string lines_of(unsigned long long bytes, unsigned long long length = 100) {
+    const std::string line = std::string(std::max(length, 1ULL) - 1, 'e') + '\n';
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + line.size() <= bytes) text += line;
+    return text;
+}
+
+double thread_cpu_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The stand-in solver: the sizes come from the bench that started it.
+int print_as_solver() {
+    const char* sizes = std::getenv(kSizes);
+    if (!sizes) return 2;
+    char* rest = nullptr;
+    const auto out_bytes = std::strtoull(sizes, &rest, 10);
+    const auto err_bytes = std::strtoull(rest + 1, &rest, 10);
+    const auto length = std::strtoull(rest + 1, nullptr, 10);
+    const std::string out = lines_of(out_bytes, length);
+    const std::string err = lines_of(err_bytes, length);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fwrite(err.data(), 1, err.size(), stderr);
+    return 0;
+}
+
+int arrive(pellora::MainWindow& window, const std::string& out_bytes, const std::string& err_bytes,
+           const std::string& line_length) {
+    ::setenv(kSizes, (out_bytes + "," + err_bytes + "," + line_length).c_str(), 1);
+    QElapsedTimer since_tick;
+    qint64 longest_gap = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout,
+                     [&] { longest_gap = std::max(longest_gap, since_tick.restart()); });
+    // The window's own poll shows the outputs; this one only notices that it has.
+    QTimer shown;
+    shown.setInterval(10);
+    int refreshes = 0;
+    QTimer clicks;
+    clicks.setInterval(40);
+    QObject::connect(&clicks, &QTimer::timeout, [&] {
+        window.refresh();
+        if (++refreshes == 10) clicks.stop();
+    });
+    QObject::connect(&shown, &QTimer::timeout, [&] {
+        if (window.app().solver_running()) return;
+        shown.stop();
+        clicks.start();
+        QTimer::singleShot(500, [] { QApplication::quit(); });
+    });
+
+    const double cpu_at_start = thread_cpu_ms();
+    window.findChild<QPushButton*>("run")->click();
+    since_tick.start();
+    heartbeat.start();
+    shown.start();
+    QApplication::exec();
+    std::cout << "window thread CPU " << thread_cpu_ms() - cpu_at_start << " ms, longest gap "
+              << longest_gap << " ms\n";
+    return window.app().status == "Solver finished." ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return 2;
-    const auto bytes = std::strtoull(argv[1], nullptr, 10);
-    const int resizes = argc > 2 ? std::atoi(argv[2]) : 0;
+    if (std::filesystem::path(argv[0]).filename() == "rovude") return print_as_solver();
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (argc < 2 || (mode == "--arrive" && argc != 4 && argc != 5)) return 2;
     QApplication application(argc, argv);
     pellora::apply_style(application);
-    pellora::MainWindow window(pellora::App({"picks.cho", "names.txt"}, {"A", "B", "C"}, ""));
+    // The entries file of a run goes to a folder of its own.
+    const QTemporaryDir base;
+    pellora::MainWindow window(
+        pellora::App({"picks.cho", "names.txt"}, {"A", "B", "C"}, base.path().toStdString()));
     window.show();
     window.app().skip_all();
+    window.refresh();
+    if (mode == "--arrive") return arrive(window, argv[2], argv[3], argc == 5 ? argv[4] : "100");
+
+    const auto bytes = std::strtoull(argv[1], nullptr, 10);
+    const int resizes = argc > 2 ? std::atoi(argv[2]) : 0;
     {
         const std::lock_guard lock(window.app().solver_result->mutex);
         pellora::SolverResult& result = window.app().solver_result->result;
         result.stdout_text = "done\n";
-        const std::string line = std::string(99, 'e') + '\n';
-        while (result.stderr_text.size() + line.size() <= bytes) result.stderr_text += line;
+        result.stderr_text = lines_of(bytes);
         result.done = true;
     }
     window.refresh();
