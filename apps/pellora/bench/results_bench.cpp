@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <string>
 
 #include <QApplication>
@@ -129,13 +128,8 @@ int main(int argc, char** argv) {
 
     const auto bytes = std::strtoull(argv[1], nullptr, 10);
     const int resizes = argc > 2 ? std::atoi(argv[2]) : 0;
-    {
-        const std::lock_guard lock(window.app().solver_result->mutex);
-        pellora::SolverResult& result = window.app().solver_result->result;
-        result.stdout_text = "done\n";
-        result.stderr_text = lines_of(bytes);
-        result.done = true;
-    }
+    pellora::store_result(*window.app().solver_result,
+                          pellora::finished_run("done\n", lines_of(bytes)));
     window.refresh();
     window.grab();
     for (int step = 0; step < resizes; ++step) {

@@ -131,8 +131,9 @@ void App::restart() {
     current = 0;
     clear_pick();
     status.clear();
+    auto starting = std::make_shared<const SolverResult>();
     const std::lock_guard lock(solver_result->mutex);
-    solver_result->result = SolverResult{};
+    solver_result->result.swap(starting);
 }
 
 void App::run() {
@@ -152,7 +153,7 @@ void App::run() {
 
 void App::update() {
     const std::lock_guard lock(solver_result->mutex);
-    const SolverResult& result = solver_result->result;
+    const SolverResult& result = *solver_result->result;
     if (result.done && status.find(kRunningSolver) != std::string::npos) {
         status =
             result.error ? fmt::format(kSolverError, *result.error) : std::string(kSolverFinished);
@@ -166,7 +167,7 @@ bool App::solver_running() const {
 
 ResultsView App::results_view() const {
     const std::lock_guard lock(solver_result->mutex);
-    if (solver_result->result.done) return {ResultsView::Kind::finished, solver_result->result};
+    if (solver_result->result->done) return {ResultsView::Kind::finished, solver_result->result};
     if (status.find(kRunningSolver) != std::string::npos) {
         return {ResultsView::Kind::running, {}};
     }

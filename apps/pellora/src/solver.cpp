@@ -36,34 +36,49 @@ std::vector<std::string> solver_arguments(const std::filesystem::path& config_pa
     return arguments;
 }
 
+SolverResult finished_run(std::string_view out_bytes, std::string_view err_bytes) {
+    SolverResult result;
+    result.stdout_text = TextLines(my::utf8_lossy(out_bytes));
+    result.stderr_text = TextLines(my::utf8_lossy(err_bytes));
+    result.done = true;
+    return result;
+}
+
+SolverResult failed_run(std::string error) {
+    SolverResult result;
+    result.error = std::move(error);
+    result.done = true;
+    return result;
+}
+
+void store_result(SharedSolverResult& shared, SolverResult result) {
+    auto stored = std::make_shared<const SolverResult>(std::move(result));
+    const std::lock_guard lock(shared.mutex);
+    shared.result.swap(stored);
+    shared.running = false;
+}
+
 void run_solver(std::string program, std::vector<std::string> arguments,
                 std::shared_ptr<SharedSolverResult> shared) {
     const auto captured = my::run_captured(program, arguments);
-    const std::lock_guard lock(shared->mutex);
-    if (captured) {
-        shared->result.stdout_text = my::utf8_lossy(captured->out);
-        shared->result.stderr_text = my::utf8_lossy(captured->err);
-    } else {
-        shared->result.error = spawn_error(program, my::os_error_text(captured.error().value()));
-    }
-    shared->result.done = true;
-    shared->running = false;
+    store_result(*shared, captured ? finished_run(captured->out, captured->err)
+                                   : failed_run(spawn_error(
+                                         program, my::os_error_text(captured.error().value()))));
 }
 
 void start_solver(std::string program, std::vector<std::string> arguments,
                   const std::shared_ptr<SharedSolverResult>& shared) {
+    auto starting = std::make_shared<const SolverResult>();
     {
         const std::lock_guard lock(shared->mutex);
-        shared->result = SolverResult{};
+        shared->result.swap(starting);
         shared->running = true;
     }
     try {
         std::thread(run_solver, program, std::move(arguments), shared).detach();
     } catch (const std::system_error& failure) {
-        const std::lock_guard lock(shared->mutex);
-        shared->result.error = spawn_error(program, my::os_error_text(failure.code().value()));
-        shared->result.done = true;
-        shared->running = false;
+        store_result(*shared,
+                     failed_run(spawn_error(program, my::os_error_text(failure.code().value()))));
     }
 }
 

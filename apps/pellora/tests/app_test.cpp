@@ -178,11 +178,7 @@ TEST(App, RestartStartsOverAndKeepsTheOptions) {
     app.tri_margin = 70;
     app.show_graph = true;
     app.status = "Solver finished.";
-    {
-        const std::lock_guard lock(app.solver_result->mutex);
-        app.solver_result->result.stdout_text = "ranks";
-        app.solver_result->result.done = true;
-    }
+    store_result(*app.solver_result, finished_run("ranks", ""));
     app.click(Point{1, 1});
     app.vertex_radii = {9, 9, 9};
 
@@ -252,11 +248,9 @@ TEST(App, StatusTurnsOnceWhenTheRunHasFinished) {
     };
     for (const auto& c : cases) {
         app.status = c.status;
-        {
-            const std::lock_guard lock(app.solver_result->mutex);
-            app.solver_result->result.error = c.error;
-            app.solver_result->result.done = c.done;
-        }
+        store_result(*app.solver_result, !c.done   ? SolverResult{}
+                                         : c.error ? failed_run(*c.error)
+                                                   : finished_run("", ""));
         app.update();
         EXPECT_EQ(app.status, c.after);
         EXPECT_EQ(

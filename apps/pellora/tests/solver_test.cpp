@@ -67,12 +67,12 @@ TEST(SolverRun, StandInSolverThenNoSolver) {
     EXPECT_EQ(app.status, "Solver finished.");
     const auto finished = app.results_view();
     EXPECT_EQ(finished.kind, ResultsView::Kind::finished);
-    EXPECT_EQ(finished.result.stdout_text, "<--config>\n<" + base_dir.string() +
-                                               "/rovude.config>\n<-f>\n<" + base_dir.string() +
-                                               "/picks.cho>\n<--show-graph>\n<--draw-graph>\n"
-                                               "out \uFFFD\uFFFD end\n");
-    EXPECT_EQ(finished.result.stderr_text, "err \uFFFD\n");
-    EXPECT_EQ(finished.result.error, std::nullopt);
+    EXPECT_EQ(finished.result->stdout_text.text(),
+              "<--config>\n<" + base_dir.string() + "/rovude.config>\n<-f>\n<" + base_dir.string() +
+                  "/picks.cho>\n<--show-graph>\n<--draw-graph>\n"
+                  "out \uFFFD\uFFFD end\n");
+    EXPECT_EQ(finished.result->stderr_text.text(), "err \uFFFD\n");
+    EXPECT_EQ(finished.result->error, std::nullopt);
 
     fs::remove(program);
     app.show_graph = false;
@@ -85,8 +85,8 @@ TEST(SolverRun, StandInSolverThenNoSolver) {
     EXPECT_EQ(app.status, "Solver error: " + error);
     const auto failed = app.results_view();
     EXPECT_EQ(failed.kind, ResultsView::Kind::finished);
-    EXPECT_EQ(failed.result.error, error);
-    EXPECT_EQ(failed.result.stdout_text, "");
+    EXPECT_EQ(failed.result->error, error);
+    EXPECT_EQ(failed.result->stdout_text.text(), "");
 }
 
 }  // namespace

@@ -27,11 +27,11 @@ struct PickText {
 };
 
 // What the results view shows: nothing before a run, a spinner while the solver runs, then
-// its outputs or its start error.
+// its outputs or its start error. `result` is the finished run's record, shared, not copied.
 struct ResultsView {
     enum class Kind { nothing, running, finished };
     Kind kind = Kind::nothing;
-    SolverResult result;
+    std::shared_ptr<const SolverResult> result;
 };
 
 class App {

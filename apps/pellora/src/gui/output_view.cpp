@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include "pellora/gui/style.hpp"
@@ -42,59 +44,44 @@ class LineDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-void OutputLines::show(SolverResult result) {
+void OutputLines::show(std::shared_ptr<const SolverResult> result) {
     if (result == shown_) return;
     beginResetModel();
     shown_ = std::move(result);
-    lines_.clear();
-    separator_ = -1;
-    longest_ = 0;
-    if (shown_.error) {
-        add_lines(*shown_.error, true);
-    } else {
-        add_lines(shown_.stdout_text, false);
-        if (!shown_.stderr_text.empty()) {
-            separator_ = static_cast<int>(lines_.size());
-            lines_.push_back({0, 0, false});
-            add_lines(shown_.stderr_text, true);
-        }
-    }
     endResetModel();
 }
 
-void OutputLines::add_lines(const std::string& text, bool error) {
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        lines_.push_back({start, end - start, error});
-        longest_ = std::max(longest_, end - start);
-        if (end == text.size()) break;
-        start = end + 1;
-    }
+int OutputLines::stdout_rows() const {
+    return shown_ ? static_cast<int>(shown_->stdout_text.size()) : 0;
 }
 
+bool OutputLines::has_stderr() const { return shown_ && !shown_->stderr_text.text().empty(); }
+
 int OutputLines::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+    if (parent.isValid() || !shown_) return 0;
+    const int stderr_rows = has_stderr() ? 1 + static_cast<int>(shown_->stderr_text.size()) : 0;
+    return stdout_rows() + stderr_rows;
 }
 
 QVariant OutputLines::data(const QModelIndex& index, int role) const {
-    const auto row = static_cast<std::size_t>(index.row());
-    if (!index.isValid() || row >= lines_.size()) return {};
-    const Line& line = lines_[row];
-    const bool separator = index.row() == separator_;
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const int row = index.row();
+    const bool error = row > stdout_rows();
+    const bool separator = row == stdout_rows();
     switch (role) {
         case Qt::DisplayRole: {
             if (separator) return QString();
-            const std::string& text = shown_.error ? *shown_.error
-                                      : line.error ? shown_.stderr_text
-                                                   : shown_.stdout_text;
-            return QString::fromUtf8(text.data() + line.start, static_cast<qsizetype>(line.length));
+            const std::string_view line =
+                error ? shown_->stderr_text.line(static_cast<std::size_t>(row - stdout_rows() - 1))
+                      : shown_->stdout_text.line(static_cast<std::size_t>(row));
+            return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
         }
         case Qt::ForegroundRole:
-            if (line.error) return error_colour;
+            if (error) return error_colour;
             return {};
         case kLongestRole:
-            return static_cast<qlonglong>(longest_);
+            return static_cast<qlonglong>(
+                std::max(shown_->stdout_text.longest(), shown_->stderr_text.longest()));
         case kSeparatorRole:
             return separator;
         default:
@@ -112,12 +99,25 @@ OutputView::OutputView(QWidget* parent) : QListView(parent) {
     setAccessibleName("Solver output");
 }
 
-void OutputView::show(SolverResult result, int greatest_height) {
+void OutputView::show(std::shared_ptr<const SolverResult> result, int greatest_height) {
     lines_.show(std::move(result));
+    greatest_height_ = greatest_height;
+    fitHeight();
+}
+
+void OutputView::fitHeight() {
+    const int frame = 2 * frameWidth();
     const int rows = lines_.rowCount();
-    const int row_height = rows > 0 ? sizeHintForRow(0) : 0;
-    const qint64 content = static_cast<qint64>(rows) * row_height + 2 * frameWidth();
-    setFixedHeight(static_cast<int>(std::min<qint64>(content, greatest_height)));
+    const QSize row = rows > 0 ? sizeHintForIndex(lines_.index(0)) : QSize(0, 0);
+    qint64 height = static_cast<qint64>(rows) * row.height() + frame;
+    // Below the greatest height no vertical bar takes room from the rows' width.
+    if (row.width() > width() - frame) height += horizontalScrollBar()->sizeHint().height();
+    setFixedHeight(static_cast<int>(std::min<qint64>(height, greatest_height_)));
+}
+
+void OutputView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) fitHeight();
 }
 
 QString OutputView::text() const {

@@ -9,6 +9,8 @@
 #include "pellora/app.hpp"
 #include "pellora/gui/output_view.hpp"
 #include "pellora/gui/separator.hpp"
+#include "pellora/gui/style.hpp"
+#include "window_kit/widgets.hpp"
 
 namespace pellora {
 
@@ -16,7 +18,8 @@ ResultsPanel::ResultsPanel(QWidget* parent)
     : QWidget(parent),
       running_(new QWidget(this)),
       finished_(new QWidget(this)),
-      output_(new OutputView(finished_)) {
+      output_(new OutputView(finished_)),
+      error_(window_kit::text_label({})) {
     auto* spinner = new QProgressBar(running_);
     spinner->setRange(0, 0);  // busy: the bar animates on its own
     spinner->setTextVisible(false);
@@ -28,6 +31,12 @@ ResultsPanel::ResultsPanel(QWidget* parent)
     running->addWidget(new QLabel("Solver running…", running_));
     running->addStretch();
 
+    error_->setAccessibleName("Solver error");
+    error_->setWordWrap(true);
+    // A path longer than the panel is broken where it must be rather than widening the window.
+    error_->setMinimumWidth(1);
+    window_kit::set_text_colour(*error_, error_colour);
+
     auto* heading = new QLabel("Results", finished_);
     QFont strong = heading->font();
     strong.setBold(true);
@@ -38,6 +47,7 @@ ResultsPanel::ResultsPanel(QWidget* parent)
     finished->addWidget(separator(finished_));
     finished->addWidget(heading);
     finished->addWidget(output_);
+    finished->addWidget(error_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,7 +58,12 @@ ResultsPanel::ResultsPanel(QWidget* parent)
 void ResultsPanel::refresh(ResultsView view, float results_height) {
     running_->setVisible(view.kind == ResultsView::Kind::running);
     finished_->setVisible(view.kind == ResultsView::Kind::finished);
-    output_->show(std::move(view.result), static_cast<int>(results_height));
+    const bool failed = view.result && view.result->error;
+    error_->setVisible(failed);
+    output_->setVisible(!failed);
+    error_->setText(failed ? QString::fromStdString(*view.result->error) : QString());
+    // Outputs no longer shown are let go; a failed run has none.
+    output_->show(failed ? nullptr : std::move(view.result), static_cast<int>(results_height));
 }
 
 }  // namespace pellora

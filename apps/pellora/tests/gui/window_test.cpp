@@ -1,5 +1,3 @@
-#include <mutex>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -61,14 +59,21 @@ class WindowTest : public QObject {
         return view->model()->index(row, 0).data(Qt::ForegroundRole);
     }
     void setResult(const QString& out, const QString& err) {
-        {
-            const std::lock_guard lock(app().solver_result->mutex);
-            SolverResult& result = app().solver_result->result;
-            result.stdout_text = out.toStdString();
-            result.stderr_text = err.toStdString();
-            result.done = true;
-        }
+        store_result(*app().solver_result, finished_run(out.toStdString(), err.toStdString()));
         window_->refresh();
+    }
+    // The start error alone under "Results", in the error colour, wrapped to the window's
+    // width with every line of it inside the window.
+    void verifyErrorShownWhole(const QString& error) {
+        QVERIFY(!child<OutputView>()->isVisible());
+        QLabel* shown = labelNamed("Solver error");
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), error);
+        QCOMPARE(shown->palette().color(QPalette::WindowText), error_colour);
+        QTRY_VERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+        QCOMPARE(window_->width(), int(app().window_w));
+        const QRect in_window(shown->mapTo(window_.get(), QPoint(0, 0)), shown->size());
+        QVERIFY(window_->rect().contains(in_window));
     }
     QString entriesTitle() {
         for (auto* header : window_->findChildren<QToolButton*>()) {
@@ -166,12 +171,46 @@ class WindowTest : public QObject {
                               QString::fromStdString(solver_program(my::executable_path())) +
                               "': No such file or directory (os error 2)";
         QTRY_COMPARE(labelNamed("Status")->text(), "Solver error: " + error);
-        OutputView* output = child<OutputView>();
-        QVERIFY(output->isVisible());
-        QCOMPARE(output->accessibleName(), QString("Solver output"));
-        QCOMPARE(output->text(), error);
-        QCOMPARE(colourOfRow(output, 0), QVariant(error_colour));
+        verifyErrorShownWhole(error);
         QVERIFY(child<QPushButton>("run")->isEnabled());
+
+        // A folder path longer than the window is broken, not cut.
+        const QString long_error = "Failed to spawn '/" + QString(40, 'f') + "/" +
+                                   QString(80, 'g') + "/rovude': No such file or directory";
+        store_result(*app().solver_result, failed_run(long_error.toStdString()));
+        window_->refresh();
+        verifyErrorShownWhole(long_error);
+    }
+
+    // Rows wider than the view put a horizontal scroll bar under them; the view is as high as
+    // the rows and that bar, so every row shows whole and nothing scrolls up and down.
+    void shortOutputShowsWholeWithItsHorizontalScrollBar() {
+        QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
+        const QString wide(200, 'w');
+        struct Case {
+            QString out;
+            QString err;
+            bool scrolls_across;
+        };
+        const Case cases[] = {
+            {wide, "", true},
+            {"1\n2\n3\n" + wide + "\n5\n6\n7", "", true},
+            {"1\n2\n3\n4\n5\n6\n7", "", false},
+            {"ranks", wide, true},
+        };
+        OutputView* output = child<OutputView>();
+        for (const Case& c : cases) {
+            setResult(c.out, c.err);
+            QCOMPARE(app().results_height, 400.0f);
+            QTRY_COMPARE(output->horizontalScrollBar()->isVisible(), c.scrolls_across);
+            QVERIFY(!output->verticalScrollBar()->isVisible());
+            const QRect viewport = output->viewport()->rect();
+            for (int row = 0; row < output->model()->rowCount(); ++row) {
+                const QRect shown = output->visualRect(output->model()->index(row, 0));
+                QVERIFY2(viewport.top() <= shown.top() && shown.bottom() <= viewport.bottom(),
+                         qPrintable(QString("row %1 of %2").arg(row).arg(c.out)));
+            }
+        }
     }
 
     // Standard output, then standard error in the error colour after an empty line, in the

@@ -1,8 +1,11 @@
-// The done state's view of the solver run: a spinner while it runs, then what it printed, or
-// the error that kept it from starting, in one view at most `results_height` high.
+// The done state's view of the solver run: a spinner while it runs, then what it printed, in
+// one view at most `results_height` high, or the error that kept it from starting, wrapped
+// to the panel's width so that it shows whole.
 #pragma once
 
 #include <QWidget>
+
+class QLabel;
 
 namespace pellora {
 
@@ -20,6 +23,7 @@ class ResultsPanel : public QWidget {
     QWidget* running_;
     QWidget* finished_;
     OutputView* output_;
+    QLabel* error_;
 };
 
 }  // namespace pellora
