@@ -75,6 +75,11 @@ TEST(FlowArgsParseTest, HelpVersionAndArgumentErrorsEndTheRun) {
          2,
          "",
          error_text("--aggregation: Unknown aggregation: max")},
+        // Full-width letters lower-case to full-width letters, not to "sum".
+        {{"-f", "a.dat", "-a", "\uFF33\uFF35\uFF2D\u01C4"},
+         2,
+         "",
+         error_text("--aggregation: Unknown aggregation: \uFF53\uFF55\uFF4D\u01C6")},
         {{"-f", "a.dat", "-x", "2, 5"}, 2, "", error_text("--xrange: Invalid second number")},
         {{"-f", "a.dat", "-x", "2"}, 2, "", error_text("--xrange: Missing second value")},
         {{"-f", "a.dat", "--xrange=2,5,7"}, 2, "", error_text("--xrange: Too many values")},

@@ -140,7 +140,7 @@ TEST(StringsTest, RemoveCharsTakesOutEveryListedCharacter) {
     EXPECT_EQ(my::remove_chars("", "a"), "");
 }
 
-TEST(StringsTest, ToLowerCoversLatinGreekCyrillicAndArmenian) {
+TEST(StringsTest, ToLowerFollowsUnicodesFullLowerCasing) {
     struct Case {
         std::string input;
         std::string expected;
@@ -159,6 +159,17 @@ TEST(StringsTest, ToLowerCoversLatinGreekCyrillicAndArmenian) {
         {"ПРИВЕТ ЁЖ ЀЏ", "привет ёж ѐџ"},
         {"ѢҊӀӁӐԮ", "ѣҋӏӂӑԯ"},
         {"ԱԲԳՖ", "աբգֆ"},
+        // Letters of every plane and script: the mapping of Unicode's character data.
+        {"\u01C4\u01C5\u01C6", "\u01C6\u01C6\u01C6"},      // Ǆǅǆ → ǆǆǆ
+        {"\u1E00\u1E9E", "\u1E01\u00DF"},                  // Ḁẞ → ḁß
+        {"\u10A0\u10C5", "\u2D00\u2D25"},                  // Georgian Ⴀ → ⴀ
+        {"\u13E3\u13A0\u13F5", "\uABB3\uAB70\u13FD"},      // Cherokee Ꮳ → ꮳ
+        {"\U00010400\U00010427", "\U00010428\U0001044F"},  // Deseret 𐐀 → 𐐨
+        {"\u023A\u023E", "\u2C65\u2C66"},                  // Ⱥ → ⱥ, two bytes to three
+        {"\u2C00\u2C2F", "\u2C30\u2C5F"},                  // Glagolitic Ⰰ → ⰰ
+        {"\uFF33\uFF35\uFF2D", "\uFF53\uFF55\uFF4D"},      // ＳＵＭ → ｓｕｍ
+        {"\u212A\u2126\u212B", "k\u03C9\u00E5"},           // Kelvin, Ohm, Ångström signs
+        {"\u1F88\u24B6", "\u1F80\u24D0"},                  // ᾈ → ᾀ, Ⓐ → ⓐ
         {"A\xff"
          "B\xe2\x80",
          "a\xff"

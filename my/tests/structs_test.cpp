@@ -30,10 +30,15 @@ TEST(StructsTest, ParseAggregationShowsTheLowerCasedTextOnFailure) {
         std::string message;
     };
     const Case cases[] = {
-        {" sum", "Unknown aggregation:  sum"}, {"sum ", "Unknown aggregation: sum "},
-        {"MAX", "Unknown aggregation: max"},   {"", "Unknown aggregation: "},
-        {"ΣUM", "Unknown aggregation: σum"},   {"AVERAGΕ", "Unknown aggregation: averagε"},
+        {" sum", "Unknown aggregation:  sum"},
+        {"sum ", "Unknown aggregation: sum "},
+        {"MAX", "Unknown aggregation: max"},
+        {"", "Unknown aggregation: "},
+        {"ΣUM", "Unknown aggregation: σum"},
+        {"AVERAGΕ", "Unknown aggregation: averagε"},
         {"İ", "Unknown aggregation: i\u0307"},
+        {"\uFF33\uFF35\uFF2D\u01C4", "Unknown aggregation: \uFF53\uFF55\uFF4D\u01C6"},
+        {"\U00010400VERAGE", "Unknown aggregation: \U00010428verage"},
     };
     for (const auto& c : cases) {
         const auto parsed = my::parse_aggregation(c.text);

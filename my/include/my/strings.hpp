@@ -55,8 +55,9 @@ std::string remove_chars(std::string_view text, std::string_view removed);
 // `text` split at every `separator`; empty pieces are kept ("" gives one empty piece).
 std::vector<std::string_view> split(std::string_view text, char separator);
 
-// `text` lower-cased character by character (ASCII, Latin, Greek, Cyrillic and Armenian
-// letters; other characters unchanged).
+// `text` in lower case by Unicode's full lower-casing, the same in every language (İ becomes
+// i and a combining dot above, Σ at the end of a word ς); a character may change its
+// length, and bytes that are not well-formed UTF-8 stay as they are.
 std::string to_lower(std::string_view text);
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
