@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -79,6 +80,16 @@ long long leading_exponent(std::string_view s) {
     return int_digits - 1 - first_nonzero + exponent;
 }
 
+// How many blanks make `text` `width` characters wide. A character is a code point: every
+// byte but the continuation bytes of UTF-8 starts one.
+std::size_t blanks_to_fill(std::string_view text, std::size_t width) {
+    const auto characters =
+        static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    return characters < width ? width - characters : 0;
+}
+
 bool is_decimal_syntax(std::string_view s) {
     std::size_t i = 0;
     std::size_t digits = 0;
@@ -141,23 +152,29 @@ void append_fixed(std::string& out, double x, int decimals, std::size_t width) {
 std::string debug_real(double x) {
     if (auto special = special_text(x)) return *special;
     const double magnitude = std::fabs(x);
-    std::array<char, 400> buffer{};
-    if (magnitude != 0.0 && (magnitude < 1e-4 || magnitude >= 1e16)) {
-        auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
-                                    std::chars_format::scientific);
-        // to_chars writes "1e-05" and "1.5e+16"; the debug form has "1e-5" and "1.5e16".
-        std::string text(buffer.data(), result.ptr);
-        const auto e = text.find('e');
-        std::string mantissa = text.substr(0, e);
-        std::string exponent = text.substr(e + 1);
-        bool negative = exponent[0] == '-';
-        std::size_t start = (exponent[0] == '-' || exponent[0] == '+') ? 1 : 0;
-        while (start + 1 < exponent.size() && exponent[start] == '0') ++start;
-        return mantissa + "e" + (negative ? "-" : "") + exponent.substr(start);
-    }
+    if (magnitude != 0.0 && (magnitude < 1e-4 || magnitude >= 1e16)) return exponent_number(x);
     std::string text = plain_number(x);
     if (text.find('.') == std::string::npos) text += ".0";
     return text;
+}
+
+std::string exponent_number(double x) {
+    if (auto special = special_text(x)) return *special;
+    std::array<char, 64> buffer{};
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
+                                   std::chars_format::scientific)
+                         .ptr;
+    // to_chars writes "1e-05" and "1.5e+16": the sign of a positive exponent and its
+    // leading zeros go.
+    const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    const auto e = text.find('e');
+    std::string result(text.substr(0, e + 1));
+    std::string_view exponent = text.substr(e + 1);
+    if (exponent.front() == '-') result += '-';
+    if (exponent.front() == '-' || exponent.front() == '+') exponent.remove_prefix(1);
+    while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
+    result += exponent;
+    return result;
 }
 
 std::string debug_text(std::string_view text) {
@@ -210,12 +227,14 @@ std::string pad_left(std::string_view text, std::size_t width) {
 }
 
 void append_padded(std::string& out, std::string_view text, std::size_t width) {
-    std::size_t characters = 0;
-    for (char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
-    }
-    if (characters < width) out.append(width - characters, ' ');
+    out.append(blanks_to_fill(text, width), ' ');
     out.append(text);
+}
+
+std::string pad_right(std::string_view text, std::size_t width) {
+    std::string out(text);
+    out.append(blanks_to_fill(text, width), ' ');
+    return out;
 }
 
 std::optional<double> parse_real(std::string_view text) {

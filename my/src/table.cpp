@@ -1,6 +1,5 @@
 #include "my/table.hpp"
 
-#include <charconv>
 #include <cmath>
 
 #include "my/messages.hpp"
@@ -8,18 +7,6 @@
 #include "my/strings.hpp"
 
 namespace my {
-
-namespace {
-
-std::size_t code_points(std::string_view text) {
-    std::size_t count = 0;
-    for (const char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-    }
-    return count;
-}
-
-}  // namespace
 
 std::string clean_string(std::string_view text) {
     return std::string(trim(remove_chars(text, " \r\n")));
@@ -45,29 +32,6 @@ double euclidean_hash_distance(const std::map<std::string, double>& a,
         }
     }
     return std::sqrt(sum);
-}
-
-std::string exponent_number(double x) {
-    if (std::isnan(x) || std::isinf(x)) return plain_number(x);
-    char buffer[64];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific).ptr;
-    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-    const auto e = text.find('e');
-    std::string result(text.substr(0, e + 1));
-    std::string_view exponent = text.substr(e + 1);
-    if (exponent.front() == '-') result += '-';
-    if (exponent.front() == '-' || exponent.front() == '+') exponent.remove_prefix(1);
-    while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
-    result += exponent;
-    return result;
-}
-
-std::string pad_right(std::string_view text, std::size_t width) {
-    std::string padded(text);
-    const std::size_t length = code_points(text);
-    if (length < width) padded.append(width - length, ' ');
-    return padded;
 }
 
 std::string real_fault(std::string_view text) {

@@ -135,7 +135,9 @@ TEST(NumbersTest, DebugTextQuotesAndEscapes) {
         // a private-use character.
         {"é€中😀e\u0301\ue000", "\"é€中😀e\u0301\ue000\""},
         // Bytes that are no UTF-8: a stray byte, a cut sequence, an encoded surrogate.
-        {"a\xff" "b", R"("a\xFFb")"},
+        {"a\xff"
+         "b",
+         R"("a\xFFb")"},
         {"\xe2\x80", R"("\xE2\x80")"},
         {"\xed\xa0\x80!", R"("\xED\xA0\x80!")"},
     };
@@ -147,6 +149,25 @@ TEST(NumbersTest, PadLeftCountsCharactersAndNeverCuts) {
     EXPECT_EQ(my::pad_left("é", 3), "  é");
     EXPECT_EQ(my::pad_left("abcdef", 3), "abcdef");
     EXPECT_EQ(my::pad_left("", 2), "  ");
+}
+
+TEST(NumbersTest, PadRightCountsCharactersAndNeverCuts) {
+    EXPECT_EQ(my::pad_right("ab", 4), "ab  ");
+    EXPECT_EQ(my::pad_right("äb", 3), "äb ");
+    EXPECT_EQ(my::pad_right("abcde", 3), "abcde");
+    EXPECT_EQ(my::pad_right("", 2), "  ");
+}
+
+TEST(NumbersTest, ExponentNumberHasTheShortestMantissaAndABareExponent) {
+    const TextCase cases[] = {
+        {1e-10, "1e-10"},     {2500, "2.5e3"},
+        {0.0, "0e0"},         {-0.0, "-0e0"},
+        {-1.5e-7, "-1.5e-7"}, {1.0, "1e0"},
+        {0.1, "1e-1"},        {1.7976931348623157e308, "1.7976931348623157e308"},
+        {5e-324, "5e-324"},   {kNaN, "NaN"},
+        {-kInf, "-inf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(my::exponent_number(c.value), c.text) << c.text;
 }
 
 TEST(NumbersTest, ParseRealAcceptsTheSystemSyntax) {

@@ -28,19 +28,6 @@ TEST(EuclideanHashDistance, OverCommonNamesOnly) {
     EXPECT_EQ(euclidean_hash_distance({{"a", 1}}, {{"b", 2}}), 0.0);
 }
 
-TEST(ExponentNumber, ShortestMantissa) {
-    EXPECT_EQ(exponent_number(1e-10), "1e-10");
-    EXPECT_EQ(exponent_number(2500), "2.5e3");
-    EXPECT_EQ(exponent_number(0), "0e0");
-    EXPECT_EQ(exponent_number(-1.5e-7), "-1.5e-7");
-}
-
-TEST(PadRight, CountsCharacters) {
-    EXPECT_EQ(pad_right("ab", 4), "ab  ");
-    EXPECT_EQ(pad_right("äb", 3), "äb ");
-    EXPECT_EQ(pad_right("abcde", 3), "abcde");
-}
-
 TEST(RealFault, Descriptions) {
     EXPECT_EQ(real_fault(""), "cannot parse float from empty string");
     EXPECT_EQ(real_fault("x"), "invalid float literal");

@@ -7,7 +7,6 @@
 
 #include "my/numbers.hpp"
 #include "my/strings.hpp"
-#include "my/table.hpp"
 #include "table/weight_reports.hpp"
 
 #include "side.hpp"

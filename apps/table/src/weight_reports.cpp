@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "my/numbers.hpp"
-#include "my/table.hpp"
 #include "table/messages.hpp"
 
 namespace table {

@@ -2,8 +2,8 @@
 //
 // One module so that no writer formats a real by hand: rounding half away from zero,
 // the plain number text (shortest round-trip decimal, never an exponent), fixed decimals,
-// the debug forms of reals and texts used in messages, padding by characters, and the
-// real-number syntax of every reader.
+// the exponent form, the debug forms of reals and texts used in messages, padding by
+// characters on either side, and the real-number syntax of every reader.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +35,10 @@ void append_fixed(std::string& out, double x, int decimals, std::size_t width);
 // exponent form when the magnitude is below 1e-4 (but not zero) or at least 1e16.
 std::string debug_real(double x);
 
+// x in exponent form: the shortest mantissa that reads back as x, "e", the exponent without
+// plus sign or leading zeros (1e-10, 2.5e3, 0e0); special values "NaN", "inf", "-inf".
+std::string exponent_number(double x);
+
 // The debug form of a text: in double quotes, with \" \\ \n \r \t \0 escaped, every other
 // character of the Unicode categories Cc, Cf, Zl, Zp and Zs (but the plain blank) and every
 // unassigned code point written as \u{hex}, and each byte that is not part of well-formed
@@ -46,6 +50,9 @@ std::string pad_left(std::string_view text, std::size_t width);
 
 // pad_left(text, width) appended to `out`.
 void append_padded(std::string& out, std::string_view text, std::size_t width);
+
+// `text` left-aligned in `width` characters (Unicode code points); never cut.
+std::string pad_right(std::string_view text, std::size_t width);
 
 // Reads a real in the system's syntax: an optional sign, then digits with an optional
 // decimal point and fraction (at least one digit) and an optional exponent (e or E, an

@@ -25,13 +25,6 @@ std::vector<std::vector<std::string>> transpose(const std::vector<std::vector<st
 double euclidean_hash_distance(const std::map<std::string, double>& a,
                                const std::map<std::string, double>& b);
 
-// x in exponent form: the shortest mantissa that reads back as x, 'e', the exponent without
-// plus sign or leading zeros (1e-10, 2.5e3, 0e0).
-std::string exponent_number(double x);
-
-// `text` left-aligned in `width` characters (Unicode code points); never cut.
-std::string pad_right(std::string_view text, std::size_t width);
-
 // Why `text` does not follow the real-number syntax, as the readers' error lines say it:
 // "cannot parse float from empty string" or "invalid float literal".
 std::string real_fault(std::string_view text);
