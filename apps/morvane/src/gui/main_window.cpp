@@ -40,9 +40,9 @@ MainWindow::MainWindow(const FontConfig& fonts, FileDialogOpener open_dialog, QW
     top_ = new TopPanel(fonts);
     connect(top_, &TopPanel::open_clicked, this, &MainWindow::open_file);
     connect(top_, &TopPanel::reload_clicked, this, &MainWindow::reload);
-    auto* top_box = new ScrollingPanel(top_);
-    // One row of buttons: it keeps its height, and scrolls only across.
-    top_box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The buttons, the file name and the load error in a row that wraps when too narrow:
+    // always as high as its lines need, so that a message shows whole.
+    auto* top_box = new ScrollingPanel(top_, ScrollingPanel::Height::content);
     column->addWidget(top_box);
 
     model_ = new TableModel(state_, this);

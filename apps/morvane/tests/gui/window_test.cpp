@@ -526,6 +526,35 @@ class WindowTest : public QObject {
         QVERIFY(!child<QPushButton>(*window_, "run")->isEnabled());
     }
 
+    // The load error as the user sees it once the window has laid itself out: whole, its
+    // lines wrapped at the label's width, in a top panel that needs no scrolling for it.
+    void check_load_error_whole(const QString& message) {
+        QCoreApplication::processEvents();
+        auto* error = child<QLabel>(*window_, "load_error");
+        QCOMPARE(error->text(), message);
+        QVERIFY(seen_whole(*error));
+        QCOMPARE(varnel_testing::room_lacking(*error), QString());
+        auto* panel = qobject_cast<QScrollArea*>(
+            child<QWidget>(*window_, "top_panel")->parentWidget()->parentWidget());
+        QVERIFY(panel != nullptr);
+        QVERIFY(!panel->verticalScrollBar()->isVisible());
+        QVERIFY(!panel->horizontalScrollBar()->isVisible());
+    }
+
+    // The messages of bad tables in a window 400 wide, a longer one after a shorter one.
+    void aLoadErrorShowsWholeInANarrowWindow() {
+        window_->resize(400, 800);
+        window_->load(dir_->write("bad.csv", ";x;y\na;1;2\nb;3\n"));
+        check_load_error_whole("Read error: Record 3 has 2 fields, but the first record has 3");
+        window_->load(dir_->write("bad.txt",
+                                  "[objects]\nsubjects = a, b;\ncriteria = x, y;\nflownorm = 2;\n"
+                                  "[data]\n1, 2;\n3, 4;\n"));
+        check_load_error_whole(
+            "Read error: Unknown subject/criteria name: 'flownorm'. May be you should uncomment "
+            "[option] line in input data");
+        QCOMPARE(window_->width(), 400);
+    }
+
     QWidget* open_flow_norms() {
         QTest::mouseClick(child<QPushButton>(*window_, "flow_norms"), Qt::LeftButton);
         auto* norms = child<QWidget>(*window_, "flow_norms_window");
