@@ -1,9 +1,15 @@
 // Comma-separated lists as the flow reader meets them: node names and flows, read in place
-// without cutting the list into texts of their own.
+// without cutting the list into texts of their own, and a long list shared out over threads
+// in runs of whole pieces, each job writing only its own slice of a result allocated
+// beforehand, so that no job waits for another.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <vector>
+
+#include "parallel.hpp"
 
 namespace engine {
 
@@ -39,4 +45,29 @@ inline std::size_t count_pieces(std::string_view text) {
     for (const char c : text) count += c == ',';
     return count;
 }
+// Cuts a comma-separated list into runs of whole pieces, one per job, and calls
+// work(run, position of its first piece in the list) for each, in parallel, after
+// prepare(number of pieces in the list).
+template <typename Prepare, typename Work>
+void for_each_run(std::string_view list, Prepare&& prepare, Work&& work) {
+    const std::size_t jobs = jobs_for(list.size());
+    std::vector<std::string_view> runs;
+    std::size_t start = 0;
+    for (std::size_t job = 1; job < jobs; ++job) {
+        const std::size_t comma = list.find(',', std::max(start, job * list.size() / jobs));
+        if (comma == std::string_view::npos) break;
+        runs.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    runs.push_back(list.substr(start));
+    std::vector<std::size_t> firsts(runs.size());
+    std::size_t count = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        firsts[r] = count;
+        count += count_pieces(runs[r]);
+    }
+    prepare(count);
+    run_jobs(runs.size(), [&](std::size_t r) { work(runs[r], firsts[r]); });
+}
+
 }  // namespace engine

@@ -12,7 +12,6 @@
 
 #include "comma_list.hpp"
 #include "engine/messages.hpp"
-#include "fan_out.hpp"
 #include "my/files.hpp"
 #include "my/numbers.hpp"
 #include "my/strings.hpp"

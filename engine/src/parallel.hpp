@@ -1,7 +1,8 @@
-// How the solver shares the cores: one thread policy, one parallel loop, and work started
-// alongside the caller's. Everything below runs the same on one thread; threads change only
+// How the engine shares the cores: one thread policy, the sizes of work worth a thread, and
+// the three ways work is shared (a parallel loop, jobs on threads of their own, work started
+// alongside the caller's). Everything below runs the same on one thread; threads change only
 // how long it takes, never a result: a sum adds fixed blocks in a fixed order, whatever the
-// number of threads.
+// number of threads, and every other pass writes disjoint data.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +15,18 @@
 #include <vector>
 
 namespace engine {
+
+// A pass over this many entries (arcs, adjacency entries) is worth one more thread.
+inline constexpr std::size_t kEntriesPerThread = 1'000'000;
+// Reading this many bytes of a list is worth one more thread.
+inline constexpr std::size_t kBytesPerThread = std::size_t{1} << 20;
+// Below this many nodes a stage of a solve is not worth a thread of its own.
+inline constexpr std::size_t kNodesWorthAThread = 20'000;
+// Below this many arcs a component's tree is not worth a thread of its own.
+inline constexpr std::size_t kArcsWorthAThread = 100'000;
+// Terms summed in order before block sums are added; iterations handed out at a time.
+inline constexpr std::ptrdiff_t kSumBlock = 4096;
+inline constexpr std::ptrdiff_t kLoopChunk = 4096;
 
 // While non-zero, the number of threads of every parallel pass, whatever its size.
 inline std::atomic<int> pinned_threads{0};
@@ -28,25 +41,40 @@ class PinnedThreads {
     PinnedThreads& operator=(const PinnedThreads&) = delete;
 };
 
-// The threads worth waking for a pass over this many entries (arcs, adjacency entries):
-// only a large system repays them, and on a busy machine idle threads cost more than they
-// give, so at most half the cores are asked for.
-inline int worker_threads(std::size_t entries) {
-    if (const int pinned = pinned_threads; pinned > 0) return pinned;
-    constexpr std::size_t kEntriesPerThread = 1'000'000;
-    const auto wanted = static_cast<int>(entries / kEntriesPerThread);
+// How the threads of a pass work together.
+enum class Sharing {
+    // Steps taken together, each waiting for the slowest thread (the loops of a solve): on a
+    // busy machine a thread that waits for a core holds up all the others at every step, so
+    // such passes ask for at most half the cores.
+    lock_step,
+    // Jobs that run to their end without waiting for each other (reading a list): every core.
+    independent,
+};
+
+// The cores the machine offers, at least 1.
+inline int cores() {
     // Asking for the core count reads a system file: once is enough.
-    static const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(std::min(wanted, cores / 2), 1, 8);
+    static const int count = std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+    return count;
+}
+
+// The threads worth waking for `work` units of work when each thread should have at least
+// `per_thread` of them: never more than 8, and never more than `sharing` allows.
+inline int threads_for(std::size_t work, std::size_t per_thread, Sharing sharing) {
+    if (const int pinned = pinned_threads; pinned > 0) return pinned;
+    const int cap = std::clamp(sharing == Sharing::lock_step ? cores() / 2 : cores(), 1, 8);
+    return static_cast<int>(
+        std::clamp<std::size_t>(work / per_thread, 1, static_cast<std::size_t>(cap)));
 }
 
 // Calls body(i) for i = 0 .. n−1, on as many threads as `entries` entries of work are worth.
 // Iterations must write disjoint data.
 template <typename Body>
 void parallel_for(std::ptrdiff_t n, std::size_t entries, Body&& body) {
-    [[maybe_unused]] const int threads = worker_threads(entries);
+    [[maybe_unused]] const int threads =
+        threads_for(entries, kEntriesPerThread, Sharing::lock_step);
 #ifdef _OPENMP
-#pragma omp parallel for schedule(dynamic, 4096) num_threads(threads) if (threads > 1)
+#pragma omp parallel for schedule(dynamic, kLoopChunk) num_threads(threads) if (threads > 1)
 #endif
     for (std::ptrdiff_t i = 0; i < n; ++i) body(i);
 }
@@ -54,14 +82,15 @@ void parallel_for(std::ptrdiff_t n, std::size_t entries, Body&& body) {
 // The same with a scratch object per thread: body(i, scratch).
 template <typename Scratch, typename Body>
 void parallel_for_with(std::ptrdiff_t n, std::size_t entries, Body&& body) {
-    [[maybe_unused]] const int threads = worker_threads(entries);
+    [[maybe_unused]] const int threads =
+        threads_for(entries, kEntriesPerThread, Sharing::lock_step);
 #ifdef _OPENMP
 #pragma omp parallel num_threads(threads) if (threads > 1)
 #endif
     {
         Scratch scratch;
 #ifdef _OPENMP
-#pragma omp for schedule(dynamic, 4096)
+#pragma omp for schedule(dynamic, kLoopChunk)
 #endif
         for (std::ptrdiff_t i = 0; i < n; ++i) body(i, scratch);
     }
@@ -70,8 +99,6 @@ void parallel_for_with(std::ptrdiff_t n, std::size_t entries, Body&& body) {
 // Σ body(i) for i = 0 .. n−1. Each block of kSumBlock terms is summed in order, then the
 // block sums in order: the blocks do not depend on the thread count, so neither does a bit
 // of the result.
-inline constexpr std::ptrdiff_t kSumBlock = 4096;
-
 template <typename Body>
 double parallel_sum(std::ptrdiff_t n, std::size_t entries, Body&& body) {
     const std::ptrdiff_t blocks = (n + kSumBlock - 1) / kSumBlock;
@@ -81,7 +108,7 @@ double parallel_sum(std::ptrdiff_t n, std::size_t entries, Body&& body) {
         for (std::ptrdiff_t i = block * kSumBlock; i < end; ++i) sum += body(i);
         return sum;
     };
-    const int threads = worker_threads(entries);
+    const int threads = threads_for(entries, kEntriesPerThread, Sharing::lock_step);
     double total = 0.0;
     if (threads == 1 || blocks < 2) {
         for (std::ptrdiff_t block = 0; block < blocks; ++block) total += block_sum(block);
@@ -98,12 +125,36 @@ double parallel_sum(std::ptrdiff_t n, std::size_t entries, Body&& body) {
     return total;
 }
 
+// The jobs a list of `bytes` bytes is cut into, one per thread.
+inline std::size_t jobs_for(std::size_t bytes) {
+    return static_cast<std::size_t>(threads_for(bytes, kBytesPerThread, Sharing::independent));
+}
+
+// Runs the jobs work(0) ... work(jobs - 1), each on a thread of its own but the first, which
+// runs on the caller's; a job whose thread cannot be started runs on the caller's thread.
+template <typename Work>
+void run_jobs(std::size_t jobs, Work&& work) {
+    std::vector<std::thread> workers;
+    workers.reserve(jobs);
+    std::vector<std::size_t> inline_jobs;
+    for (std::size_t job = 1; job < jobs; ++job) {
+        try {
+            workers.emplace_back([&work, job] { work(job); });
+        } catch (const std::system_error&) {
+            inline_jobs.push_back(job);
+        }
+    }
+    work(0);
+    for (const std::size_t job : inline_jobs) work(job);
+    for (std::thread& worker : workers) worker.join();
+}
+
 // Starts work() on a new thread when `worth_a_thread` (small work does not repay one) and a
-// thread can be had; otherwise work() runs on the caller's thread when its result is asked
-// for. Whatever work() reads must stay unchanged until then.
+// second thread may be had; otherwise work() runs on the caller's thread when its result
+// is asked for. Whatever work() reads must stay unchanged until then.
 template <typename Work>
 std::future<std::invoke_result_t<Work>> alongside(bool worth_a_thread, Work work) {
-    if (worth_a_thread) {
+    if (worth_a_thread && threads_for(2, 1, Sharing::independent) > 1) {
         try {
             return std::async(std::launch::async, work);
         } catch (const std::system_error&) {

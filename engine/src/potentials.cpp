@@ -162,7 +162,6 @@ SpanningTree tree_with_chords(const Graph& sub) {
 // they are, and on a large component the search is long enough to be worth overlapping
 // (BENCHMARKS.md has its time on a million nodes).
 std::future<SpanningTree> start_tree(const Graph& sub) {
-    constexpr std::size_t kArcsWorthAThread = 100'000;
     return alongside(sub.arcs.size() >= kArcsWorthAThread,
                      [&sub] { return tree_with_chords(sub); });
 }

@@ -20,8 +20,6 @@ namespace engine {
 
 namespace {
 
-// Below this many nodes a stage is not worth a thread of its own.
-constexpr std::size_t kNodesWorthAThread = 20'000;
 // Where no potential is printed wrong, an error of this size leaves the 4th decimal alone.
 constexpr double kPrintedError = 1e-6;
 // The core solve aims below the tolerance, so that the check of its first result usually
