@@ -101,6 +101,17 @@ class WindowTest : public QObject {
 
     void cleanup() { window_.reset(); }
 
+    void opensWithItsTitleHeadingAndSize() {
+        QCOMPARE(window_->windowTitle(), QString("Triangle Picker"));
+        QCOMPARE(window_->size(), QSize(500, 1100));
+        QLabel* heading = nullptr;
+        for (auto* label : window_->findChildren<QLabel*>()) {
+            if (label->text() == "Triangle Picker") heading = label;
+        }
+        QVERIFY(heading && heading->isVisible());
+        QCOMPARE(heading->font().pixelSize(), 22);
+    }
+
     void clickLocksAPickAndNextSavesIt() {
         auto* view = child<TriangleView>();
         auto* next = child<QPushButton>("next");

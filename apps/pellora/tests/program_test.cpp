@@ -1,0 +1,71 @@
+// The program as a user starts it: its start-up failures seen from outside (message, status,
+// no window).
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "my/process.hpp"
+#include "varnel_testing/temp_dir.hpp"
+
+namespace {
+
+using varnel_testing::TempDir;
+using varnel_testing::WorkingDirectory;
+
+// No "rovude.config" beside the program: the one in the working directory, if any, is read.
+TEST(Program, StartUpFailuresEndWithTheirMessageAndStatusOne) {
+    struct Case {
+        const char* names;  // the names file's text; none when null
+        bool config;
+        std::string err;
+    };
+    const Case cases[] = {
+        {nullptr, false,
+         "Cannot build config 'rovude.config': No such file or directory (os error 2)\n"},
+        {nullptr, true,
+         "Cannot read names file 'data/zuzezo_devu/gui_names.txt': No such file or directory "
+         "(os error 2)\n"},
+        {"Anna, Bob\n", true, "Need at least 3 names in 'data/zuzezo_devu/gui_names.txt'.\n"},
+    };
+    for (const Case& c : cases) {
+        const TempDir dir("pellora_program_");
+        const WorkingDirectory cwd(dir.path());
+        if (c.config) dir.write("rovude.config", "[paths]\n");
+        if (c.names) dir.write("data/zuzezo_devu/gui_names.txt", c.names);
+        const auto run = my::run_captured(PELLORA_PROGRAM, {});
+        ASSERT_TRUE(run) << run.error().message();
+        EXPECT_EQ(run->status.code, 1);
+        EXPECT_EQ(run->err, c.err);
+        EXPECT_EQ(run->out, "");
+    }
+}
+
+// The toolkit's own description, not led by anything, like every other start-up failure.
+TEST(Program, AWindowShellThatCannotStartIsReportedWithStatusOne) {
+    const TempDir dir("pellora_program_");
+    const WorkingDirectory cwd(dir.path());
+    dir.write("rovude.config", "");
+    dir.write("data/zuzezo_devu/gui_names.txt", "Anna\nBob\nCara\n");
+    // No display to connect to: the shell fails before any window exists.
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const auto run = my::run_captured(PELLORA_PROGRAM, {});
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_TRUE(run) << run.error().message();
+    EXPECT_EQ(run->status.code, 1);
+    // Qt's description goes on with the platform plugins it has; its first line is fixed.
+    std::vector<std::string> lines;
+    std::istringstream err(run->err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line);
+    const std::string description =
+        "This application failed to start because no Qt platform plugin could be initialized. "
+        "Reinstalling the application may fix this problem.";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), description), lines.end()) << run->err;
+}
+
+}  // namespace
