@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 namespace window_kit {
 
 namespace {
 
 QtMessageHandler previous_handler = nullptr;
+std::string shell_failure_lead;
 
 void report_shell_failure(QtMsgType type, const QMessageLogContext& context,
                           const QString& message) {
@@ -15,14 +17,16 @@ void report_shell_failure(QtMsgType type, const QMessageLogContext& context,
         if (previous_handler) previous_handler(type, context, message);
         return;
     }
-    std::cerr << "Error: " << message.toStdString() << std::endl;
+    std::cerr << shell_failure_lead << message.toStdString() << std::endl;
     // The shell is half built: nothing of it may run on the way out.
     std::_Exit(1);
 }
 
 }  // namespace
 
-std::unique_ptr<QApplication> start_application(int& argc, char** argv) {
+std::unique_ptr<QApplication> start_application(int& argc, char** argv,
+                                                std::string_view failure_lead) {
+    shell_failure_lead = failure_lead;
     previous_handler = qInstallMessageHandler(report_shell_failure);
     auto application = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous_handler);

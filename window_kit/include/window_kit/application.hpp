@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include <QApplication>
 
@@ -9,9 +10,10 @@ namespace window_kit {
 
 // The application object for the program's command line (`argc` must outlive it, as Qt asks).
 // A window shell that cannot start (no display, no platform plugin) ends in a fatal Qt message
-// while the object is built; instead of an abort, the program then prints "Error: " and that
-// message on standard error and ends with status 1. Once the object stands, messages go to
-// the handler that was installed before.
-std::unique_ptr<QApplication> start_application(int& argc, char** argv);
+// while the object is built; instead of an abort, the program then prints `failure_lead` and
+// that message on standard error and ends with status 1. Once the object stands, messages go
+// to the handler that was installed before.
+std::unique_ptr<QApplication> start_application(int& argc, char** argv,
+                                                std::string_view failure_lead = "Error: ");
 
 }  // namespace window_kit
