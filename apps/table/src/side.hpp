@@ -13,7 +13,7 @@
 #include "table/analysis.hpp"
 #include "table/messages.hpp"
 #include "table/table.hpp"
-#include "table/table_reader.hpp"
+#include "table/table_builder.hpp"
 #include "table/weight_reports.hpp"
 
 namespace table {
