@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "report_graphs.hpp"
+#include "varnel_testing/file_size_limit.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
@@ -163,14 +164,17 @@ TEST_F(IoTest, GraphDataWriteFailuresAreReported) {
     };
     const Case cases[] = {
         {dir_.file("missing/demo.graph_data.txt"), "No such file or directory (os error 2)"},
+        {"/dev/full", "Not a regular file"},
         // The file is far smaller than the buffer: the failure comes from the final flush.
-        {"/dev/full", "No space left on device (os error 28)"},
+        {dir_.write("demo.graph_data.txt", "earlier"), "File too large (os error 27)"},
     };
     for (const Case& c : cases) {
+        const varnel_testing::FileSizeLimit limit(16);
         const auto written = engine::load_graph_input_data(graph, c.path, solution);
         ASSERT_FALSE(written) << c.path;
         EXPECT_EQ(written.error(), c.error);
     }
+    EXPECT_EQ(read_file(dir_.file("demo.graph_data.txt")), "earlier");
 }
 
 TEST_F(IoTest, GraphDataLargerThanTheBufferIsWrittenWhole) {

@@ -1,8 +1,5 @@
 #include "my/buffered_writer.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <utility>
@@ -13,27 +10,33 @@ namespace my {
 
 tl::expected<BufferedWriter, std::string> BufferedWriter::create(const std::string& path,
                                                                  std::size_t capacity) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return tl::unexpected(os_error_text(errno));
-    return BufferedWriter(fd, capacity, true);
+    auto file = ReplacingFile::create(path);
+    if (!file) return tl::unexpected(std::move(file.error()));
+    return BufferedWriter(std::move(*file), capacity);
 }
 
 BufferedWriter::BufferedWriter(int fd, std::size_t capacity)
-    : BufferedWriter(fd, capacity, false) {}
-
-BufferedWriter::BufferedWriter(int fd, std::size_t capacity, bool owned)
-    : fd_(fd), owned_(owned), capacity_(std::max<std::size_t>(capacity, 1)) {
+    : fd_(fd), capacity_(std::max<std::size_t>(capacity, 1)) {
     buffer_.reserve(capacity_);
+}
+
+BufferedWriter::BufferedWriter(ReplacingFile file, std::size_t capacity)
+    : BufferedWriter(file.fd(), capacity) {
+    file_ = std::move(file);
 }
 
 BufferedWriter::BufferedWriter(BufferedWriter&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
-      owned_(other.owned_),
+      file_(std::move(other.file_)),
       capacity_(other.capacity_),
       buffer_(std::move(other.buffer_)),
-      error_(std::move(other.error_)) {}
+      error_(std::move(other.error_)) {
+    other.file_.reset();
+}
 
-BufferedWriter::~BufferedWriter() { (void)close(); }
+BufferedWriter::~BufferedWriter() {
+    if (!file_) write_out();
+}
 
 void BufferedWriter::write(std::string_view text) {
     while (fd_ >= 0 && !error_ && !text.empty()) {
@@ -63,9 +66,15 @@ tl::expected<void, std::string> BufferedWriter::flush() {
 
 tl::expected<void, std::string> BufferedWriter::close() {
     write_out();
-    const int fd = std::exchange(fd_, -1);
-    // Linux releases the descriptor even when close fails, so it is never retried.
-    if (owned_ && fd >= 0 && ::close(fd) != 0 && !error_) error_ = os_error_text(errno);
+    fd_ = -1;
+    if (file_) {
+        if (error_) {
+            file_->discard();
+        } else if (auto committed = file_->commit(); !committed) {
+            error_ = std::move(committed.error());
+        }
+        file_.reset();
+    }
     return status();
 }
 

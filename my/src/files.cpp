@@ -36,7 +36,7 @@ std::string os_error_text(int error_number) {
 }
 
 std::string ReadError::description() const {
-    return number == 0 ? "Not a regular file" : std::system_category().message(number);
+    return number == 0 ? std::string(kNotRegularFile) : std::system_category().message(number);
 }
 
 std::string ReadError::text() const { return number == 0 ? description() : os_error_text(number); }

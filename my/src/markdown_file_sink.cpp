@@ -11,7 +11,7 @@ namespace my {
 tl::expected<MarkdownFileSink, std::string> MarkdownFileSink::create(const std::string& path) {
     auto file = BufferedWriter::create(path, kBufferSize);
     if (!file) return tl::unexpected(fmt::format(kCannotCreateFile, path, file.error()));
-    return MarkdownFileSink(std::move(*file));
+    return MarkdownFileSink(std::move(*file), path);
 }
 
 void MarkdownFileSink::emit(std::string line) {
@@ -20,7 +20,9 @@ void MarkdownFileSink::emit(std::string line) {
 }
 
 tl::expected<void, std::string> MarkdownFileSink::close() {
-    if (!file_.close()) return tl::unexpected(std::string(kMarkdownWriteFailed));
+    if (auto closed = file_.close(); !closed) {
+        return tl::unexpected(fmt::format(kMarkdownWriteFailed, path_, closed.error()));
+    }
     return {};
 }
 

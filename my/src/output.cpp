@@ -1,6 +1,5 @@
 #include "my/output.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,32 +24,16 @@ tl::expected<void, std::string> write_all(int fd, std::string_view data) {
 }
 
 tl::expected<FileSink, std::string> FileSink::create(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return tl::unexpected(fmt::format(kCannotCreateFile, path, os_error_text(errno)));
-    return FileSink(fd);
-}
-
-FileSink::FileSink(FileSink&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), first_error_(std::move(other.first_error_)) {}
-
-FileSink& FileSink::operator=(FileSink&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        first_error_ = std::move(other.first_error_);
-    }
-    return *this;
-}
-
-FileSink::~FileSink() {
-    if (fd_ >= 0) ::close(fd_);
+    auto file = ReplacingFile::create(path);
+    if (!file) return tl::unexpected(fmt::format(kCannotCreateFile, path, file.error()));
+    return FileSink(std::move(*file));
 }
 
 void FileSink::emit(std::string line) {
-    if (fd_ < 0) return;
+    if (file_.fd() < 0) return;
     // One write for the line and its break, so a line that fails leaves no stray break.
     line.push_back('\n');
-    if (auto written = write_all(fd_, line); !written && !first_error_) {
+    if (auto written = write_all(file_.fd(), line); !written && !first_error_) {
         first_error_ = written.error();
     }
 }
@@ -61,10 +44,10 @@ tl::expected<void, std::string> FileSink::status() const {
 }
 
 tl::expected<void, std::string> FileSink::close() {
-    if (fd_ >= 0) {
-        // Linux releases the descriptor even when close fails, so it is never retried.
-        const int closed = ::close(std::exchange(fd_, -1));
-        if (closed != 0 && !first_error_) first_error_ = os_error_text(errno);
+    if (first_error_) {
+        file_.discard();
+    } else if (auto committed = file_.commit(); !committed) {
+        first_error_ = std::move(committed.error());
     }
     return status();
 }

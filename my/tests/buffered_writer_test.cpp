@@ -3,49 +3,73 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "varnel_testing/file_size_limit.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 using varnel_testing::read_file;
 
 constexpr const char* kFull = "No space left on device (os error 28)";
+constexpr const char* kTooLarge = "File too large (os error 27)";
 
 class BufferedWriterTest : public ::testing::Test {
   protected:
     varnel_testing::TempDir dir_{"buffered_writer_test_"};
 };
 
-TEST_F(BufferedWriterTest, TextReachesTheFileWhenTheBufferFillsAndOnFlush) {
-    const std::string path = dir_.write("out.txt", "old contents that must go");
-    auto writer = my::BufferedWriter::create(path, 8);
-    ASSERT_TRUE(writer) << writer.error();
-    writer->write("abc");
-    EXPECT_EQ(read_file(path), "");
-    writer->write("defghijklmnopqrs");
-    EXPECT_EQ(read_file(path), "abcdefghijklmnop");
-    EXPECT_TRUE(writer->flush());
-    EXPECT_EQ(read_file(path), "abcdefghijklmnopqrs");
-    writer->write("t");
-    EXPECT_TRUE(writer->close());
-    writer->write("after close");
+TEST_F(BufferedWriterTest, TextReachesTheDescriptorWhenTheBufferFillsAndOnFlush) {
+    const std::string path = dir_.file("out.txt");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    {
+        my::BufferedWriter writer(fd, 8);
+        writer.write("abc");
+        EXPECT_EQ(read_file(path), "");
+        writer.write("defghijklmnopqrs");
+        EXPECT_EQ(read_file(path), "abcdefghijklmnop");
+        EXPECT_TRUE(writer.flush());
+        EXPECT_EQ(read_file(path), "abcdefghijklmnopqrs");
+        writer.write("t");
+    }
+    // Destroying the writer writes out what its buffer held.
     EXPECT_EQ(read_file(path), "abcdefghijklmnopqrst");
+    ::close(fd);
 }
 
-TEST_F(BufferedWriterTest, DestructionWritesOutTheRest) {
-    const std::string path = dir_.file("out.txt");
+TEST_F(BufferedWriterTest, ACreatedFileReplacesTheEarlierOneWholeOnClose) {
+    const std::string path = dir_.write("out.txt", "old contents that must go");
+    auto created = my::BufferedWriter::create(path, 8);
+    ASSERT_TRUE(created) << created.error();
+    my::BufferedWriter writer = std::move(*created);
+    writer.write("abcdefghijklmnopqrs");
+    EXPECT_TRUE(writer.flush());
+    EXPECT_EQ(read_file(path), "old contents that must go");
+    writer.write("t");
+    EXPECT_TRUE(writer.close());
+    writer.write("after close");
+    EXPECT_EQ(read_file(path), "abcdefghijklmnopqrst");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(BufferedWriterTest, ACreatedFileNotClosedLeavesTheEarlierOne) {
+    const std::string path = dir_.write("out.txt", "earlier");
     {
-        auto created = my::BufferedWriter::create(path);
-        ASSERT_TRUE(created);
-        my::BufferedWriter moved = std::move(*created);
-        moved.write("kept\n");
+        auto writer = my::BufferedWriter::create(path, 4);
+        ASSERT_TRUE(writer);
+        writer->write("more than the buffer");
     }
-    EXPECT_EQ(read_file(path), "kept\n");
+    EXPECT_EQ(read_file(path), "earlier");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(BufferedWriterTest, CreationFailsWithTheSystemDescription) {
@@ -54,14 +78,18 @@ TEST_F(BufferedWriterTest, CreationFailsWithTheSystemDescription) {
     EXPECT_EQ(writer.error(), "No such file or directory (os error 2)");
 }
 
-TEST_F(BufferedWriterTest, TheFirstFailedWriteIsKeptUntilClose) {
-    auto writer = my::BufferedWriter::create("/dev/full", 4);
+TEST_F(BufferedWriterTest, TheFirstFailedWriteIsKeptUntilCloseAndTheEarlierFileStays) {
+    const std::string path = dir_.write("out.txt", "earlier, complete");
+    auto writer = my::BufferedWriter::create(path, 4);
     ASSERT_TRUE(writer) << writer.error();
+    const varnel_testing::FileSizeLimit limit(4);
     writer->write("ab");
-    EXPECT_FALSE(writer->flush());
-    writer->write("more than the buffer");
-    EXPECT_EQ(writer->flush().error(), kFull);
-    EXPECT_EQ(writer->close().error(), kFull);
+    EXPECT_TRUE(writer->flush());
+    writer->write("more than the limit");
+    EXPECT_EQ(writer->flush().error(), kTooLarge);
+    EXPECT_EQ(writer->close().error(), kTooLarge);
+    EXPECT_EQ(read_file(path), "earlier, complete");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(BufferedWriterTest, ABorrowedDescriptorStaysOpen) {

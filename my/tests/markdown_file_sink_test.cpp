@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "varnel_testing/file_size_limit.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace my {
@@ -20,18 +21,17 @@ class MarkdownFileSinkTest : public testing::Test {
     const fs::path path_ = dir_.write("sink.md", "old content that is longer");
 };
 
-TEST_F(MarkdownFileSinkTest, TruncatesAndWritesInBufferSizedPieces) {
-    {
-        auto sink = MarkdownFileSink::create(path_.string());
-        ASSERT_TRUE(sink) << sink.error();
-        const std::string line(5000, 'x');
-        sink->emit(line);
-        EXPECT_EQ(fs::file_size(path_), 0u);
-        sink->emit(line);
-        EXPECT_EQ(fs::file_size(path_), MarkdownFileSink::kBufferSize);
-        sink->emit("end");
-    }
-    EXPECT_EQ(read_file(path_), std::string(5000, 'x') + "\n" + std::string(5000, 'x') + "\nend\n");
+TEST_F(MarkdownFileSinkTest, ReplacesTheFileWholeOnClose) {
+    auto sink = MarkdownFileSink::create(path_.string());
+    ASSERT_TRUE(sink) << sink.error();
+    // Longer than the buffer, which is written out on the way.
+    const std::string line(5000, 'x');
+    sink->emit(line);
+    sink->emit(line);
+    sink->emit("end");
+    EXPECT_EQ(read_file(path_), "old content that is longer");
+    ASSERT_TRUE(sink->close());
+    EXPECT_EQ(read_file(path_), line + "\n" + line + "\nend\n");
 }
 
 TEST_F(MarkdownFileSinkTest, CloseWritesTheRest) {
@@ -48,12 +48,14 @@ TEST_F(MarkdownFileSinkTest, MissingFolderCannotBeCreated) {
     EXPECT_EQ(sink.error(), "Cannot create file: " + path + ": Not a directory (os error 20)");
 }
 
-TEST(MarkdownFileSink, FailedWriteIsReportedOnClose) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    auto sink = MarkdownFileSink::create("/dev/full");
+TEST_F(MarkdownFileSinkTest, AFailedWriteIsReportedOnCloseAndTheEarlierFileStays) {
+    auto sink = MarkdownFileSink::create(path_.string());
     ASSERT_TRUE(sink);
-    sink->emit("line");
-    EXPECT_EQ(sink->close().error(), "Failed to write to .md file");
+    const varnel_testing::FileSizeLimit limit(MarkdownFileSink::kBufferSize - 1);
+    sink->emit(std::string(MarkdownFileSink::kBufferSize, 'x'));
+    EXPECT_EQ(sink->close().error(),
+              "Failed to write to .md file: " + path_.string() + ": File too large (os error 27)");
+    EXPECT_EQ(read_file(path_), "old content that is longer");
 }
 
 }  // namespace

@@ -1,17 +1,23 @@
 #include "my/output.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "varnel_testing/file_size_limit.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using varnel_testing::read_file;
 
@@ -34,33 +40,33 @@ TEST_F(OutputTest, FileSinkWritesEachLineWithOneBreak) {
     for (const auto& c : cases) {
         auto sink = my::FileSink::create(file);
         ASSERT_TRUE(sink) << sink.error();
-        std::string so_far;
-        for (const auto& line : c.lines) {
-            sink->emit(line);
-            // No buffer in the program: each line is in the file as soon as emit returns.
-            so_far += line + "\n";
-            EXPECT_EQ(read_file(file), so_far);
-        }
+        for (const auto& line : c.lines) sink->emit(line);
         EXPECT_TRUE(sink->status());
+        ASSERT_TRUE(sink->close());
         EXPECT_EQ(read_file(file), c.file);
     }
 }
 
-TEST_F(OutputTest, FileSinkIsClosedOnDestructionAndTruncatedByTheNextOne) {
-    const std::string file = dir_.file("out.txt");
+// Until it is closed, the sink's file is not at its path: a reader of the path, or a second
+// run, sees the earlier file whole, and a sink dropped on the way leaves it.
+TEST_F(OutputTest, FileSinkReplacesTheEarlierFileWholeOnClose) {
+    const std::string file = dir_.write("out.txt", "earlier run, complete\n");
     {
         auto sink = my::FileSink::create(file);
         ASSERT_TRUE(sink);
-        sink->emit("first run, longer line");
+        sink->emit("a run that stops half way");
+        EXPECT_EQ(read_file(file), "earlier run, complete\n");
     }
+    EXPECT_EQ(read_file(file), "earlier run, complete\n");
     auto moved = my::FileSink::create(file);
     ASSERT_TRUE(moved);
     my::FileSink sink = std::move(*moved);
     sink.emit("b");
-    EXPECT_EQ(read_file(file), "b\n");
+    EXPECT_EQ(read_file(file), "earlier run, complete\n");
     EXPECT_TRUE(sink.close());
     sink.emit("after close");
     EXPECT_EQ(read_file(file), "b\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(OutputTest, FileSinkCreationFailsWithTheSystemDescription) {
@@ -76,23 +82,41 @@ TEST_F(OutputTest, FileSinkNewFileTakesTheCreationMask) {
     auto sink = my::FileSink::create(dir_.file("masked.txt"));
     umask(previous);
     ASSERT_TRUE(sink);
+    ASSERT_TRUE(sink->close());
     struct stat info {};
     ASSERT_EQ(stat(dir_.file("masked.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
-TEST_F(OutputTest, FileSinkRemembersTheFirstFailedWrite) {
-    auto sink = my::FileSink::create("/dev/full");
+TEST_F(OutputTest, FileSinkRemembersTheFirstFailedWriteAndKeepsTheEarlierFile) {
+    const std::string file = dir_.write("out.txt", "earlier run, complete\n");
+    auto sink = my::FileSink::create(file);
     ASSERT_TRUE(sink) << sink.error();
     EXPECT_TRUE(sink->status());
+    const varnel_testing::FileSizeLimit limit(8);
     sink->emit("line");
+    EXPECT_TRUE(sink->status());
     sink->emit("another line");
-    const std::string full = "No space left on device (os error 28)";
+    sink->emit("x");
+    const std::string too_large = "File too large (os error 27)";
     ASSERT_FALSE(sink->status());
-    EXPECT_EQ(sink->status().error(), full);
+    EXPECT_EQ(sink->status().error(), too_large);
     auto closed = sink->close();
     ASSERT_FALSE(closed);
-    EXPECT_EQ(closed.error(), full);
+    EXPECT_EQ(closed.error(), too_large);
+    EXPECT_EQ(read_file(file), "earlier run, complete\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(OutputTest, FileSinkRefusesAPathThatIsNoRegularFile) {
+    const std::string fifo = dir_.file("fifo.results");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A sink stuck on the FIFO ends the test instead of hanging it.
+    ::alarm(10);
+    const auto sink = my::FileSink::create(fifo);
+    ::alarm(0);
+    ASSERT_FALSE(sink);
+    EXPECT_EQ(sink.error(), "Cannot create file: " + fifo + ": Not a regular file");
 }
 
 TEST(StdoutSinkTest, PrintsEachLineWithOneBreak) {

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <string>
 
+#include "my/file_size_limit.hpp"
+
 namespace window_kit {
 
 namespace {
@@ -26,6 +28,7 @@ void report_shell_failure(QtMsgType type, const QMessageLogContext& context,
 
 std::unique_ptr<QApplication> start_application(int& argc, char** argv,
                                                 std::string_view failure_lead) {
+    my::ignore_file_size_signal();
     shell_failure_lead = failure_lead;
     previous_handler = qInstallMessageHandler(report_shell_failure);
     auto application = std::make_unique<QApplication>(argc, argv);

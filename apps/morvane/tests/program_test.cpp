@@ -1,10 +1,12 @@
 // The program's start-up failure, seen from outside: message and status.
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "my/process.hpp"
+#include "varnel_testing/started_program.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
@@ -26,6 +28,15 @@ TEST(Program, AWindowShellThatCannotStartIsReportedWithStatusOne) {
     EXPECT_EQ(error_line.substr(0, error_line.find('\n')),
               "Error: This application failed to start because no Qt platform plugin could be "
               "initialized. Reinstalling the application may fix this problem.");
+}
+
+// A write past the file-size limit (`ulimit -f`) fails with its error, shown in the window,
+// instead of ending the program.
+TEST(Program, AWriteBeyondTheFileSizeLimitLeavesTheWindowAlive) {
+    const varnel_testing::TempDir dir("morvane_program_");
+    const varnel_testing::WorkingDirectory cwd(dir.path());
+    varnel_testing::StartedProgram window(MORVANE_PROGRAM);
+    EXPECT_TRUE(window.ignores(SIGXFSZ));
 }
 
 }  // namespace

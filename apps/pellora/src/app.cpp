@@ -13,7 +13,7 @@
 namespace pellora {
 namespace {
 
-// Creates or truncates the file at `path` and writes `text`; no folder is created.
+// Replaces the file at `path` whole by `text`, or leaves it as it was; no folder is created.
 tl::expected<void, std::string> write_file(const std::filesystem::path& path,
                                            const std::string& text) {
     auto writer = my::BufferedWriter::create(path.string());

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
+
+#include "varnel_testing/file_size_limit.hpp"
+#include "varnel_testing/temp_dir.hpp"
 
 namespace pellora {
 namespace {
@@ -212,6 +220,39 @@ TEST(App, RunReportsAWriteErrorAndStartsNothing) {
                   ": No such file or directory (os error 2)");
     EXPECT_FALSE(app.solver_running());
     EXPECT_EQ(app.results_view().kind, ResultsView::Kind::nothing);
+}
+
+// An entries file that cannot be written leaves the earlier one whole and starts nothing: a
+// FIFO in its place (which would hold the window forever), a file-size limit it outgrows.
+TEST(App, RunRefusesAnEntriesFileItCannotWriteWhole) {
+    const auto base = fs::path(::testing::TempDir()) / "pellora_app_unwritable";
+    fs::remove_all(base);
+    fs::create_directories(base);
+    App app = make_app(base);
+    app.paths.input_file = "picks.cho";
+    app.skip_all();
+    const std::string path = (base / "picks.cho").string();
+
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // A run stuck on the FIFO ends the test instead of hanging it.
+    ::alarm(30);
+    app.run();
+    ::alarm(0);
+    EXPECT_EQ(app.status, "Write error: " + path + ": Not a regular file");
+    EXPECT_FALSE(app.solver_running());
+    EXPECT_TRUE(fs::is_fifo(path));
+
+    fs::remove(path);
+    const std::string earlier = "name = Vazude.Anna,Bob,Cara\n\n";
+    std::ofstream(path) << earlier;
+    {
+        const varnel_testing::FileSizeLimit limit(earlier.size() - 1);
+        app.run();
+    }
+    EXPECT_EQ(app.status, "Write error: " + path + ": File too large (os error 27)");
+    EXPECT_FALSE(app.solver_running());
+    EXPECT_EQ(varnel_testing::read_file(path), earlier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(base), fs::directory_iterator()), 1);
 }
 
 TEST(App, NoRunWhileASolverIsRunning) {

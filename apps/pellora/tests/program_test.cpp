@@ -1,6 +1,7 @@
 // The program as a user starts it: its start-up failures seen from outside (message, status,
 // no window).
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "my/process.hpp"
+#include "varnel_testing/started_program.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
@@ -66,6 +68,17 @@ TEST(Program, AWindowShellThatCannotStartIsReportedWithStatusOne) {
         "This application failed to start because no Qt platform plugin could be initialized. "
         "Reinstalling the application may fix this problem.";
     EXPECT_NE(std::find(lines.begin(), lines.end(), description), lines.end()) << run->err;
+}
+
+// A write past the file-size limit (`ulimit -f`) fails with its error, shown in the status
+// line, instead of ending the program.
+TEST(Program, AWriteBeyondTheFileSizeLimitLeavesTheWindowAlive) {
+    const TempDir dir("pellora_program_");
+    const WorkingDirectory cwd(dir.path());
+    dir.write("rovude.config", "[paths]\nnames_file = names.txt\n");
+    dir.write("names.txt", "Anna, Bob, Cara\n");
+    varnel_testing::StartedProgram window(PELLORA_PROGRAM);
+    EXPECT_TRUE(window.ignores(SIGXFSZ));
 }
 
 }  // namespace

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <iterator>
 
 #include "table/table_reader.hpp"
 #include "varnel_testing/failing_new.hpp"
+#include "varnel_testing/file_size_limit.hpp"
 #include "varnel_testing/generated_files.hpp"
 #include "varnel_testing/memory.hpp"
 #include "varnel_testing/temp_dir.hpp"
@@ -180,6 +185,42 @@ INSTANTIATE_TEST_SUITE_P(
                    "Analysis error: Criteria names and subject names must be the same.", true,
                    true}),
     [](const testing::TestParamInfo<FailingRun>& info) { return info.param.name; });
+
+// A results Markdown file that cannot be written ends the run with a message naming it, and
+// the file of an earlier run stays whole: a FIFO in its place (which would hold the window
+// forever), a file-size limit the document outgrows.
+TEST(RunSavingMarkdown, AFileThatCannotBeWrittenEndsTheRunAndKeepsTheEarlierOne) {
+    const varnel_testing::TempDir folder("table_markdown_");
+    auto request =
+        request_for(varnel_testing::copy_into(folder, kData / "cars.txt"), SolverMode::ByCriteria);
+    request.args.save_markdown = true;
+    const std::string markdown = folder.file("cars_output/cars.results.md");
+    fs::create_directory(folder.file("cars_output"));
+
+    ASSERT_EQ(::mkfifo(markdown.c_str(), 0600), 0);
+    // A run stuck on the FIFO ends the test instead of hanging it.
+    ::alarm(30);
+    const RunResult on_fifo = run_analysis(request);
+    ::alarm(0);
+    EXPECT_EQ(on_fifo.error,
+              "Analysis error: Cannot create file: " + markdown + ": Not a regular file");
+    EXPECT_TRUE(fs::is_fifo(markdown));
+
+    fs::remove(markdown);
+    const std::string earlier = "# An earlier run's document, complete\n";
+    folder.write("cars_output/cars.results.md", earlier);
+    RunResult over_limit;
+    {
+        const varnel_testing::FileSizeLimit limit(earlier.size());
+        over_limit = run_analysis(request);
+    }
+    EXPECT_EQ(over_limit.error, "Analysis error: Failed to write to .md file: " + markdown +
+                                    ": File too large (os error 27)");
+    EXPECT_EQ(read_file(markdown), earlier);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(folder.file("cars_output")), fs::directory_iterator()),
+        1);
+}
 
 // Runs that cannot have the memory they need: refused before their graphs are built when
 // they clearly cannot fit, and ended with the same message when memory runs out on the way,

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "my/buffered_writer.hpp"
+#include "my/file_size_limit.hpp"
 #include "varnel/run.hpp"
 
 int main(int argc, char** argv) {
     // A reader that goes away (`varnel ... | head`) ends the program quietly, the way it
     // ends cat or seq, even when whoever started it ignored the signal.
     std::signal(SIGPIPE, SIG_DFL);
+    my::ignore_file_size_signal();
     // Large arrays freed by one stage are taken up by the next instead of going back to the
     // system and being faulted in again page by page (BENCHMARKS.md has the page faults it
     // saves). Worker threads allocate few but large arrays, so they share the one pool as well.

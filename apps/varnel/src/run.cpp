@@ -120,7 +120,8 @@ std::string system_error_debug(std::string_view description, std::string_view pa
                                my::debug_text(path));
         }
     }
-    return my::debug_text(description);
+    if (path.empty()) return my::debug_text(description);
+    return my::debug_text(fmt::format("{}: {}", path, description));
 }
 
 namespace {

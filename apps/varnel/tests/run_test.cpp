@@ -6,13 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -210,7 +213,17 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          1,
          kTinyReport,
          "Error: \"Cannot create file: tiny_output/tiny.results: Is a directory (os error 21)\"\n"},
-        {"results file on a full disk",
+        // A FIFO would hold the run forever, a device would swallow the results.
+        {"results file is a FIFO",
+         [] {
+             fs::create_directory("tiny_output");
+             ASSERT_EQ(::mkfifo("tiny_output/tiny.results", 0600), 0);
+         },
+         {"-f", "tiny.dat", "--save-results"},
+         1,
+         kTinyReport,
+         "Error: \"Cannot create file: tiny_output/tiny.results: Not a regular file\"\n"},
+        {"results file is a device",
          [] {
              fs::create_directory("tiny_output");
              fs::create_symlink("/dev/full", "tiny_output/tiny.results");
@@ -218,8 +231,7 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          {"-f", "tiny.dat", "--save-results"},
          1,
          kTinyReport,
-         "Error: Os { code: 28, kind: StorageFull, message: \"No space left on device\", path: "
-         "\"tiny_output/tiny.results\" }\n"},
+         "Error: \"Cannot create file: tiny_output/tiny.results: Not a regular file\"\n"},
         {"graph data file cannot be created",
          [] { fs::create_directories("tiny_output/tiny.graph_data.txt"); },
          {"-f", "tiny.dat", "--draw-graph"},
@@ -227,16 +239,15 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          kTinyReport,
          "Error: Os { code: 21, kind: IsADirectory, message: \"Is a directory\", path: "
          "\"tiny_output/tiny.graph_data.txt\" }\n"},
-        {"graph data file on a full disk",
+        {"graph data file is a FIFO",
          [] {
              fs::create_directory("tiny_output");
-             fs::create_symlink("/dev/full", "tiny_output/tiny.graph_data.txt");
+             ASSERT_EQ(::mkfifo("tiny_output/tiny.graph_data.txt", 0600), 0);
          },
          {"-f", "tiny.dat", "--show-graph"},
          1,
          kTinyReport,
-         "Error: Os { code: 28, kind: StorageFull, message: \"No space left on device\", path: "
-         "\"tiny_output/tiny.graph_data.txt\" }\n"},
+         "Error: \"tiny_output/tiny.graph_data.txt: Not a regular file\"\n"},
         // This Rscript passes the R check, then is gone when the drawing starts.
         {"Rscript that cannot be started for the drawing",
          [this] {
@@ -251,6 +262,8 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A run stuck on a FIFO ends the test instead of hanging it.
+        ::alarm(60);
         dir_.write("flow.config", kConfig);
         dir_.write("tiny.dat", kTiny);
         c.setup();
@@ -259,6 +272,7 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, c.err);
         fs::remove_all("tiny_output");
+        ::alarm(0);
     }
 }
 
@@ -580,6 +594,75 @@ TEST_F(VarnelTest, StandardOutputThatCannotBeWritten) {
     EXPECT_EQ(on_closed_pipe.err, "");
 }
 
+// A file-size limit (`ulimit -f`) that the results or the graph data outgrow: the program
+// lives on to say which file failed, with status 1, and the earlier file stays whole.
+TEST_F(VarnelTest, AFileSizeLimitFailsTheWriteWithItsMessageAndKeepsTheEarlierFile) {
+    dir_.write("tiny.dat", kTiny);
+    struct Case {
+        const char* option;
+        const char* file;
+        const char* kind;
+    };
+    const std::vector<Case> cases = {
+        {"--save-results", "tiny_output/tiny.results", "FileTooLarge"},
+        {"--draw-graph", "tiny_output/tiny.graph_data.txt", "FileTooLarge"},
+    };
+    // The program, not whoever started it, must keep the signal from ending it.
+    const auto previous = std::signal(SIGXFSZ, SIG_DFL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const std::string earlier = "an earlier run's file, complete and longer than the limit\n";
+        dir_.write(c.file, earlier);
+        // Smaller than either file, larger than nothing.
+        const auto run = my::run_captured(
+            "/usr/bin/prlimit", {"--fsize=40", VARNEL_PROGRAM, "-f", "tiny.dat", c.option});
+        ASSERT_TRUE(run.has_value());
+        ASSERT_TRUE(run->status.code.has_value()) << "signal " << *run->status.signal;
+        EXPECT_EQ(run->status.code, 1);
+        EXPECT_EQ(run->out, kTinyReport);
+        EXPECT_EQ(run->err, std::string("Error: Os { code: 27, kind: ") + c.kind +
+                                ", message: \"File too large\", path: \"" + c.file + "\" }\n");
+        EXPECT_EQ(read_file(c.file), earlier);
+        EXPECT_EQ(std::distance(fs::directory_iterator("tiny_output"), fs::directory_iterator()),
+                  1);
+        fs::remove_all("tiny_output");
+    }
+    std::signal(SIGXFSZ, previous);
+}
+
+// Two runs on one flow file with different options, at the same time: the results file is
+// always the whole of one run's results, never a mix of the two.
+TEST_F(VarnelTest, TwoRunsAtOnceLeaveTheWholeResultsOfOne) {
+    dir_.write("ring.dat", varnel_testing::ring_flow_file(20'000));
+    const std::vector<std::vector<std::string>> options = {
+        {"-f", "ring.dat", "--save-results"},
+        {"-f", "ring.dat", "--save-results", "-s", "-b", "2"},
+    };
+    for (int trial = 0; trial < 8; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<tl::expected<my::CapturedRun, std::error_code>> runs(options.size());
+        {
+            std::vector<std::jthread> started;
+            for (std::size_t i = 0; i < options.size(); ++i) {
+                started.emplace_back(
+                    [&, i] { runs[i] = my::run_captured(VARNEL_PROGRAM, options[i]); });
+            }
+        }
+        for (const auto& run : runs) {
+            ASSERT_TRUE(run.has_value());
+            ASSERT_EQ(run->status.code, 0) << run->err;
+        }
+        ASSERT_NE(runs[0]->out, runs[1]->out);
+        // What a run saves is what it printed.
+        const std::string saved = read_file("ring_output/ring.results");
+        EXPECT_TRUE(saved == runs[0]->out || saved == runs[1]->out)
+            << saved.size() << " bytes, runs printed " << runs[0]->out.size() << " and "
+            << runs[1]->out.size();
+        EXPECT_EQ(std::distance(fs::directory_iterator("ring_output"), fs::directory_iterator()),
+                  1);
+    }
+}
+
 TEST_F(VarnelTest, OutOfMemoryEndsWithItsMessageAndStatusOneNeverAnAbort) {
     if (varnel_testing::sanitized) GTEST_SKIP() << "the sanitizer reserves terabytes";
     dir_.write("ring.dat", varnel_testing::ring_flow_file(200'000));
@@ -672,6 +755,7 @@ TEST(SystemErrorDebugTest, ShowsKindCodeAndMessage) {
         {"Input/output error (os error 5)",
          "Os { code: 5, kind: Other, message: \"Input/output error\" }"},
         {"no code here", "\"no code here\""},
+        {"Not a regular file", "\"out/a.results: Not a regular file\"", "out/a.results"},
         {"odd (os error x)", "\"odd (os error x)\""},
     };
     for (const Case& c : cases) {

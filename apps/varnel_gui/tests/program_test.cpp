@@ -1,10 +1,12 @@
 // The program's start-up failures, seen from outside: message, status, no window.
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "my/process.hpp"
+#include "varnel_testing/started_program.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
@@ -38,6 +40,16 @@ TEST(Program, AWindowShellThatCannotStartIsReportedWithStatusOne) {
     EXPECT_EQ(error_line.substr(0, error_line.find('\n')),
               "Error: This application failed to start because no Qt platform plugin could be "
               "initialized. Reinstalling the application may fix this problem.");
+}
+
+// A write past the file-size limit (`ulimit -f`) fails with its error, shown in the window,
+// instead of ending the program.
+TEST(Program, AWriteBeyondTheFileSizeLimitLeavesTheWindowAlive) {
+    const TempDir dir("varnel_gui_program_");
+    const WorkingDirectory cwd(dir.path());
+    dir.write("flow.config", "");
+    varnel_testing::StartedProgram window(VARNEL_GUI_PROGRAM);
+    EXPECT_TRUE(window.ignores(SIGXFSZ));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "varnel_gui/runner.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +15,7 @@
 
 #include <stdlib.h>
 
+#include "varnel_testing/file_size_limit.hpp"
 #include "varnel_testing/generated_files.hpp"
 #include "varnel_testing/memory.hpp"
 #include "varnel_testing/temp_dir.hpp"
@@ -171,10 +175,33 @@ TEST_F(RunnerTest, FileFailuresEndTheRunWithTheSystemsDescription) {
     args_.save_results = true;
     std::filesystem::create_directory("cycle_output");
     std::filesystem::create_symlink("/dev/full", "cycle_output/cycle.results");
-    const auto unwritable = run_with_args(args_);
-    ASSERT_FALSE(unwritable);
-    EXPECT_EQ(unwritable.error(),
-              "cycle_output/cycle.results: No space left on device (os error 28)");
+    const auto device = run_with_args(args_);
+    ASSERT_FALSE(device);
+    EXPECT_EQ(device.error(), "Cannot create file: cycle_output/cycle.results: Not a regular file");
+
+    // The results outgrow a file-size limit: the run ends with the error, the window lives on
+    // and the earlier results stay whole.
+    std::filesystem::remove("cycle_output/cycle.results");
+    const std::string earlier = dir_.write("cycle_output/cycle.results", "earlier results\n");
+    {
+        const varnel_testing::FileSizeLimit limit(64);
+        const auto too_large = run_with_args(args_);
+        ASSERT_FALSE(too_large);
+        EXPECT_EQ(too_large.error(), "cycle_output/cycle.results: File too large (os error 27)");
+    }
+    EXPECT_EQ(read_file(earlier), "earlier results\n");
+
+    args_.save_results = false;
+    args_.draw_graph = true;
+    ASSERT_EQ(::mkfifo("cycle_output/cycle.graph_data.txt", 0600), 0);
+    // A run stuck on the FIFO ends the test instead of hanging it.
+    ::alarm(30);
+    const auto fifo = run_with_args(args_);
+    ::alarm(0);
+    ASSERT_FALSE(fifo);
+    EXPECT_EQ(fifo.error(), "cycle_output/cycle.graph_data.txt: Not a regular file");
+    args_.draw_graph = false;
+    args_.save_results = true;
 
     std::filesystem::remove_all("cycle_output");
     dir_.write("cycle_output", "a file where the folder belongs");

@@ -29,12 +29,12 @@ std::string create_output_file(const std::string& folder, const std::string& inp
 std::string create_graph_input_file(const std::string& folder, const std::string& input_path);
 
 // Writes the graph data file of a solved graph (components set, solution from
-// solve_by_components) to `path`, created or truncated (0666 reduced by the file-creation
-// mask): eleven "key = value" lines giving the project name, the active nodes with their
-// component numbers (from 0), potentials and weights, every arc's head and tail (from 1) and
-// flow, and per tree in ascending component number its tree arcs, chords (from 1) and cycle
-// sums. Fails with the system's description when the file cannot be created, written or
-// closed; nothing after a failed write is written.
+// solve_by_components) to `path`, replacing an earlier file there whole or not at all
+// (my/replacing_file.hpp): eleven "key = value" lines giving the project name, the active nodes
+// with their component numbers (from 0), potentials and weights, every arc's head and tail (from 1)
+// and flow, and per tree in ascending component number its tree arcs, chords (from 1) and cycle
+// sums. Fails with the system's description (or "Not a regular file") when the file cannot
+// be created, written or put in place; nothing after a failed write is written.
 tl::expected<void, std::string> load_graph_input_data(const Graph& graph, const std::string& path,
                                                       const Solution& solution);
 

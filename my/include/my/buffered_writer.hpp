@@ -13,6 +13,8 @@
 
 #include <tl/expected.hpp>
 
+#include "my/replacing_file.hpp"
+
 namespace my {
 
 // Writes are never reported to the caller one by one: the first failed write is kept (as
@@ -22,9 +24,8 @@ class BufferedWriter {
   public:
     static constexpr std::size_t kFileCapacity = 8 * 1024;
 
-    // Creates the file at `path`, or truncates an existing one (permission bits 0666 less
-    // the file-creation mask), and owns its descriptor. Fails with os_error_text of the
-    // failure.
+    // Writes a file that replaces the one at `path` whole when close() succeeds, and leaves
+    // it untouched otherwise (replacing_file.hpp, whose create() failures it returns).
     static tl::expected<BufferedWriter, std::string> create(const std::string& path,
                                                             std::size_t capacity = kFileCapacity);
 
@@ -35,7 +36,8 @@ class BufferedWriter {
     BufferedWriter& operator=(BufferedWriter&&) = delete;
     BufferedWriter(const BufferedWriter&) = delete;
     BufferedWriter& operator=(const BufferedWriter&) = delete;
-    // Writes out what the buffer holds (a failure is ignored here) and closes an owned file.
+    // Writes out what the buffer holds to a borrowed descriptor (a failure is ignored here);
+    // a created file that was not closed is removed, its path keeping its earlier file.
     ~BufferedWriter();
 
     // Appends `text`, writing the buffer out each time it fills up.
@@ -45,17 +47,18 @@ class BufferedWriter {
     // the description of the first failed one.
     tl::expected<void, std::string> flush();
 
-    // flush(), then closes an owned file; also fails when closing does. Later writes are
-    // dropped.
+    // flush(), then, for a created file, puts it in place of the file at its path when every
+    // write succeeded (failing as ReplacingFile::commit does) and removes it otherwise.
+    // Later writes are dropped.
     tl::expected<void, std::string> close();
 
   private:
-    BufferedWriter(int fd, std::size_t capacity, bool owned);
+    BufferedWriter(ReplacingFile file, std::size_t capacity);
     void write_out();
     tl::expected<void, std::string> status() const;
 
     int fd_;
-    bool owned_;
+    std::optional<ReplacingFile> file_;
     std::size_t capacity_;
     std::string buffer_;
     std::optional<std::string> error_;

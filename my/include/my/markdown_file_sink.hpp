@@ -1,7 +1,8 @@
 // The output sink of the results Markdown file: lines are gathered in an 8192-byte buffer
 // and reach the file in buffer-sized writes. A failed write is kept and reported by close(),
-// since emit() has no result; destroying the sink writes out the rest and closes the file,
-// ignoring a failure there.
+// since emit() has no result. The file replaces the one at its path whole when close()
+// succeeds; a sink destroyed without close(), or whose writes failed, leaves the earlier file
+// (replacing_file.hpp).
 #pragma once
 
 #include <cstddef>
@@ -19,23 +20,25 @@ class MarkdownFileSink : public OutputSink {
   public:
     static constexpr std::size_t kBufferSize = BufferedWriter::kFileCapacity;
 
-    // Opens `path` for writing, created (permission bits 0666 less the creation mask) or
-    // truncated. Fails with "Cannot create file: ", the path, ": " and the
-    // system's description.
+    // Starts the file that is to replace the one at `path`. Fails with "Cannot create file: ",
+    // the path, ": " and the reason ReplacingFile::create gives.
     static tl::expected<MarkdownFileSink, std::string> create(const std::string& path);
 
     // Appends the line and one line break to the buffer, writing the buffer out whenever
     // it fills up.
     void emit(std::string line) override;
 
-    // Writes out the buffer and closes the file. Fails with "Failed to write to .md file"
-    // when this or any earlier write failed. Later emits are dropped.
+    // Writes out the buffer and puts the file in place. Fails with "Failed to write to .md
+    // file: ", the path, ": " and the system's description when this or any earlier write,
+    // or the replacing, failed. Later emits are dropped.
     tl::expected<void, std::string> close();
 
   private:
-    explicit MarkdownFileSink(BufferedWriter file) : file_(std::move(file)) {}
+    MarkdownFileSink(BufferedWriter file, std::string path)
+        : file_(std::move(file)), path_(std::move(path)) {}
 
     BufferedWriter file_;
+    std::string path_;
 };
 
 }  // namespace my

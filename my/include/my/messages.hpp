@@ -13,7 +13,8 @@ inline constexpr std::string_view kIniParseError = "parse error at line {} of {}
 // Output files (output.hpp, markdown_file_sink.hpp): the file's path and the system's
 // description of the fault.
 inline constexpr std::string_view kCannotCreateFile = "Cannot create file: {}: {}";
-inline constexpr std::string_view kMarkdownWriteFailed = "Failed to write to .md file";
+// The file's path and the system's description of the failed write.
+inline constexpr std::string_view kMarkdownWriteFailed = "Failed to write to .md file: {}: {}";
 
 // Sectioned text (strings.hpp): the line at fault.
 inline constexpr std::string_view kDataNotCommaSeparated =
@@ -30,5 +31,8 @@ inline constexpr std::string_view kInvalidReal = "invalid float literal";
 
 // A system error (files.hpp): the system's description and the error number.
 inline constexpr std::string_view kOsError = "{} (os error {})";
+// A path that names something other than a regular file or a folder (a FIFO, a device, a
+// socket), which the readers and writers refuse (files.hpp, replacing_file.hpp).
+inline constexpr std::string_view kNotRegularFile = "Not a regular file";
 
 }  // namespace my

@@ -7,11 +7,13 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <tl/expected.hpp>
 
 #include "my/files.hpp"
+#include "my/replacing_file.hpp"
 
 namespace my {
 
@@ -25,24 +27,20 @@ class OutputSink {
 };
 
 // Writes each line and a line break to a file it owns, straight to the operating system
-// (no buffer in the program), so everything emitted is in the file even if the process ends
-// abruptly afterwards.
+// (no buffer in the program). The file replaces the one at its path whole when close()
+// succeeds; until then, and when a write failed, the path keeps its earlier file
+// (replacing_file.hpp).
 //
 // emit never fails towards its caller, as every sink; a failed write (a full disk) is
 // remembered instead, the next emit tries again, and status() or close() tells the caller
-// that the file is shorter than the report.
+// that the file would be shorter than the report.
 class FileSink final : public OutputSink {
   public:
-    // Creates the file, or truncates an existing one, with permission bits 0666 reduced by
-    // the file-creation mask. Folders are not created. Fails with "Cannot create file: "
-    // followed by the path, ": " and the system's description.
+    // Starts the file that is to replace the one at `path`; folders are not created. Fails
+    // with "Cannot create file: " followed by the path, ": " and the reason
+    // ReplacingFile::create gives (a missing folder, a denied permission, a path that is no
+    // regular file).
     static tl::expected<FileSink, std::string> create(const std::string& path);
-
-    FileSink(FileSink&& other) noexcept;
-    FileSink& operator=(FileSink&& other) noexcept;
-    FileSink(const FileSink&) = delete;
-    FileSink& operator=(const FileSink&) = delete;
-    ~FileSink() override;
 
     // Writes the line, then one line break; when the line itself cannot be written its line
     // break is not written either.
@@ -52,14 +50,16 @@ class FileSink final : public OutputSink {
     // failed write.
     tl::expected<void, std::string> status() const;
 
-    // Closes the file; returns status(), or the system's description when closing fails.
-    // The sink writes nothing after it.
+    // When every write succeeded, puts the file in place of the one at its path and returns
+    // nothing, or the system's description when closing or renaming fails; otherwise removes
+    // it and returns status(). The sink writes nothing after it. A sink destroyed without
+    // close() leaves the path's earlier file.
     tl::expected<void, std::string> close();
 
   private:
-    explicit FileSink(int fd) : fd_(fd) {}
+    explicit FileSink(ReplacingFile file) : file_(std::move(file)) {}
 
-    int fd_ = -1;
+    ReplacingFile file_;
     std::optional<std::string> first_error_;
 };
 

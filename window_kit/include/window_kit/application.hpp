@@ -12,7 +12,8 @@ namespace window_kit {
 // A window shell that cannot start (no display, no platform plugin) ends in a fatal Qt message
 // while the object is built; instead of an abort, the program then prints `failure_lead` and
 // that message on standard error and ends with status 1. Once the object stands, messages go
-// to the handler that was installed before.
+// to the handler that was installed before. A write past the file-size limit fails with its
+// error instead of ending the program (my/file_size_limit.hpp).
 std::unique_ptr<QApplication> start_application(int& argc, char** argv,
                                                 std::string_view failure_lead = "Error: ");
 

@@ -21,7 +21,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 // number (NotFound, PermissionDenied, StorageFull, ...; Other when it has no name here).
 // With a `path`, the file or folder the error concerns, a last field names it:
 // Os { code: <n>, kind: <Kind>, message: "<message>", path: "<path>" }.
-// A text of another shape is shown in its quoted debug form.
+// A text of another shape is shown in its quoted debug form, after the path and ": " when
+// there is a path.
 std::string system_error_debug(std::string_view description, std::string_view path = {});
 
 }  // namespace varnel

@@ -1,0 +1,54 @@
+// Output files that replace the file at their path whole or not at all. The text goes to a
+// new file beside the old one, which is renamed over the old one only once everything is
+// written and closed; until then, and after any failure, the path keeps its earlier file
+// untouched. A reader of the path, and a second run writing it at the same time, therefore
+// always see one complete version: the earlier file or one run's whole output.
+//
+// The data is not synced to the disk before the rename: the promise is about failed writes
+// and concurrent runs, not about a machine that loses power.
+#pragma once
+
+#include <string>
+
+#include <tl/expected.hpp>
+
+namespace my {
+
+class ReplacingFile {
+  public:
+    // Opens a new file beside `path` (in the folder of the file a symbolic link at `path`
+    // names, so the link stays) with the permission bits of the file it will replace, or
+    // 0666 less the file-creation mask for a new one. `path` itself is not opened: an existing
+    // `path` that is a folder fails with "Is a directory (os error 21)" and one that is no
+    // regular file (a FIFO, a device, a socket) with "Not a regular file", at once and without
+    // blocking; a file the process may not write fails as opening it would. Other failures
+    // give os_error_text of the system's error.
+    static tl::expected<ReplacingFile, std::string> create(const std::string& path);
+
+    ReplacingFile(ReplacingFile&& other) noexcept;
+    ReplacingFile& operator=(ReplacingFile&& other) noexcept;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    // A file neither committed nor discarded is discarded.
+    ~ReplacingFile();
+
+    // The descriptor to write the new file through; -1 once committed or discarded.
+    int fd() const { return fd_; }
+
+    // Closes the new file and renames it over `path`. When closing or renaming fails, the
+    // new file is removed, `path` keeps its earlier file, and the result is os_error_text of
+    // the failure.
+    tl::expected<void, std::string> commit();
+
+    // Closes and removes the new file; `path` keeps its earlier file.
+    void discard();
+
+  private:
+    ReplacingFile(int fd, std::string temporary, std::string target);
+
+    int fd_ = -1;
+    std::string temporary_;
+    std::string target_;
+};
+
+}  // namespace my
