@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,10 +11,33 @@
 
 namespace engine::bench {
 
-std::string generate_flow_file(GraphKind kind, std::size_t n, std::size_t m, std::uint64_t seed) {
-    std::mt19937_64 random(seed);
-    std::uniform_real_distribution<double> flow(-10.0, 10.0);
-    std::vector<std::size_t> heads, tails;
+namespace {
+
+using Arcs = std::pair<std::vector<std::size_t>, std::vector<std::size_t>>;
+
+Arcs grid_arcs(std::size_t n) {
+    const auto side = static_cast<std::size_t>(std::sqrt(static_cast<double>(n)));
+    Arcs arcs;
+    for (std::size_t row = 0; row < side; ++row) {
+        for (std::size_t column = 0; column < side; ++column) {
+            const std::size_t v = row * side + column;
+            if (column + 1 < side) {
+                arcs.first.push_back(v + 1);
+                arcs.second.push_back(v);
+            }
+            if (row + 1 < side) {
+                arcs.first.push_back(v + side);
+                arcs.second.push_back(v);
+            }
+        }
+    }
+    return arcs;
+}
+
+Arcs random_arcs(GraphKind kind, std::size_t n, std::size_t m, std::size_t k,
+                 std::mt19937_64& random) {
+    Arcs arcs;
+    auto& [heads, tails] = arcs;
     heads.reserve(m);
     tails.reserve(m);
     auto add = [&](std::size_t head, std::size_t tail) {
@@ -20,18 +45,45 @@ std::string generate_flow_file(GraphKind kind, std::size_t n, std::size_t m, std
         tails.push_back(tail);
     };
     for (std::size_t v = 1; v < n; ++v) {
+        const std::size_t start = v / k * k;
+        if (v == start) continue;
         const std::size_t u = kind == GraphKind::WellMixed
-                                  ? std::uniform_int_distribution<std::size_t>(0, v - 1)(random)
+                                  ? std::uniform_int_distribution<std::size_t>(start, v - 1)(random)
                                   : v - 1;
         add(v, u);
     }
     std::uniform_int_distribution<std::size_t> node(0, n - 1), reach(1, 8);
     while (heads.size() < m) {
         const std::size_t a = node(random);
-        const std::size_t b =
-            kind == GraphKind::WellMixed ? node(random) : std::min(n - 1, a + reach(random));
+        std::size_t b = 0;
+        if (k >= n) {
+            b = kind == GraphKind::WellMixed ? node(random) : std::min(n - 1, a + reach(random));
+        } else {
+            const std::size_t start = a / k * k;
+            const std::size_t end = std::min(n, start + k);
+            b = kind == GraphKind::WellMixed
+                    ? std::uniform_int_distribution<std::size_t>(start, end - 1)(random)
+                    : std::min(end - 1, a + reach(random));
+        }
         if (a != b) add(a, b);
     }
+    return arcs;
+}
+
+}  // namespace
+
+std::string generate_flow_file(GraphKind kind, std::size_t n, std::size_t m, std::uint64_t seed,
+                               std::size_t component_size) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> flow(-10.0, 10.0);
+    const std::size_t k = component_size == 0 ? n : component_size;
+    const auto [heads, tails] =
+        kind == GraphKind::Grid ? grid_arcs(n) : random_arcs(kind, n, m, k, random);
+    if (kind == GraphKind::Grid) {
+        const auto side = static_cast<std::size_t>(std::sqrt(static_cast<double>(n)));
+        n = side * side;
+    }
+    m = heads.size();
 
     fmt::memory_buffer out;
     auto text = [&](std::string_view piece) { out.append(piece); };
@@ -55,9 +107,12 @@ std::string generate_flow_file(GraphKind kind, std::size_t n, std::size_t m, std
 }
 
 std::string flow_file_path(GraphKind kind, std::size_t n, std::size_t m) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      fmt::format("varnel_bench_{}_{}_{}.dat",
-                                  kind == GraphKind::WellMixed ? "mixed" : "path", n, m);
+    const auto path =
+        std::filesystem::temp_directory_path() / fmt::format("varnel_bench_{}_{}_{}.dat",
+                                                             kind == GraphKind::WellMixed  ? "mixed"
+                                                             : kind == GraphKind::PathLike ? "path"
+                                                                                           : "grid",
+                                                             n, m);
     if (!std::filesystem::exists(path)) {
         std::ofstream(path, std::ios::binary) << generate_flow_file(kind, n, m, 42);
     }

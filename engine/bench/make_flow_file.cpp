@@ -1,6 +1,8 @@
 // Writes a generated flow file for the whole-process benchmarks:
-//   make_flow_file <mixed|path> <nodes> <output file>
-// with five arcs per node, the same file for the same arguments.
+//   make_flow_file <mixed|path|grid> <nodes> <output file> [<arcs> [<component size>]]
+// with five arcs per node unless <arcs> is given, in one component unless <component size>
+// is given (at least 2), the same file for the same arguments. A grid has ⌊√nodes⌋² nodes,
+// each joined to its right and lower neighbours.
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -8,22 +10,38 @@
 
 #include "flow_file_generator.hpp"
 
+namespace {
+
+// Reads a whole count into `value`; false when `text` is not one.
+bool read_count(std::string_view text, std::size_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using engine::bench::GraphKind;
-    std::size_t n = 0;
-    const std::string_view kind = argc == 4 ? argv[1] : "";
-    const std::string_view count = argc == 4 ? argv[2] : "";
-    const bool valid = (kind == "mixed" || kind == "path") &&
-                       std::from_chars(count.data(), count.data() + count.size(), n).ptr ==
-                           count.data() + count.size() &&
-                       n >= 2;
+    const std::string_view kind = argc >= 4 ? argv[1] : "";
+    std::size_t n = 0, m = 0, k = 0;
+    bool valid = argc >= 4 && argc <= 6 && (kind == "mixed" || kind == "path" || kind == "grid") &&
+                 read_count(argv[2], n) && n >= 2;
+    m = 5 * n;
+    if (valid && argc >= 5) valid = read_count(argv[4], m);
+    if (valid && argc >= 6) valid = read_count(argv[5], k) && k >= 2;
+    // Every component needs the arcs of a tree.
+    valid = valid && (kind == "grid" || m + (k == 0 ? 1 : (n + k - 1) / k) >= n);
     if (!valid) {
-        std::fprintf(stderr, "usage: make_flow_file <mixed|path> <nodes, at least 2> <file>\n");
+        std::fprintf(stderr,
+                     "usage: make_flow_file <mixed|path|grid> <nodes, at least 2> <file> "
+                     "[<arcs, enough for a tree per component> [<component size, at least 2>]]\n");
         return 2;
     }
     std::ofstream out(argv[3], std::ios::binary);
-    out << engine::bench::generate_flow_file(
-        kind == "mixed" ? GraphKind::WellMixed : GraphKind::PathLike, n, 5 * n, 42);
+    out << engine::bench::generate_flow_file(kind == "mixed"  ? GraphKind::WellMixed
+                                             : kind == "path" ? GraphKind::PathLike
+                                                              : GraphKind::Grid,
+                                             n, m, 42, k);
     out.close();
     if (!out) {
         std::fprintf(stderr, "cannot write %s\n", argv[3]);

@@ -68,8 +68,8 @@ std::size_t wrong_digits(const std::vector<double>& x,
     const std::vector<engine::families::Scaled> truths = engine::families::scaled_truths(exact);
     std::size_t wrong = 0;
     for (std::size_t k = 0; k < x.size(); ++k) {
-        wrong += !engine::families::printed_exactly(engine::families::printed_units(x[k]),
-                                                    truths[k]);
+        wrong +=
+            !engine::families::printed_exactly(engine::families::printed_units(x[k]), truths[k]);
     }
     return wrong;
 }
@@ -141,9 +141,10 @@ void small_components(std::uint32_t n, const engine::SolveOptions& options,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(seconds.begin(), seconds.end());
-    fmt::print("| many small components (10 nodes) | {} | 1e1 | solved | {:.3f} | per component "
-               "| | | | | {} |\n",
-               n, seconds[1], error == 0.0 ? "0" : fmt::format("error {}", error));
+    fmt::print(
+        "| many small components (10 nodes) | {} | 1e1 | solved | {:.3f} | per component "
+        "| | | | | {} |\n",
+        n, seconds[1], error == 0.0 ? "0" : fmt::format("error {}", error));
 }
 
 }  // namespace
@@ -172,7 +173,8 @@ int main(int argc, char** argv) {
     if (sizes.empty()) sizes = {100'000, 1'000'000};
     fmt::print(
         "| graph | n | potentials | status | solve (s) | core method | iterations | refinements "
-        "| core nodes | error bound | wrong digits |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+        "| core nodes | error bound | wrong digits "
+        "|\n|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (std::uint32_t n : sizes) {
         for (const Family& family : kFamilies) {
             std::mt19937_64 random(42);
