@@ -69,12 +69,18 @@ inline int threads_for(std::size_t work, std::size_t per_thread, Sharing sharing
 
 // Calls body(i) for i = 0 .. n−1, on as many threads as `entries` entries of work are worth.
 // Iterations must write disjoint data.
+// One thread never enters OpenMP: setting up even a team of one allocates, which a small
+// component would pay on every pass.
 template <typename Body>
 void parallel_for(std::ptrdiff_t n, std::size_t entries, Body&& body) {
     [[maybe_unused]] const int threads =
         threads_for(entries, kEntriesPerThread, Sharing::lock_step);
+    if (threads == 1) {
+        for (std::ptrdiff_t i = 0; i < n; ++i) body(i);
+        return;
+    }
 #ifdef _OPENMP
-#pragma omp parallel for schedule(dynamic, kLoopChunk) num_threads(threads) if (threads > 1)
+#pragma omp parallel for schedule(dynamic, kLoopChunk) num_threads(threads)
 #endif
     for (std::ptrdiff_t i = 0; i < n; ++i) body(i);
 }
@@ -84,8 +90,13 @@ template <typename Scratch, typename Body>
 void parallel_for_with(std::ptrdiff_t n, std::size_t entries, Body&& body) {
     [[maybe_unused]] const int threads =
         threads_for(entries, kEntriesPerThread, Sharing::lock_step);
+    if (threads == 1) {
+        Scratch scratch;
+        for (std::ptrdiff_t i = 0; i < n; ++i) body(i, scratch);
+        return;
+    }
 #ifdef _OPENMP
-#pragma omp parallel num_threads(threads) if (threads > 1)
+#pragma omp parallel num_threads(threads)
 #endif
     {
         Scratch scratch;
