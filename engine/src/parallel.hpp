@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -160,19 +161,38 @@ void run_jobs(std::size_t jobs, Work&& work) {
     for (std::thread& worker : workers) worker.join();
 }
 
-// Starts work() on a new thread when `worth_a_thread` (small work does not repay one) and a
-// second thread may be had; otherwise work() runs on the caller's thread when its result
-// is asked for. Whatever work() reads must stay unchanged until then.
+// The result of work that alongside() may have started on a thread of its own, or else
+// runs on the caller's thread when its result is asked for. Small work costs no more than the
+// call: no shared state is set up for it.
 template <typename Work>
-std::future<std::invoke_result_t<Work>> alongside(bool worth_a_thread, Work work) {
+class Later {
+  public:
+    using Result = std::invoke_result_t<Work>;
+
+    Later(Work work, std::future<Result> started)
+        : work_(std::move(work)), started_(std::move(started)) {}
+
+    // The result; asked for once.
+    Result get() { return started_.valid() ? started_.get() : work_(); }
+
+  private:
+    Work work_;
+    std::future<Result> started_;
+};
+
+// Starts work() on a new thread when `worth_a_thread` (small work does not repay one) and a
+// second thread may be had; otherwise work() runs on the caller's thread when its result is
+// asked for. Whatever work() reads must stay unchanged until then.
+template <typename Work>
+Later<Work> alongside(bool worth_a_thread, Work work) {
     if (worth_a_thread && threads_for(2, 1, Sharing::independent) > 1) {
         try {
-            return std::async(std::launch::async, work);
+            return Later<Work>(work, std::async(std::launch::async, work));
         } catch (const std::system_error&) {
             // No thread: run when asked.
         }
     }
-    return std::async(std::launch::deferred, work);
+    return Later<Work>(std::move(work), {});
 }
 
 }  // namespace engine

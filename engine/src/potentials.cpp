@@ -161,7 +161,7 @@ SpanningTree tree_with_chords(const Graph& sub) {
 // solved: it reads only the arcs and the nodes' global indices, which the solve leaves as
 // they are, and on a large component the search is long enough to be worth overlapping
 // (BENCHMARKS.md has its time on a million nodes).
-std::future<SpanningTree> start_tree(const Graph& sub) {
+auto start_tree(const Graph& sub) {
     return alongside(sub.arcs.size() >= kArcsWorthAThread,
                      [&sub] { return tree_with_chords(sub); });
 }
@@ -308,12 +308,12 @@ tl::expected<Solution, std::string> solve_by_components(Graph& graph,
     auto& components = graphs.subs();
     const auto solve = [&](std::size_t k, double tolerance, double& reached, bool again) {
         auto& [c, sub] = components[k];
-        std::future<SpanningTree> tree;
-        if (!again) tree = start_tree(sub);
+        std::optional<decltype(start_tree(sub))> tree;
+        if (!again) tree.emplace(start_tree(sub));
         auto fit = solve_arcs_within(sub, graph, cosmetics, tolerance, reached);
         if (!fit) return Solved(tl::unexpect, std::move(fit.error()));
         solution.fits.insert_or_assign(c, std::move(*fit));
-        if (!again) solution.trees.emplace(c, tree.get());
+        if (!again) solution.trees.emplace(c, tree->get());
         return Solved();
     };
     auto solved = solve_each(graph, cosmetics, components, solve);

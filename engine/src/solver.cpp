@@ -155,9 +155,9 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
 
     const bool large = n >= kNodesWorthAThread;
     // The inflows and the merged graph both read only the arcs.
-    std::future<Inflow> summing = alongside(large, [n, &arcs] { return net_inflow(n, arcs); });
+    auto summing = alongside(large, [n, &arcs] { return net_inflow(n, arcs); });
     const WeightedGraph whole = merge_arcs(n, arcs);
-    std::future<ErrorBound> growing = alongside(large, [&whole] { return ErrorBound(whole); });
+    auto growing = alongside(large, [&whole] { return ErrorBound(whole); });
     std::optional<Reduction> reduction;
     if (options.reduce && Reduction::worthwhile(whole)) reduction.emplace(whole);
     const WeightedGraph& core = reduction ? reduction->core() : whole;
