@@ -100,7 +100,12 @@ tl::expected<void, RunFailure> run_steps(FlowArgs& args, const my::AppConfig& co
     const GraphCosmetics cosmetics = make_cosmetics(args.cosmetics);
     prepare_graph_for_solver(graph, cosmetics);
     set_connected_components(graph);
-    const auto solution = solve_by_components(graph, cosmetics);
+    // Trees and fit data serve only the inconsistency report and the drawing; without them
+    // a component costs what its nodes and arcs cost, and the arcs are let go once solved.
+    const bool trees = args.flow_analysis || args.draw_graph || args.show_graph;
+    const auto solution =
+        trees ? solve_by_components(graph, cosmetics)
+              : solve_node_values_by_components(graph, cosmetics).map([] { return Solution{}; });
     if (!solution) return failed(RunStep::solve, solve_failure_text(solution.error()));
     if (auto written = write_reports(graph, args, *solution, sink); !written) return written;
 
