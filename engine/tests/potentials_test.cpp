@@ -190,6 +190,23 @@ TEST(SolvePotential, ReportsArcOutsideTheSubGraph) {
     EXPECT_EQ(solve_potential(sub, full, GraphCosmetics{}).error(), "Getting comp tail idx");
 }
 
+// Only a caller's own sub-graph can fail so: those the component split makes keep every
+// node's place in the full graph, so no flow file or table leads here.
+TEST(SolvePotential, ReportsANodeWithoutItsPlaceInTheFullGraph) {
+    const Graph full = make_graph({"A", "B"}, {{1, 0, 1.0}});
+    Graph outside = full;
+    outside.nodes[1].idx = 5;
+    outside.arcs = {Arc{0, 5, 0, 1.0}};
+    Graph target = full;
+    EXPECT_EQ(solve_potential(outside, target, GraphCosmetics{}).error(),
+              "Can't find node by idx (mut): '5'");
+    Graph moved = full;
+    moved.nodes[1].idx = 7;
+    Graph sub = full;
+    EXPECT_EQ(solve_potential(sub, moved, GraphCosmetics{}).error(),
+              "Can't find node by idx (mut): '1'");
+}
+
 TEST(StretchPotential, MapsOntoRange) {
     Graph graph = make_graph({"A", "B", "C"}, {{0, 1, 1.0}, {1, 2, 1.0}, {0, 2, 3.0}});
     solve(graph);

@@ -34,9 +34,8 @@ int no_space(unsigned char) { return 0; }
 
 tl::expected<std::vector<Record>, std::string> csv_records(std::string_view text, char delimiter) {
     csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
-        return tl::unexpected(std::string(kCsvReaderNotStarted));
-    }
+    // csv_init fails only when given no parser.
+    csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI);
     csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
     csv_set_space_func(&parser, no_space);
     CsvCollector collector;

@@ -71,7 +71,8 @@ TEST(RunSize, CountsThePairsOfValuesOfTheGraphsTheMethodBuilds) {
 }
 
 TEST(LeastMemory, TheJoinedGraphWithTheSolversCopyAndWhatTheRecordKeeps) {
-    // An arc is 32 bytes in a graph and 16 in the solver's form.
+    // An arc is 32 bytes in a graph (three 8-byte indices and a real) and 16 in the solver's
+    // form (two 4-byte indices and a real); the figures are worked out by hand from those.
     struct Case {
         RunSize size;
         std::uint64_t resident;
@@ -82,10 +83,9 @@ TEST(LeastMemory, TheJoinedGraphWithTheSolversCopyAndWhatTheRecordKeeps) {
         // reserved.
         {{1000, 50, 1'000'000, 0}, 48'000'000, 64'000'000},
         {{1000, 50, 0, 2'000'000}, 96'000'000, 128'000'000},
-        // Both kinds kept for the alternation, the larger joined.
-        {{1000, 50, 1'000'000, 3'000'000},
-         3'000'000 * 48 + 4'000'000 * 32,
-         3'000'000 * 48 + 4'000'000 * 32},
+        // Both kinds kept for the alternation, the larger joined: 3 million arcs with their
+        // solver's copy (144 MB) besides the 4 million arcs of the sources (128 MB).
+        {{1000, 50, 1'000'000, 3'000'000}, 272'000'000, 272'000'000},
     };
     for (const auto& c : cases) {
         const MemoryNeed need = least_memory(c.size);
@@ -99,8 +99,10 @@ TEST(CheckMemory, RefusesOnlyARunOverTheRoom) {
     const std::string message =
         "not enough memory for the 95988000 arcs of this run: 3 subjects × 8000 criteria";
     EXPECT_EQ(not_enough_memory(size), message);
-    const std::uint64_t resident = 95'988'000ULL * 48;
-    const std::uint64_t reserved = 95'988'000ULL * 64;
+    // The joined arcs with the solver's copy (48 bytes an arc), and while the joined list is
+    // reserved the sources as well (64 bytes an arc).
+    const std::uint64_t resident = 4'607'424'000;
+    const std::uint64_t reserved = 6'143'232'000;
     struct Case {
         const char* name;
         my::MemoryRoom room;

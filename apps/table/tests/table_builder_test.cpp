@@ -179,14 +179,19 @@ TEST(ParseExcludedArgs, SelfDualityMismatchLineOnStandardError) {
     args.excluded_subjects = Names{"a", "b"};
     args.excluded_criteria = Names{"b", "a"};
     testing::internal::CaptureStderr();
-    (void)builder.parse_excluded_args(args);
+    const auto excluded = builder.parse_excluded_args(args);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "\n[Error] subjects = [\"a\", \"b\"]; criteria = [\"b\", \"a\"]\n");
+    ASSERT_FALSE(excluded.has_value());
+    EXPECT_EQ(excluded.error(),
+              "Excluded subjects and excluded criteria must be equal. For self-duality you may "
+              "use one of them");
 }
 
 TEST(BuildTableData, TurnsNamesIntoIndices) {
     auto builder = builder_of({"a", "b"}, {"x", "y"});
-    builder.name = "T";
+    // Moved in, not assigned from the literal: g++ 12 at -O3 warns falsely about that copy.
+    builder.name = std::string("T");
     builder.excluded_subjects = {"b"};
     builder.excluded_criteria = {"y"};
     builder.excluded_cells = {{"a", "x"}};

@@ -132,6 +132,7 @@ struct FailingRun {
     std::string message;
     bool subjects_weighed;
     bool criteria_weighed;
+    std::string file_name = "t.txt";  // the table file's name in the fresh folder
 };
 
 void PrintTo(const FailingRun& c, std::ostream* os) { *os << c.name; }
@@ -142,7 +143,7 @@ TEST_P(FailingRunTest, StopsWithTheStepsMessage) {
     const auto& c = GetParam();
     const varnel_testing::TempDir folder("table_run_fail_");
     RunRequest request;
-    request.args.file = folder.write("t.txt", c.table_text);
+    request.args.file = folder.write(c.file_name, c.table_text);
     request.mode = c.mode;
     request.args.by_criteria = c.mode == SolverMode::ByCriteria;
     request.args.self_duality = c.mode == SolverMode::SelfDuality;
@@ -165,9 +166,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailingRun{"Read", "[objects]\nsubjects = a, a;\n", SolverMode::ByCriteria,
                    [](RunRequest&) {}, "Read error: Duplicate subject: 'a'", false, false},
+        // The [option] header commented out leaves its keys under [objects].
+        FailingRun{"ReadOptionInObjects",
+                   "[objects]\nsubjects = a, b;\ncriteria = x;\n# [option]\n"
+                   "subjects_weights = 1, 2;\n",
+                   SolverMode::ByCriteria, [](RunRequest&) {},
+                   "Read error: Unknown subject/criteria name: 'subjects_weights'. May be you "
+                   "should uncomment [option] line in input data",
+                   false, false},
         FailingRun{"Exclusion", kTable, SolverMode::ByCriteria,
                    [](RunRequest& r) { r.excluded_subjects = {"q"}; },
                    "Exclusion error: [PARSE ERROR] Problem parsing subject 'q'", false, false},
+        // Self-duality with a subject excluded in the window and another criterion.
+        FailingRun{"ExclusionListsDiffer",
+                   "[objects]\nsubjects = a, b;\ncriteria = a, b;\n[data]\n1, 2;\n3, 4;\n",
+                   SolverMode::SelfDuality,
+                   [](RunRequest& r) {
+                       r.excluded_subjects = {"a"};
+                       r.excluded_criteria = {"b"};
+                   },
+                   "Exclusion error: Excluded subjects and excluded criteria must be equal. For "
+                   "self-duality you may use one of them",
+                   false, false},
         FailingRun{"Build", kTable, SolverMode::SelfDuality,
                    [](RunRequest& r) { r.excluded_criteria = {"x"}; },
                    "Build error: [BUILD ERROR] Subject 'x' not found", false, false},
@@ -175,6 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
                    SolverMode::ByCriteria, [](RunRequest&) {},
                    "Criteria graph error: Column of criterion 'x' holds 0 values for 2 subjects",
                    false, false},
+        // A second "weight" column is no criterion, but its values stay in the rows.
+        FailingRun{"SubjectsGraph", "T;a;weight;weight\ns1;1;1;1\ns2;2;1;1\n",
+                   SolverMode::ByCriteria, [](RunRequest&) {},
+                   "Subjects graph error: Row of subject 's1' holds 2 values for 1 criteria", false,
+                   false, "t.csv"},
         FailingRun{"OutputInit", kTable, SolverMode::ByCriteria,
                    [](RunRequest& r) {
                        r.excluded_cells = std::vector<CellName>{{"a", "y"}, {"b", "y"}};

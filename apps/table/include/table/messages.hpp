@@ -63,7 +63,6 @@ inline constexpr std::string_view kNotEnoughMemoryForTable =
     "not enough memory for the table file {}";
 
 // CSV records (csv_records.hpp).
-inline constexpr std::string_view kCsvReaderNotStarted = "Could not start the CSV reader";
 inline constexpr std::string_view kRecordFault = "Record {}: {}";
 
 // Graphs and weights of an analysis, per side (analysis.hpp).
