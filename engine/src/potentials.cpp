@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <future>
 #include <limits>
@@ -16,6 +17,7 @@
 
 #include "engine/components.hpp"
 #include "engine/messages.hpp"
+#include "engine/report.hpp"
 #include "engine/solver.hpp"
 #include "laplacian.hpp"
 #include "local_index.hpp"
@@ -166,22 +168,27 @@ auto start_tree(const Graph& sub) {
                      [&sub] { return tree_with_chords(sub); });
 }
 
-// The component's potentials within `tolerance` from its arcs in local numbering, with the
-// bound they reached in `reached`; the fit data is made only when asked for (`fit`).
+// The component's potentials from its arcs in local numbering, exact to their printed
+// decimals and, before their rounding to doubles, within `unrounded_tolerance`, with the
+// bound they reached there in `reached`; the fit data is made only when asked for (`fit`).
 tl::expected<void, std::string> solve_within(Graph& sub, const std::vector<LocalArc>& local,
                                              Graph& full, const GraphCosmetics& cosmetics,
-                                             double tolerance, double& reached,
+                                             double unrounded_tolerance, double& reached,
                                              OrdinalInconsistency* fit) {
     SolveOptions options;
-    options.tolerance = tolerance;
+    options.tolerance = potential_tolerance(cosmetics.base);
+    options.unrounded_tolerance = unrounded_tolerance;
     const auto solved = solve_component(sub.nodes.size(), local, options);
     if (!solved) return tl::unexpected(fmt::format("{}: {}", sub.name, solved.error()));
-    reached = solved->error_bound;
+    reached = solved->unrounded_bound;
     const std::vector<double>& x = solved->potentials;
     if (fit) *fit = fit_data(local, x);
     sub.inc_angles[0] = fit_angle(local, x);
 
-    for (std::size_t k = 0; k < sub.nodes.size(); ++k) sub.nodes[k].potential = x[k];
+    for (std::size_t k = 0; k < sub.nodes.size(); ++k) {
+        sub.nodes[k].potential = x[k];
+        sub.nodes[k].potential_rest = solved->rests[k];
+    }
     set_weights(sub, cosmetics.base);
 
     // Values go back by the node's global index: names may repeat in a graph.
@@ -191,6 +198,7 @@ tl::expected<void, std::string> solve_within(Graph& sub, const std::vector<Local
         }
         Node& target = full.nodes[node.idx];
         target.potential = node.potential;
+        target.potential_rest = node.potential_rest;
         target.weight = node.weight;
         target.log_weight = node.log_weight;
     }
@@ -200,32 +208,56 @@ tl::expected<void, std::string> solve_within(Graph& sub, const std::vector<Local
 // The same from the sub-graph's own arcs, put in local numbering for this solve only.
 tl::expected<OrdinalInconsistency, std::string> solve_arcs_within(Graph& sub, Graph& full,
                                                                   const GraphCosmetics& cosmetics,
-                                                                  double tolerance,
+                                                                  double unrounded_tolerance,
                                                                   double& reached) {
     const auto local = local_arcs(sub);
     if (!local) return tl::unexpected(local.error());
     OrdinalInconsistency fit;
-    auto solved = solve_within(sub, *local, full, cosmetics, tolerance, reached, &fit);
+    auto solved = solve_within(sub, *local, full, cosmetics, unrounded_tolerance, reached, &fit);
     if (!solved) return tl::unexpected(std::move(solved.error()));
     return fit;
 }
 
-// The smallest and the largest potential of a graph with nodes: the ends the x range maps.
-std::pair<double, double> potential_span(const Graph& graph) {
-    double lo = graph.nodes.front().potential, hi = lo;
-    for (const Node& node : graph.nodes) {
-        lo = std::min(lo, node.potential);
-        hi = std::max(hi, node.potential);
-    }
-    return {lo, hi};
+// A displayed value is printed exactly while its exact value lies within the printed value's
+// last unit, widened by kPrintedError on each side (a value that close to a rounding boundary
+// is forgiven, as for every printed potential). What is left of that margin once the value's
+// rounding to a double and the stretch's own arithmetic are taken off, or nothing when the
+// value as computed is already outside it: the double cannot hold its printed decimals.
+std::optional<long double> printed_margin(const PotentialStretch& stretch, const Node& node) {
+    const long double value = stretch.unrounded(node);
+    std::string text;
+    append_four_decimals(text, static_cast<double>(value), 0);
+    long double printed = 0.0L;
+    std::from_chars(text.data(), text.data() + text.size(), printed);
+    constexpr long double kHalfUnit = 0.5e-4L;
+    // Reading the printed decimals and subtracting round by at most 2^-64 of them each.
+    const long double reading = std::ldexp(std::fabs(printed), -63);
+    const long double margin = kHalfUnit + kPrintedError - std::fabs(value - printed) -
+                               stretch.own_rounding(node) - reading;
+    if (!(margin > 0.0L)) return std::nullopt;
+    return margin;
 }
 
-// The tolerance that keeps the potentials stretched onto the x range exact, if one is set.
-std::optional<double> stretch_tolerance(const Graph& graph, const GraphCosmetics& cosmetics) {
-    if (!cosmetics.xrange || graph.nodes.empty()) return std::nullopt;
-    const auto [lo, hi] = potential_span(graph);
-    return stretched_tolerance(cosmetics.base, cosmetics.xrange->first, cosmetics.xrange->second,
-                               hi - lo);
+// What the displayed potentials leave for the error of the potentials before their rounding
+// to doubles, or the position of a component one of whose displayed values a double cannot
+// hold. Errors of at most ε in p, lo and hi move (p − lo)·s + x1 (slope s = (x2 − x1)/(hi −
+// lo)) by at most |s|·2ε + |s|·((p − lo)/(hi − lo))·2ε ≤ 4|s|ε, which each node's margin
+// must cover. An all-equal graph, whose stretch is not a number, asks nothing.
+tl::expected<double, std::size_t> stretch_budget(const Graph& graph,
+                                                 const std::vector<ComponentGraph>& components,
+                                                 const PotentialStretch& stretch) {
+    const long double magnified = 4.0L * std::fabs(stretch.slope());
+    double budget = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < components.size(); ++k) {
+        for (const Node& node : components[k].graph.nodes) {
+            const Node& solved = graph.nodes[node.idx];
+            if (std::isnan(stretch.unrounded(solved))) continue;
+            const auto margin = printed_margin(stretch, solved);
+            if (!margin) return tl::unexpected(k);
+            budget = std::min(budget, static_cast<double>(*margin / magnified));
+        }
+    }
+    return budget;
 }
 
 void drop(std::vector<Arc>& arcs) { std::vector<Arc>().swap(arcs); }
@@ -267,27 +299,45 @@ class ComponentGraphs {
 
 // Solves every component, then again each one whose bound does not cover its potentials
 // once stretched onto the x range: a stretch magnifies every error by its slope, known only
-// once every component is solved. `solve(k, tolerance, reached, again)` solves the k-th
-// component to `tolerance`, with the bound it reached in `reached`.
+// once every component is solved. `solve(k, unrounded_tolerance, reached, again)` solves the
+// k-th component, with the bound it reached in `reached`.
 template <typename Solve>
 tl::expected<void, std::string> solve_each(Graph& graph, const GraphCosmetics& cosmetics,
                                            std::vector<ComponentGraph>& components, Solve solve) {
     std::vector<double> reached(components.size(), 0.0);
-    const double tolerance = potential_tolerance(cosmetics.base);
+    const double unbounded = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < components.size(); ++k) {
         auto& [c, sub] = components[k];
         sub.name = fmt::format("Comp_{} of '{}'", c + 1, graph.name);
-        if (auto solved = solve(k, tolerance, reached[k], false); !solved) return solved;
+        if (auto solved = solve(k, unbounded, reached[k], false); !solved) return solved;
         graph.inc_angles[c] = sub.inc_angles.at(0);
     }
-    const auto stretched = stretch_tolerance(graph, cosmetics);
-    if (!stretched) return {};
-    for (std::size_t k = 0; k < components.size(); ++k) {
-        if (reached[k] <= *stretched) continue;
-        if (auto solved = solve(k, *stretched, reached[k], true); !solved) return solved;
-        graph.inc_angles[components[k].number] = components[k].graph.inc_angles.at(0);
+    if (!cosmetics.xrange) return {};
+    // A second solve moves lo and hi a little, and with them the budget: a component is
+    // solved again to a share of it, and the budget checked once more.
+    constexpr double kBudgetShare = 0.5;
+    constexpr int kStretchRounds = 3;
+    std::size_t last = 0;
+    for (int round = 0; round < kStretchRounds; ++round) {
+        const auto budget =
+            stretch_budget(graph, components, PotentialStretch(graph, cosmetics.xrange));
+        if (!budget) {
+            return tl::unexpected(fmt::format("{}: {}: {}", components[budget.error()].graph.name,
+                                              kNoSolveMethod, kStretchBeyondDoubles));
+        }
+        std::optional<std::size_t> unsettled;
+        for (std::size_t k = 0; k < components.size(); ++k) {
+            if (reached[k] <= *budget) continue;
+            if (!unsettled) unsettled = k;
+            if (auto solved = solve(k, kBudgetShare * *budget, reached[k], true); !solved) {
+                return solved;
+            }
+            graph.inc_angles[components[k].number] = components[k].graph.inc_angles.at(0);
+        }
+        if (!unsettled) return {};
+        last = *unsettled;
     }
-    return {};
+    return tl::unexpected(fmt::format("{}: {}", components[last].graph.name, kNoSolveMethod));
 }
 
 using Solved = tl::expected<void, std::string>;
@@ -297,7 +347,8 @@ using Solved = tl::expected<void, std::string>;
 tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Graph& full,
                                                                 const GraphCosmetics& cosmetics) {
     double reached = 0.0;
-    return solve_arcs_within(sub, full, cosmetics, potential_tolerance(cosmetics.base), reached);
+    return solve_arcs_within(sub, full, cosmetics, std::numeric_limits<double>::infinity(),
+                             reached);
 }
 
 tl::expected<Solution, std::string> solve_by_components(Graph& graph,
@@ -306,11 +357,11 @@ tl::expected<Solution, std::string> solve_by_components(Graph& graph,
     Solution solution;
     ComponentGraphs graphs(graph);
     auto& components = graphs.subs();
-    const auto solve = [&](std::size_t k, double tolerance, double& reached, bool again) {
+    const auto solve = [&](std::size_t k, double unrounded_tolerance, double& reached, bool again) {
         auto& [c, sub] = components[k];
         std::optional<decltype(start_tree(sub))> tree;
         if (!again) tree.emplace(start_tree(sub));
-        auto fit = solve_arcs_within(sub, graph, cosmetics, tolerance, reached);
+        auto fit = solve_arcs_within(sub, graph, cosmetics, unrounded_tolerance, reached);
         if (!fit) return Solved(tl::unexpect, std::move(fit.error()));
         solution.fits.insert_or_assign(c, std::move(*fit));
         if (!again) solution.trees.emplace(c, tree->get());
@@ -330,7 +381,7 @@ tl::expected<void, std::string> solve_node_values_by_components(Graph& graph,
     // Each component's arcs in the solver's form, kept for a second solve only when the x
     // range may ask for one; the sub-graph's own arcs are let go as soon as they are made.
     std::vector<std::vector<LocalArc>> locals(components.size());
-    const auto solve = [&](std::size_t k, double tolerance, double& reached, bool again) {
+    const auto solve = [&](std::size_t k, double unrounded_tolerance, double& reached, bool again) {
         Graph& sub = components[k].graph;
         if (!again) {
             auto local = local_arcs(sub);
@@ -338,26 +389,64 @@ tl::expected<void, std::string> solve_node_values_by_components(Graph& graph,
             drop(sub.arcs);
             locals[k] = std::move(*local);
         }
-        auto solved = solve_within(sub, locals[k], graph, cosmetics, tolerance, reached, nullptr);
+        auto solved =
+            solve_within(sub, locals[k], graph, cosmetics, unrounded_tolerance, reached, nullptr);
         if (!cosmetics.xrange) std::vector<LocalArc>().swap(locals[k]);
         return solved;
     };
     return solve_each(graph, cosmetics, components, solve);
 }
 
-PotentialStretch::PotentialStretch(const Graph& graph, const GraphCosmeticsArgs& options)
-    : xrange_(options.xrange) {
-    if (!graph.nodes.empty()) std::tie(lo_, hi_) = potential_span(graph);
+namespace {
+
+// The node's potential as the solver found it, before its rounding to a double.
+long double unrounded_potential(const Node& node) {
+    return static_cast<long double>(node.potential) + node.potential_rest;
 }
 
-double PotentialStretch::operator()(double potential) const {
-    if (!xrange_) return potential;
-    const auto [x1, x2] = *xrange_;
-    return ((potential - lo_) * (x2 - x1)) / (hi_ - lo_) + x1;
+}  // namespace
+
+PotentialStretch::PotentialStretch(const Graph& graph, const std::optional<Range>& xrange)
+    : xrange_(xrange) {
+    if (graph.nodes.empty()) return;
+    lo_ = hi_ = unrounded_potential(graph.nodes.front());
+    for (const Node& node : graph.nodes) {
+        lo_ = std::min(lo_, unrounded_potential(node));
+        hi_ = std::max(hi_, unrounded_potential(node));
+    }
+}
+
+PotentialStretch::PotentialStretch(const Graph& graph, const GraphCosmeticsArgs& options)
+    : PotentialStretch(graph, options.xrange) {}
+
+long double PotentialStretch::unrounded(const Node& node) const {
+    if (!xrange_) return node.potential;
+    return stretch_onto(unrounded_potential(node), lo_, hi_, *xrange_);
+}
+
+double PotentialStretch::operator()(const Node& node) const {
+    return static_cast<double>(unrounded(node));
+}
+
+long double PotentialStretch::slope() const {
+    if (!xrange_) return 1.0L;
+    return (static_cast<long double>(xrange_->second) - xrange_->first) / (hi_ - lo_);
+}
+
+long double PotentialStretch::own_rounding(const Node& node) const {
+    if (!xrange_) return 0.0L;
+    // Three sums to extended precision and seven operations in it, each rounding by at most
+    // u = 2^-64 of its result: p's and lo's roundings move the value by u·|s|·(|p| + 2|lo|),
+    // hi's by at most u·|s|·|hi| (|p − lo| ≤ hi − lo), the operations by u·(5|s|·|p − lo| +
+    // |x1|) at most. 2^-60 = 16u covers all of them with room for the terms of second order.
+    static_assert(std::numeric_limits<long double>::digits >= 64);
+    const long double p = std::fabs(unrounded_potential(node));
+    const long double size = std::fabs(slope()) * (p + std::fabs(lo_) + std::fabs(hi_));
+    return std::ldexp(size + std::fabs(static_cast<long double>(xrange_->first)), -60);
 }
 
 double stretch_potential(const Graph& graph, const Node& node, const GraphCosmeticsArgs& options) {
-    return PotentialStretch(graph, options)(node.potential);
+    return PotentialStretch(graph, options)(node);
 }
 
 }  // namespace engine

@@ -15,12 +15,6 @@ namespace engine {
 
 namespace {
 
-// Potentials and weights are shown right-aligned in 8 with exactly 4 decimals of the value
-// rounded half away from zero (the fixed form alone would round ties to even).
-void append_four_decimals(std::string& row, double x) {
-    my::append_fixed(row, my::round_to(x, 4), 4, 8);
-}
-
 void emit_isolated(const Graph& graph, my::OutputSink& sink) {
     std::vector<bool> active(graph.nodes.size(), false);
     for (const std::size_t idx : graph.active) {
@@ -77,9 +71,9 @@ void emit_component(const Graph& graph, std::size_t number, const GraphCosmetics
         row.push_back(' ');
         my::append_padded(row, node->name, 8);
         row.append("   ");
-        append_four_decimals(row, stretch(node->potential));
+        append_four_decimals(row, stretch(*node), 8);
         row.append("  ");
-        append_four_decimals(row, node->weight);
+        append_four_decimals(row, node->weight, 8);
         sink.emit(std::move(row));
     }
     if (const auto angle = graph.inc_angles.find(number); angle != graph.inc_angles.end()) {
@@ -88,6 +82,10 @@ void emit_component(const Graph& graph, std::size_t number, const GraphCosmetics
 }
 
 }  // namespace
+
+void append_four_decimals(std::string& row, double x, std::size_t width) {
+    my::append_fixed(row, my::round_to(x, 4), 4, width);
+}
 
 tl::expected<void, std::string> display_results(const Graph& graph,
                                                 const GraphCosmeticsArgs& options,

@@ -64,4 +64,11 @@ std::vector<double> rounded_potentials(const std::vector<DoubleDouble>& x) {
     return potentials;
 }
 
+std::vector<double> rests(const std::vector<DoubleDouble>& x) {
+    std::vector<double> rest(x.size());
+    std::transform(x.begin(), x.end(), rest.begin(),
+                   [](const DoubleDouble& value) { return value.lo; });
+    return rest;
+}
+
 }  // namespace engine

@@ -19,8 +19,11 @@ struct SolutionCheck {
     // The largest change that rounding the potentials to doubles makes.
     double conversion = 0.0;
 
+    // A bound on the error of every double-double potential.
+    double unrounded() const { return pair_bound + mean_rounding; }
+
     // A bound on the error of every potential once rounded to a double.
-    double total() const { return pair_bound + mean_rounding + conversion; }
+    double total() const { return unrounded() + conversion; }
 
     // Whether some exact potential lies farther than `tolerance` from every double, so that
     // no refinement can pass the check: the potentials are too large for their decimals.
@@ -37,5 +40,8 @@ SolutionCheck check_solution(const WeightedGraph& graph, const ErrorBound& bound
 
 // The potentials rounded to doubles.
 std::vector<double> rounded_potentials(const std::vector<DoubleDouble>& x);
+
+// What rounding to doubles leaves out of each potential.
+std::vector<double> rests(const std::vector<DoubleDouble>& x);
 
 }  // namespace engine

@@ -20,8 +20,6 @@ namespace engine {
 
 namespace {
 
-// Where no potential is printed wrong, an error of this size leaves the 4th decimal alone.
-constexpr double kPrintedError = 1e-6;
 // The core solve aims below the tolerance, so that the check of its first result usually
 // passes without a refinement.
 constexpr double kCoreShare = 0.5;
@@ -69,6 +67,7 @@ class Correction {
 ComponentSolve undefined_potentials(std::size_t n) {
     ComponentSolve undefined;
     undefined.potentials.assign(n, std::numeric_limits<double>::quiet_NaN());
+    undefined.rests.assign(n, 0.0);
     undefined.core_nodes = n;
     return undefined;
 }
@@ -85,7 +84,7 @@ std::vector<long double> extended(const Inflow& inflow) {
 tl::expected<ComponentSolve, std::string> refine(const WeightedGraph& whole,
                                                  const ErrorBound& bound, const Inflow& inflow,
                                                  Correction& correction, CoreSolve& core_solve,
-                                                 double tolerance) {
+                                                 const SolveOptions& options) {
     std::vector<long double> rhs = extended(inflow);
     std::vector<DoubleDouble> x(whole.size());
     double previous = std::numeric_limits<double>::infinity();
@@ -95,16 +94,19 @@ tl::expected<ComponentSolve, std::string> refine(const WeightedGraph& whole,
         if (!d) break;
         for (std::size_t v = 0; v < x.size(); ++v) x[v] = x[v] + (*d)[v];
         const SolutionCheck check = check_solution(whole, bound, inflow, x, rhs);
-        if (check.total() <= tolerance) {
+        if (check.total() <= options.tolerance &&
+            check.unrounded() <= options.unrounded_tolerance) {
             ComponentSolve result;
             result.potentials = rounded_potentials(x);
+            result.rests = rests(x);
             result.method = core_solve.method();
             result.iterations = core_solve.iterations();
             result.refinements = pass;
             result.error_bound = check.total();
+            result.unrounded_bound = check.unrounded();
             return result;
         }
-        if (check.beyond_doubles(tolerance)) break;
+        if (check.beyond_doubles(options.tolerance)) break;
         stalled = check.pair_bound <= kRequiredGain * previous ? 0 : stalled + 1;
         if (stalled == kStalledPasses || !std::isfinite(check.pair_bound)) {
             stalled = 0;
@@ -133,18 +135,6 @@ double potential_tolerance(double base) {
     return std::isfinite(log_base) ? kPrintedError / std::max(1.0, log_base) : kPrintedError;
 }
 
-double stretched_tolerance(double base, double x1, double x2, double spread) {
-    // A stretched value is (p − lo)·s + x1 with s = (x2 − x1)/(hi − lo): errors of at most ε
-    // in p, lo and hi move it by at most |s|·2ε + |s|·((p − lo)/(hi − lo))·2ε ≤ 4|s|ε. Its
-    // four operations round by at most 2^-53 of values up to max(|x1|, |x2|) each, and that
-    // much less is left for the potentials.
-    const double tolerance = potential_tolerance(base);
-    const double stretch = 4.0 * std::fabs((x2 - x1) / spread);
-    const double own = 8.0 * std::ldexp(std::max(std::fabs(x1), std::fabs(x2)), -53);
-    if (!std::isfinite(stretch) || stretch <= 1.0) return tolerance;
-    return std::min(tolerance, std::max(0.0, kPrintedError - own) / stretch);
-}
-
 tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
                                                           const std::vector<LocalArc>& arcs,
                                                           const SolveOptions& options) {
@@ -165,9 +155,10 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
     CoreSolve core_solve(core, options);
     const ErrorBound bound = growing.get();
     if (!reduction) core_solve.share_bound(bound);
-    Correction correction(reduction, core_solve, options.tolerance);
+    Correction correction(reduction, core_solve,
+                          std::min(options.tolerance, options.unrounded_tolerance));
 
-    auto solved = refine(whole, bound, summing.get(), correction, core_solve, options.tolerance);
+    auto solved = refine(whole, bound, summing.get(), correction, core_solve, options);
     if (solved) solved->core_nodes = core.size();
     return solved;
 }

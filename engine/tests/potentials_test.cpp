@@ -219,38 +219,66 @@ TEST(StretchPotential, MapsOntoRange) {
               graph.nodes[2].potential);
 }
 
-// Potentials of ±10 stretched onto (0, 10^8): the stretch multiplies every error by 5·10^6,
-// and every stretched value must still be printed exactly. With chosen potentials N·2^-s the
-// stretched value (N − N_min)·10^8 / (N_max − N_min) is a rational computed in integers.
+// Potentials stretched far: onto (0, 10^9) a spread of 20 is magnified 5·10^7 times, and
+// every stretched value must still be printed exactly. With chosen potentials N·2^-s the
+// stretched value (N − N_min)·x2 / (N_max − N_min) is a rational computed in integers.
 TEST(StretchPotential, StretchedValuesArePrintedExactly) {
-    std::mt19937_64 random(23);
-    families::Shape shape = families::well_mixed(5'000, random);
-    const families::ExactPotentials exact = families::exact_potentials(shape.n, 10.0, random);
-    families::exact_flows(shape, exact);
-    std::vector<std::string> names;
-    std::vector<testing::ArcSpec> arcs;
-    for (std::uint32_t v = 0; v < shape.n; ++v) names.push_back(std::to_string(v));
-    for (const LocalArc& arc : shape.arcs) arcs.push_back({arc.tail, arc.head, arc.flow});
-    Graph graph = make_graph(names, arcs);
-    GraphCosmetics cosmetics;
-    cosmetics.xrange = Range{0.0, 1e8};
-    set_connected_components(graph);
-    ASSERT_TRUE(solve_by_components(graph, cosmetics));
-    GraphCosmeticsArgs options;
-    options.xrange = Range{0.0, 1e8};
-    const PotentialStretch stretch(graph, options);
+    struct Case {
+        std::uint32_t nodes;
+        double scale;
+        std::int64_t x2;
+    };
+    for (const Case& test : {Case{5'000, 10.0, 100'000'000}, Case{5'000, 10.0, 1'000'000'000},
+                             Case{20'000, 200'000.0, 1'000'000'000}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << test.nodes << " nodes of ±" << test.scale << " onto 0.." << test.x2);
+        std::mt19937_64 random(23);
+        families::Shape shape = families::well_mixed(test.nodes, random);
+        const families::ExactPotentials exact =
+            families::exact_potentials(shape.n, test.scale, random);
+        families::exact_flows(shape, exact);
+        std::vector<std::string> names;
+        std::vector<testing::ArcSpec> arcs;
+        for (std::uint32_t v = 0; v < shape.n; ++v) names.push_back(std::to_string(v));
+        for (const LocalArc& arc : shape.arcs) arcs.push_back({arc.tail, arc.head, arc.flow});
+        Graph graph = make_graph(names, arcs);
+        const Range range{0.0, static_cast<double>(test.x2)};
+        GraphCosmetics cosmetics;
+        cosmetics.xrange = range;
+        set_connected_components(graph);
+        ASSERT_TRUE(solve_by_components(graph, cosmetics));
+        const PotentialStretch stretch(graph, range);
 
-    const auto [lowest, highest] =
-        std::minmax_element(exact.numerator.begin(), exact.numerator.end());
-    const families::Int128 spread = *highest - *lowest;
-    std::size_t wrong = 0;
-    for (std::uint32_t v = 0; v < shape.n; ++v) {
-        const families::Scaled truth{
-            (exact.numerator[v] - *lowest) * families::Int128{1'000'000'000'000}, spread};
-        wrong += !families::printed_exactly(
-            families::printed_units(stretch(graph.nodes[v].potential)), truth);
+        const auto [lowest, highest] =
+            std::minmax_element(exact.numerator.begin(), exact.numerator.end());
+        const families::Int128 spread = *highest - *lowest;
+        std::size_t wrong = 0;
+        for (std::uint32_t v = 0; v < shape.n; ++v) {
+            const families::Scaled truth{
+                (exact.numerator[v] - *lowest) * families::Int128{test.x2} * 10'000, spread};
+            wrong +=
+                !families::printed_exactly(families::printed_units(stretch(graph.nodes[v])), truth);
+        }
+        EXPECT_EQ(wrong, 0u);
     }
-    EXPECT_EQ(wrong, 0u);
+}
+
+// Stretched values a double cannot hold to 4 decimals are refused, and the reason says the
+// stretch caused it: potentials −4/3, −1/3 and 5/3 onto (0, 10^13) put the middle node at
+// 10^13/3, where doubles lie 2^-11 apart. Onto (0, 10^12) they lie 2^-14 apart, and the
+// nearest double of 10^12/3 prints its 4 decimals right.
+TEST(StretchPotential, ValuesADoubleCannotHoldAreRefusedForTheStretch) {
+    const auto solve_onto = [](double x2) {
+        Graph graph = make_graph({"A", "B", "C"}, {{0, 1, 1.0}, {1, 2, 2.0}});
+        GraphCosmetics cosmetics;
+        cosmetics.xrange = Range{0.0, x2};
+        set_connected_components(graph);
+        return solve_by_components(graph, cosmetics);
+    };
+    EXPECT_TRUE(solve_onto(1e12));
+    EXPECT_EQ(solve_onto(1e13).error(),
+              "Comp_1 of 'P': no solve method reached the precision of the printed potentials: "
+              "the x range stretches the potentials beyond what a double holds to 4 decimals");
 }
 
 TEST(StretchPotential, IsolatedNodesCountAndEqualPotentialsGiveNotANumber) {

@@ -233,8 +233,8 @@ TEST(SolveComponent, EveryPrintedDigitIsExactOnLongGraphsAndLargePotentials) {
         families::climbing_path(exact, 0, 500, 25'000, 75'000, random);
         cases.push_back({"well-mixed core with a tail to 1e9", std::move(shape), std::move(exact)});
     }
-    cases.push_back({"ladder", families::ladder(10'000),
-                     families::exact_potentials(10'000, 150, random)});
+    cases.push_back(
+        {"ladder", families::ladder(10'000), families::exact_potentials(10'000, 150, random)});
     cases.push_back({"path with large potentials", families::path(100),
                      families::exact_potentials(100, 5e8, random)});
     cases.push_back({"well-mixed at 1e9", families::well_mixed(3'000, random),
@@ -275,16 +275,6 @@ TEST(SolveComponent, NonFiniteFlowsGiveNotANumber) {
         ASSERT_TRUE(solved);
         for (double value : solved->potentials) EXPECT_TRUE(std::isnan(value));
     }
-}
-
-TEST(PotentialTolerance, KeepsStretchedValuesToTheSameStandard) {
-    // Slope 10^8 / 20: four times that, with the stretch's own rounding (8·2^-53·10^8) taken
-    // from the 1e-6 first.
-    const double own = 8.0 * std::ldexp(1e8, -53);
-    EXPECT_EQ(stretched_tolerance(1.5, 0.0, 1e8, 20.0), (1e-6 - own) / (4.0 * 1e8 / 20.0));
-    // A stretch that shrinks keeps the plain tolerance.
-    EXPECT_EQ(stretched_tolerance(1.5, 0.0, 1.0, 20.0), 1e-6);
-    EXPECT_EQ(stretched_tolerance(std::exp(4.0), 0.0, 1.0, 20.0), 1e-6 / 4.0);
 }
 
 TEST(PotentialTolerance, KeepsWeightsToTheSameStandard) {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/potentials.hpp"
 #include "side.hpp"
 #include "table/messages.hpp"
 
@@ -245,10 +246,9 @@ tl::expected<NamedValues, std::string> AnalysisOutput::stretch_potentials(const 
         if (total_less(value, min)) min = value;
         if (total_less(max, value)) max = value;
     }
-    const auto [lo, hi] = range;
     NamedValues stretched = values;
     for (auto& entry : stretched)
-        entry.second = ((entry.second - min) * (hi - lo)) / (max - min) + lo;
+        entry.second = engine::stretch_onto(entry.second, min, max, range);
     return stretched;
 }
 

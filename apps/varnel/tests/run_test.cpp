@@ -695,26 +695,64 @@ TEST_F(VarnelTest, OutOfMemoryEndsWithItsMessageAndStatusOneNeverAnAbort) {
     EXPECT_TRUE(succeeded);
 }
 
-// Reports of potentials so large that base^potential overflows a double, from the program as
-// started. The flows fix every potential exactly (a tree, mean zero): C = −(5245.99 +
-// 5236.4)/3 = −3494.13, A = C + 5245.99, B = C + 5236.4; the weights 1.5^(p − A) / Σ are
-// 1/(1 + 1.5^−9.59 + 1.5^−5245.99) = 0.97993 and 0.02007 for A and B, and C's rounds to 0.
+// Reports of large potentials, from the program as started; every number is known from the
+// flows. Weights where base^potential overflows a double: a tree fixes its potentials exactly
+// (mean zero), C = −(5245.99 + 5236.4)/3 = −3494.13, A = C + 5245.99, B = C + 5236.4, and the
+// weights 1.5^(p − A) / Σ are 1/(1 + 1.5^−9.59 + 1.5^−5245.99) = 0.97993 and 0.02007 for A
+// and B, while C's rounds to 0. Two nodes joined twice are stretched exactly onto the range's
+// ends; their fitted flows are both the mean flow (399451.539 − 61981.4863480852)/2 once the
+// negative arc is turned round, and the angle acos((b·f)/(|b||f|)) is 53.82 degrees. Three
+// nodes of potentials −4/3, −1/3 and 5/3 stretched onto (0, 10^13) put the middle one at
+// 10^13/3, where doubles lie 2^-11 apart: refused, for the stretch.
 TEST_F(VarnelTest, ThePrintedNumbersOfLargePotentials) {
     struct Case {
         const char* name;
         const char* flows;
         std::vector<std::string> options;
-        const char* rows;
+        int status;
+        std::string out;
+        std::string err;
     };
+    const std::string table =
+        "\n"
+        "  -----------------------------------\n"
+        "  Project: Big\n"
+        "  -----------------------------------\n"
+        "    idx     node  potential   weights\n"
+        "    ---   ------  ---------   -------\n";
+    const std::string options = " base: 1.5\n xrange: 0,1000000000\n arcs_norm: none\n";
     const Case cases[] = {
         {"weights where the powers overflow",
          "nodes_names = A, B, C;\n[arcs]\nheads = A, B;\ntails = C, C;\n"
          "fvalues = 5245.99, 5236.4;\n",
          {},
-         "      1        A   1751.8600    0.9799\n"
-         "      2        B   1742.2700    0.0201\n"
-         "      3        C   -3494.1300    0.0000\n"
-         "    inc. 0 (deg)\n"},
+         0,
+         table +
+             "      1        A   1751.8600    0.9799\n"
+             "      2        B   1742.2700    0.0201\n"
+             "      3        C   -3494.1300    0.0000\n"
+             "    inc. 0 (deg)\n" +
+             summary("big.dat"),
+         ""},
+        {"two nodes stretched onto 0..10^9",
+         "nodes_names = A, B;\n[arcs]\nheads = B, B;\ntails = A, A;\n"
+         "fvalues = -61981.4863480852, 399451.539;\n",
+         {"-x", "0,1000000000"},
+         0,
+         table +
+             "      1        A     0.0000    0.0000\n"
+             "      2        B   1000000000.0000    1.0000\n"
+             "    inc. 53.82 (deg)\n\n" +
+             options + " aggregation: None\n   --file: big.dat\n\n",
+         ""},
+        {"a stretch no double can print",
+         "nodes_names = A, B, C;\n[arcs]\nheads = B, C;\ntails = A, B;\nfvalues = 1, 2;\n",
+         {"-x", "0,10000000000000"},
+         1,
+         "",
+         "  [Error] Enable to solve by components Comp_1 of 'Big': no solve method reached the "
+         "precision of the printed potentials: the x range stretches the potentials beyond what "
+         "a double holds to 4 decimals\n\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -724,16 +762,9 @@ TEST_F(VarnelTest, ThePrintedNumbersOfLargePotentials) {
         args.insert(args.end(), test.options.begin(), test.options.end());
         const auto run = my::run_captured(VARNEL_PROGRAM, args);
         ASSERT_TRUE(run.has_value());
-        EXPECT_EQ(run->status.code, 0);
-        EXPECT_EQ(run->out,
-                  "\n"
-                  "  -----------------------------------\n"
-                  "  Project: Big\n"
-                  "  -----------------------------------\n"
-                  "    idx     node  potential   weights\n"
-                  "    ---   ------  ---------   -------\n" +
-                      std::string(test.rows) + summary("big.dat"));
-        EXPECT_EQ(run->err, "");
+        EXPECT_EQ(run->status.code, test.status);
+        EXPECT_EQ(run->out, test.out);
+        EXPECT_EQ(run->err, test.err);
     }
 }
 

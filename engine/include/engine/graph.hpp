@@ -17,6 +17,9 @@ struct Node {
     double potential = 0.0;
     double weight = 0.0;
     double log_weight = 0.0;
+    // What the solver's potential holds beyond the double `potential` (0 unless solved): a
+    // stretch onto the x range magnifies the potential, and starts from their sum.
+    double potential_rest = 0.0;
 };
 
 struct Arc {

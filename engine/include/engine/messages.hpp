@@ -60,6 +60,9 @@ inline constexpr std::string_view kNodeNotFound = "Can't find node by idx (mut):
 // No method reached the precision that keeps every printed potential and weight exact.
 inline constexpr std::string_view kNoSolveMethod =
     "no solve method reached the precision of the printed potentials";
+// Why, when the potentials stretched onto the x range are what no method can print exactly.
+inline constexpr std::string_view kStretchBeyondDoubles =
+    "the x range stretches the potentials beyond what a double holds to 4 decimals";
 
 // A potentials run (potentials_run.hpp).
 inline constexpr std::string_view kConfigLoadFailed = "Failed to load config: {}";

@@ -39,17 +39,36 @@ tl::expected<void, std::string> solve_node_values_by_components(Graph& graph,
 tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Graph& full,
                                                                 const GraphCosmetics& cosmetics);
 
-// Maps potentials onto the x range for display: with range (x1, x2) a potential p becomes
-// (p − lo)(x2 − x1)/(hi − lo) + x1, lo and hi being the extreme potentials of the graph
-// (isolated nodes included); without a range p is unchanged.
+// ((p − lo)·(x2 − x1)) ÷ (hi − lo) + x1, evaluated in this order: p mapped from the span
+// lo..hi onto the range (x1, x2); every value is not a number when lo equals hi.
+template <typename Real>
+Real stretch_onto(Real p, Real lo, Real hi, Range range) {
+    const Real x1 = range.first, x2 = range.second;
+    return ((p - lo) * (x2 - x1)) / (hi - lo) + x1;
+}
+
+// Maps potentials onto the x range for display (stretch_onto), lo and hi being the extreme
+// potentials of the graph (isolated nodes included); without a range a potential is shown
+// unchanged. A potential is taken as the solver found it (potential + potential_rest) and
+// stretched in extended precision, so that only the displayed value is rounded to a double.
 class PotentialStretch {
   public:
+    PotentialStretch(const Graph& graph, const std::optional<Range>& xrange);
     PotentialStretch(const Graph& graph, const GraphCosmeticsArgs& options);
-    double operator()(double potential) const;
+
+    // The node's potential as displayed.
+    double operator()(const Node& node) const;
+    // The same before its rounding to a double.
+    long double unrounded(const Node& node) const;
+    // How much the stretch magnifies a change of a potential: (x2 − x1)/(hi − lo), 1 without
+    // a range.
+    long double slope() const;
+    // A bound on what the stretch's own arithmetic rounds off unrounded(node).
+    long double own_rounding(const Node& node) const;
 
   private:
-    double lo_ = 0.0;
-    double hi_ = 0.0;
+    long double lo_ = 0.0L;
+    long double hi_ = 0.0L;
     std::optional<Range> xrange_;
 };
 

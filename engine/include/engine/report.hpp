@@ -23,4 +23,9 @@ tl::expected<void, std::string> display_results(const Graph& graph,
                                                 const GraphCosmeticsArgs& options,
                                                 my::OutputSink& sink);
 
+// A potential or weight as the report prints it, appended to `row`: rounded to 4 decimals
+// half away from zero (the fixed form alone would round ties to even), written with exactly
+// 4, right-aligned in `width`.
+void append_four_decimals(std::string& row, double x, std::size_t width);
+
 }  // namespace engine

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ enum class Preconditioner { Jacobi, IncompleteCholesky, SpanningTree };
 struct SolveOptions {
     // The largest error accepted on any potential (see potential_tolerance).
     double tolerance = 1e-6;
+    // The largest error accepted on any potential before it is rounded to a double (its
+    // potential plus its rest): a display that magnifies the potentials, as a stretch onto
+    // the x range does, asks for less than `tolerance` there.
+    double unrounded_tolerance = std::numeric_limits<double>::infinity();
     // Eliminate hanging trees and chains before solving.
     bool reduce = true;
     // Only this method, instead of the choice by size and shape with its fallbacks.
@@ -48,7 +53,10 @@ struct SolveOptions {
 
 // A checked solution and how it was reached.
 struct ComponentSolve {
+    // The potentials rounded to doubles, and what the rounding left out: potential + rest is
+    // the solver's own double-double potential.
     std::vector<double> potentials;
+    std::vector<double> rests;
     SolveMethod method = SolveMethod::Reduced;
     // Conjugate gradient iterations over all passes.
     int iterations = 0;
@@ -58,23 +66,21 @@ struct ComponentSolve {
     std::size_t core_nodes = 0;
     // An upper bound on the error of every potential, as returned, from the checked residual.
     double error_bound = 0.0;
+    // The same for every potential + rest.
+    double unrounded_bound = 0.0;
 };
+
+// The largest error of a printed value (4 decimals) that keeps it exact.
+inline constexpr double kPrintedError = 1e-6;
 
 // The error that keeps the printed potentials (4 decimals) and weights (4 decimals) exact,
 // for weights with this base.
 double potential_tolerance(double base);
-
-// The same once potentials are stretched onto the x range (x1, x2) for display, their
-// spread hi − lo known: a stretched value moves by at most 4·|x2 − x1|/(hi − lo) times the
-// largest error of the potentials it is made from, besides its own rounding.
-double stretched_tolerance(double base, double x1, double x2, double spread);
 
 // Potentials of a connected component of n nodes. Non-finite flows give not-a-number
 // potentials. Fails with the reason when no method reaches options.tolerance.
 tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
                                                           const std::vector<LocalArc>& arcs,
                                                           const SolveOptions& options = {});
-
-
 
 }  // namespace engine
