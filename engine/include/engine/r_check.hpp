@@ -4,6 +4,8 @@
 // the plot script is run as `Rscript <plot_script> S <data_input_dir>/F <data_output_dir>/F
 // <rlib_dir>` and is expected to leave <data_output_dir>/F/S.svg, which is where the viewer
 // looks (<data_output_dir>/S_output/S.svg; the same folder under the output folder rule).
+// The script reads <data_input_dir>/F, which is <folder> only when the flow file lies directly
+// in data_input_dir; write_svg draws nothing otherwise, so no other file's data is drawn.
 // Programs are found on the search path and run through the process runner, never a shell.
 #pragma once
 
