@@ -12,6 +12,7 @@
 #include "engine/messages.hpp"
 #include "error_bound.hpp"
 #include "laplacian.hpp"
+#include "pair_solve.hpp"
 #include "parallel.hpp"
 #include "reduction.hpp"
 #include "solution_check.hpp"
@@ -142,6 +143,9 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
                                     [](const LocalArc& arc) { return std::isfinite(arc.flow); });
     // Any infinite or undefined flow reaches every potential through the decomposition.
     if (!finite) return undefined_potentials(n);
+    if (n == 2 && options.reduce && !options.method) {
+        if (auto pair = solve_pair(arcs, options.tolerance)) return *std::move(pair);
+    }
 
     const bool large = n >= kNodesWorthAThread;
     // The inflows and the merged graph both read only the arcs.
