@@ -55,16 +55,12 @@ std::string real(double value, int decimals) {
 
 }  // namespace
 
-std::string output_folder_path(const std::string& input_path) {
-    return (parent_of(input_path) / (stem_of(input_path) + "_output")).string();
-}
-
-tl::expected<std::string, std::string> create_output_folder(const std::string& input_path) {
-    const fs::path folder = output_folder_path(input_path);
+tl::expected<std::string, my::SystemError> create_output_folder(const std::string& input_path) {
+    const std::string folder = (parent_of(input_path) / (stem_of(input_path) + "_output")).string();
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) return tl::unexpected(my::os_error_text(error.value()));
-    return folder.string();
+    if (error) return tl::unexpected(my::SystemError{error.value(), folder});
+    return folder;
 }
 
 std::string create_output_file(const std::string& folder, const std::string& input_path) {
@@ -75,8 +71,9 @@ std::string create_graph_input_file(const std::string& folder, const std::string
     return (fs::path(folder) / (stem_of(input_path) + ".graph_data.txt")).string();
 }
 
-tl::expected<void, std::string> load_graph_input_data(const Graph& graph, const std::string& path,
-                                                      const Solution& solution) {
+tl::expected<void, my::SystemError> load_graph_input_data(const Graph& graph,
+                                                          const std::string& path,
+                                                          const Solution& solution) {
     auto created = my::BufferedWriter::create(path);
     if (!created) return tl::unexpected(std::move(created.error()));
     my::BufferedWriter& file = *created;

@@ -21,8 +21,12 @@ namespace engine {
 
 namespace {
 
-tl::unexpected<RunFailure> failed(RunStep step, std::string text, std::string path = {}) {
-    return tl::unexpected(RunFailure{step, std::move(text), std::move(path)});
+tl::unexpected<RunFailure> failed(RunStep step, std::string text) {
+    return tl::unexpected(RunFailure{step, std::move(text), std::nullopt});
+}
+
+tl::unexpected<RunFailure> failed(RunStep step, my::SystemError error) {
+    return tl::unexpected(RunFailure{step, {}, std::move(error)});
 }
 
 // The ranking report and, when asked for, the inconsistency report.
@@ -39,15 +43,14 @@ tl::expected<void, RunFailure> write_reports(const Graph& graph, const FlowArgs&
 
 tl::expected<void, RunFailure> save_results(const Graph& graph, const FlowArgs& args,
                                             const Solution& solution, const std::string& folder) {
-    const std::string path = create_output_file(folder, args.file);
-    auto sink = my::FileSink::create(path);
+    auto sink = my::FileSink::create(create_output_file(folder, args.file));
     if (!sink) return failed(RunStep::results_file, std::move(sink.error()));
     if (auto written = write_reports(graph, args, solution, *sink); !written) return written;
     sink->emit(summary_text(args));
     // The sink lets each failed write pass; a results file shorter than the report must
     // still fail the run.
     if (auto closed = sink->close(); !closed) {
-        return failed(RunStep::results_write, std::move(closed.error()), path);
+        return failed(RunStep::results_write, std::move(closed.error()));
     }
     return {};
 }
@@ -57,7 +60,7 @@ tl::expected<void, RunFailure> draw(const Graph& graph, const FlowArgs& args,
                                     const my::AppConfig& config, const RunSettings& settings) {
     const std::string data_file = create_graph_input_file(folder, args.file);
     if (auto written = load_graph_input_data(graph, data_file, solution); !written) {
-        return failed(RunStep::graph_data, std::move(written.error()), data_file);
+        return failed(RunStep::graph_data, std::move(written.error()));
     }
     const auto drawn = write_svg(data_file, args, config, settings.out, settings.err);
     if (!drawn) return failed(RunStep::drawing, drawn.error());
@@ -111,8 +114,7 @@ tl::expected<void, RunFailure> run_steps(FlowArgs& args, const my::AppConfig& co
 
     if (!args.save_results && !args.draw_graph && !args.show_graph) return {};
     const auto folder = create_output_folder(args.file);
-    if (!folder)
-        return failed(RunStep::output_folder, folder.error(), output_folder_path(args.file));
+    if (!folder) return failed(RunStep::output_folder, folder.error());
     if (args.save_results) {
         if (auto saved = save_results(graph, args, *solution, *folder); !saved) return saved;
     }

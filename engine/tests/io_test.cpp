@@ -1,5 +1,6 @@
 #include "engine/io.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <limits>
 #include <sstream>
@@ -42,7 +43,7 @@ TEST_F(IoTest, OutputPathsAreNamedAfterTheInputStemBesideIt) {
         // The second round reuses the folder made by the first.
         for (int round = 0; round < 2; ++round) {
             const auto folder = engine::create_output_folder(c.input);
-            ASSERT_TRUE(folder) << folder.error();
+            ASSERT_TRUE(folder) << folder.error().message();
             EXPECT_EQ(*folder, c.folder);
             EXPECT_TRUE(fs::is_directory(c.folder));
             EXPECT_EQ(engine::create_output_file(*folder, c.input), c.results);
@@ -55,7 +56,7 @@ TEST_F(IoTest, OutputFolderFailureIsTheSystemDescription) {
     dir_.write("plain_file", "not a folder");
     const auto folder = engine::create_output_folder(dir_.file("plain_file/run.dat"));
     ASSERT_FALSE(folder);
-    EXPECT_EQ(folder.error(), "Not a directory (os error 20)");
+    EXPECT_EQ(folder.error(), (my::SystemError{ENOTDIR, dir_.file("plain_file/run_output")}));
 }
 
 TEST_F(IoTest, GraphDataOfTwoSeparateArcs) {
@@ -172,7 +173,8 @@ TEST_F(IoTest, GraphDataWriteFailuresAreReported) {
         const varnel_testing::FileSizeLimit limit(16);
         const auto written = engine::load_graph_input_data(graph, c.path, solution);
         ASSERT_FALSE(written) << c.path;
-        EXPECT_EQ(written.error(), c.error);
+        EXPECT_EQ(written.error().text(), c.error);
+        EXPECT_EQ(written.error().path, c.path);
     }
     EXPECT_EQ(read_file(dir_.file("demo.graph_data.txt")), "earlier");
 }

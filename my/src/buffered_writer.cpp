@@ -8,7 +8,7 @@
 
 namespace my {
 
-tl::expected<BufferedWriter, std::string> BufferedWriter::create(const std::string& path,
+tl::expected<BufferedWriter, SystemError> BufferedWriter::create(const std::string& path,
                                                                  std::size_t capacity) {
     auto file = ReplacingFile::create(path);
     if (!file) return tl::unexpected(std::move(file.error()));
@@ -49,22 +49,24 @@ void BufferedWriter::write(std::string_view text) {
 
 void BufferedWriter::write_out() {
     if (fd_ >= 0 && !error_) {
-        if (auto written = write_all(fd_, buffer_); !written) error_ = written.error();
+        if (auto written = write_all(fd_, buffer_); !written) {
+            error_ = SystemError{written.error().code, file_ ? file_->path() : std::string()};
+        }
     }
     buffer_.clear();
 }
 
-tl::expected<void, std::string> BufferedWriter::status() const {
+tl::expected<void, SystemError> BufferedWriter::status() const {
     if (error_) return tl::unexpected(*error_);
     return {};
 }
 
-tl::expected<void, std::string> BufferedWriter::flush() {
+tl::expected<void, SystemError> BufferedWriter::flush() {
     write_out();
     return status();
 }
 
-tl::expected<void, std::string> BufferedWriter::close() {
+tl::expected<void, SystemError> BufferedWriter::close() {
     write_out();
     fd_ = -1;
     if (file_) {
@@ -99,15 +101,15 @@ WriterStream::Buffer::int_type WriterStream::Buffer::overflow(int_type c) {
 
 int WriterStream::Buffer::sync() { return writer.flush() ? 0 : -1; }
 
-std::optional<std::string> WriterStream::error() {
+std::optional<SystemError> WriterStream::error() {
     if (auto flushed = buffer_.writer.flush(); !flushed) return flushed.error();
     return std::nullopt;
 }
 
-std::optional<std::string> write_error(std::ostream& out) {
+std::optional<SystemError> write_error(std::ostream& out) {
     out.flush();
     if (auto* stream = dynamic_cast<WriterStream*>(&out)) return stream->error();
-    if (!out) return os_error_text(EIO);
+    if (!out) return SystemError{EIO, {}};
     return std::nullopt;
 }
 

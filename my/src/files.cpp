@@ -35,19 +35,24 @@ std::string os_error_text(int error_number) {
     return fmt::format(kOsError, std::system_category().message(error_number), error_number);
 }
 
-std::string ReadError::description() const {
-    return number == 0 ? std::string(kNotRegularFile) : std::system_category().message(number);
+std::string SystemError::description() const {
+    return code == 0 ? std::string(kNotRegularFile) : std::system_category().message(code);
 }
 
-std::string ReadError::text() const { return number == 0 ? description() : os_error_text(number); }
+std::string SystemError::text() const { return code == 0 ? description() : os_error_text(code); }
 
-tl::expected<std::string, ReadError> read_whole_file(const std::string& path) {
+std::string SystemError::message() const {
+    return path.empty() ? text() : fmt::format("{}: {}", path, text());
+}
+
+tl::expected<std::string, SystemError> read_whole_file(const std::string& path) {
+    const auto failed = [&path](int code) { return tl::unexpected(SystemError{code, path}); };
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) return tl::unexpected(ReadError{errno});
+    if (file.get() < 0) return failed(errno);
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) return tl::unexpected(ReadError{errno});
-    if (S_ISDIR(info.st_mode)) return tl::unexpected(ReadError{EISDIR});
-    if (!S_ISREG(info.st_mode)) return tl::unexpected(ReadError{0});
+    if (::fstat(file.get(), &info) != 0) return failed(errno);
+    if (S_ISDIR(info.st_mode)) return failed(EISDIR);
+    if (!S_ISREG(info.st_mode)) return failed(0);
     std::string text;
     // One byte beyond the reported size, so that the read of a file that kept its size
     // fills less than the buffer and the next read finds the end at once.
@@ -58,7 +63,7 @@ tl::expected<std::string, ReadError> read_whole_file(const std::string& path) {
         const ssize_t got = ::read(file.get(), text.data() + filled, text.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return tl::unexpected(ReadError{errno});
+            return failed(errno);
         }
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);

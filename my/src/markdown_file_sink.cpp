@@ -10,8 +10,8 @@ namespace my {
 
 tl::expected<MarkdownFileSink, std::string> MarkdownFileSink::create(const std::string& path) {
     auto file = BufferedWriter::create(path, kBufferSize);
-    if (!file) return tl::unexpected(fmt::format(kCannotCreateFile, path, file.error()));
-    return MarkdownFileSink(std::move(*file), path);
+    if (!file) return tl::unexpected(fmt::format(kCannotCreateFile, file.error().message()));
+    return MarkdownFileSink(std::move(*file));
 }
 
 void MarkdownFileSink::emit(std::string line) {
@@ -21,7 +21,7 @@ void MarkdownFileSink::emit(std::string line) {
 
 tl::expected<void, std::string> MarkdownFileSink::close() {
     if (auto closed = file_.close(); !closed) {
-        return tl::unexpected(fmt::format(kMarkdownWriteFailed, path_, closed.error()));
+        return tl::unexpected(fmt::format(kMarkdownWriteFailed, closed.error().message()));
     }
     return {};
 }

@@ -11,12 +11,12 @@
 
 namespace my {
 
-tl::expected<void, std::string> write_all(int fd, std::string_view data) {
+tl::expected<void, SystemError> write_all(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t written = ::write(fd, data.data(), data.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            return tl::unexpected(os_error_text(errno));
+            return tl::unexpected(SystemError{errno, {}});
         }
         data.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -25,7 +25,7 @@ tl::expected<void, std::string> write_all(int fd, std::string_view data) {
 
 tl::expected<FileSink, std::string> FileSink::create(const std::string& path) {
     auto file = ReplacingFile::create(path);
-    if (!file) return tl::unexpected(fmt::format(kCannotCreateFile, path, file.error()));
+    if (!file) return tl::unexpected(fmt::format(kCannotCreateFile, file.error().message()));
     return FileSink(std::move(*file));
 }
 
@@ -34,16 +34,16 @@ void FileSink::emit(std::string line) {
     // One write for the line and its break, so a line that fails leaves no stray break.
     line.push_back('\n');
     if (auto written = write_all(file_.fd(), line); !written && !first_error_) {
-        first_error_ = written.error();
+        first_error_ = SystemError{written.error().code, file_.path()};
     }
 }
 
-tl::expected<void, std::string> FileSink::status() const {
+tl::expected<void, SystemError> FileSink::status() const {
     if (first_error_) return tl::unexpected(*first_error_);
     return {};
 }
 
-tl::expected<void, std::string> FileSink::close() {
+tl::expected<void, SystemError> FileSink::close() {
     if (first_error_) {
         file_.discard();
     } else if (auto committed = file_.commit(); !committed) {

@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "my/files.hpp"
-#include "my/messages.hpp"
 
 namespace my {
 namespace {
@@ -37,35 +36,40 @@ std::string temporary_beside(const std::string& target) {
     return (path.parent_path() / name).string();
 }
 
+tl::unexpected<SystemError> failed(int code, const std::string& path) {
+    return tl::unexpected(SystemError{code, path});
+}
+
 // The file a symbolic link at `path` names, found as the system would follow it; `path`
 // itself when it is no link.
-tl::expected<std::string, std::string> followed(const std::string& path) {
+tl::expected<std::string, SystemError> followed(const std::string& path) {
     struct stat link {};
     if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
                                                            &std::free);
-    if (!real) return tl::unexpected(os_error_text(errno));
+    if (!real) return failed(errno, path);
     return std::string(real.get());
 }
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(int fd, std::string temporary, std::string target)
-    : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
+ReplacingFile::ReplacingFile(int fd, std::string path, std::string temporary, std::string target)
+    : fd_(fd),
+      path_(std::move(path)),
+      temporary_(std::move(temporary)),
+      target_(std::move(target)) {}
 
-tl::expected<ReplacingFile, std::string> ReplacingFile::create(const std::string& path) {
+tl::expected<ReplacingFile, SystemError> ReplacingFile::create(const std::string& path) {
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT) return tl::unexpected(os_error_text(errno));
+    if (!exists && errno != ENOENT) return failed(errno, path);
     std::string target = path;
     if (exists) {
-        if (S_ISDIR(old.st_mode)) return tl::unexpected(os_error_text(EISDIR));
-        if (!S_ISREG(old.st_mode)) return tl::unexpected(std::string(kNotRegularFile));
+        if (S_ISDIR(old.st_mode)) return failed(EISDIR, path);
+        if (!S_ISREG(old.st_mode)) return failed(0, path);
         // Replacing needs only the folder's permission; a file its owner made read-only
         // stays refused, as it was when it was opened for writing.
-        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-            return tl::unexpected(os_error_text(errno));
-        }
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return failed(errno, path);
         auto real = followed(path);
         if (!real) return tl::unexpected(std::move(real.error()));
         target = std::move(*real);
@@ -75,18 +79,17 @@ tl::expected<ReplacingFile, std::string> ReplacingFile::create(const std::string
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            return tl::unexpected(os_error_text(errno));
+            return failed(errno, path);
         }
-        ReplacingFile file(fd, std::move(temporary), std::move(target));
-        if (exists && ::fchmod(fd, old.st_mode & 0777) != 0) {
-            return tl::unexpected(os_error_text(errno));
-        }
+        ReplacingFile file(fd, path, std::move(temporary), std::move(target));
+        if (exists && ::fchmod(fd, old.st_mode & 0777) != 0) return failed(errno, path);
         return file;
     }
 }
 
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
       temporary_(std::move(other.temporary_)),
       target_(std::move(other.target_)) {}
 
@@ -94,6 +97,7 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
     if (this != &other) {
         discard();
         fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
         temporary_ = std::move(other.temporary_);
         target_ = std::move(other.target_);
     }
@@ -102,14 +106,14 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
 
 ReplacingFile::~ReplacingFile() { discard(); }
 
-tl::expected<void, std::string> ReplacingFile::commit() {
+tl::expected<void, SystemError> ReplacingFile::commit() {
     if (fd_ < 0) return {};
     // Linux releases the descriptor even when close fails, so it is never retried.
     const bool closed = ::close(std::exchange(fd_, -1)) == 0;
     if (closed && ::rename(temporary_.c_str(), target_.c_str()) == 0) return {};
     const int error = errno;
     ::unlink(temporary_.c_str());
-    return tl::unexpected(os_error_text(error));
+    return failed(error, path_);
 }
 
 void ReplacingFile::discard() {

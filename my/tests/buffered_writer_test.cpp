@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -18,9 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using varnel_testing::read_file;
-
-constexpr const char* kFull = "No space left on device (os error 28)";
-constexpr const char* kTooLarge = "File too large (os error 27)";
 
 class BufferedWriterTest : public ::testing::Test {
   protected:
@@ -49,7 +47,7 @@ TEST_F(BufferedWriterTest, TextReachesTheDescriptorWhenTheBufferFillsAndOnFlush)
 TEST_F(BufferedWriterTest, ACreatedFileReplacesTheEarlierOneWholeOnClose) {
     const std::string path = dir_.write("out.txt", "old contents that must go");
     auto created = my::BufferedWriter::create(path, 8);
-    ASSERT_TRUE(created) << created.error();
+    ASSERT_TRUE(created) << created.error().message();
     my::BufferedWriter writer = std::move(*created);
     writer.write("abcdefghijklmnopqrs");
     EXPECT_TRUE(writer.flush());
@@ -73,21 +71,23 @@ TEST_F(BufferedWriterTest, ACreatedFileNotClosedLeavesTheEarlierOne) {
 }
 
 TEST_F(BufferedWriterTest, CreationFailsWithTheSystemDescription) {
-    const auto writer = my::BufferedWriter::create(dir_.file("missing/out.txt"));
+    const std::string path = dir_.file("missing/out.txt");
+    const auto writer = my::BufferedWriter::create(path);
     ASSERT_FALSE(writer);
-    EXPECT_EQ(writer.error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(writer.error(), (my::SystemError{ENOENT, path}));
 }
 
 TEST_F(BufferedWriterTest, TheFirstFailedWriteIsKeptUntilCloseAndTheEarlierFileStays) {
     const std::string path = dir_.write("out.txt", "earlier, complete");
     auto writer = my::BufferedWriter::create(path, 4);
-    ASSERT_TRUE(writer) << writer.error();
+    ASSERT_TRUE(writer) << writer.error().message();
     const varnel_testing::FileSizeLimit limit(4);
     writer->write("ab");
     EXPECT_TRUE(writer->flush());
     writer->write("more than the limit");
-    EXPECT_EQ(writer->flush().error(), kTooLarge);
-    EXPECT_EQ(writer->close().error(), kTooLarge);
+    const my::SystemError too_large{EFBIG, path};
+    EXPECT_EQ(writer->flush().error(), too_large);
+    EXPECT_EQ(writer->close().error(), too_large);
     EXPECT_EQ(read_file(path), "earlier, complete");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
@@ -126,7 +126,7 @@ TEST_F(BufferedWriterTest, WriterStreamBuffersAndTellsWhyAWriteFailed) {
     {
         my::WriterStream out(full, 16);
         out << "a line that does not fit in the buffer\n";
-        EXPECT_EQ(my::write_error(out), kFull);
+        EXPECT_EQ(my::write_error(out), (my::SystemError{ENOSPC, {}}));
     }
     ::close(full);
 }
@@ -137,7 +137,7 @@ TEST(WriteErrorTest, OtherStreamsFailWithAnInputOutputError) {
     EXPECT_EQ(my::write_error(good), std::nullopt);
     std::ostringstream bad;
     bad.setstate(std::ios::badbit);
-    EXPECT_EQ(my::write_error(bad), "Input/output error (os error 5)");
+    EXPECT_EQ(my::write_error(bad), (my::SystemError{EIO, {}}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "varnel_testing/temp_dir.hpp"
 
@@ -48,23 +49,31 @@ TEST(Files, RefusesWhatIsNeitherARegularFileNorAFolder) {
          {fifo, std::string("/dev/zero"), std::string("/dev/null"), link}) {
         const auto text = my::read_whole_file(path);
         ASSERT_FALSE(text.has_value()) << path;
-        EXPECT_EQ(text.error(), my::ReadError{0}) << path;
+        EXPECT_EQ(text.error(), (my::SystemError{0, path})) << path;
     }
 }
 
-TEST(Files, ReadErrorsSayWhy) {
-    const struct {
-        my::ReadError error;
-        std::string description;
-        std::string text;
-    } cases[] = {
-        {{EACCES}, "Permission denied", "Permission denied (os error 13)"},
-        {{EISDIR}, "Is a directory", "Is a directory (os error 21)"},
-        {{0}, "Not a regular file", "Not a regular file"},
+TEST(Files, SystemErrorsSayWhyAndWhere) {
+    struct Case {
+        int code;
+        const char* path;
+        const char* description;
+        const char* text;
+        const char* message;
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.error.description(), c.description);
-        EXPECT_EQ(c.error.text(), c.text);
+    const std::vector<Case> cases = {
+        {EACCES, "out/a.results", "Permission denied", "Permission denied (os error 13)",
+         "out/a.results: Permission denied (os error 13)"},
+        {EISDIR, "", "Is a directory", "Is a directory (os error 21)",
+         "Is a directory (os error 21)"},
+        {0, "fifo", "Not a regular file", "Not a regular file", "fifo: Not a regular file"},
+        {0, "", "Not a regular file", "Not a regular file", "Not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const my::SystemError error{c.code, c.path};
+        EXPECT_EQ(error.description(), c.description);
+        EXPECT_EQ(error.text(), c.text);
+        EXPECT_EQ(error.message(), c.message);
     }
 }
 
@@ -82,7 +91,7 @@ TEST(Files, FailsWithTheErrorNumber) {
     for (const auto& c : cases) {
         const auto text = my::read_whole_file(c.path);
         ASSERT_FALSE(text.has_value()) << c.path;
-        EXPECT_EQ(text.error(), my::ReadError{c.error}) << c.path;
+        EXPECT_EQ(text.error(), (my::SystemError{c.error, c.path})) << c.path;
     }
 }
 

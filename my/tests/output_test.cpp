@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -98,7 +99,7 @@ TEST_F(OutputTest, FileSinkRemembersTheFirstFailedWriteAndKeepsTheEarlierFile) {
     EXPECT_TRUE(sink->status());
     sink->emit("another line");
     sink->emit("x");
-    const std::string too_large = "File too large (os error 27)";
+    const my::SystemError too_large{EFBIG, file};
     ASSERT_FALSE(sink->status());
     EXPECT_EQ(sink->status().error(), too_large);
     auto closed = sink->close();

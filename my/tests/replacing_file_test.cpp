@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -46,7 +47,7 @@ class ReplacingFileTest : public ::testing::Test {
 TEST_F(ReplacingFileTest, TheNewFileTakesThePathWholeOnlyWhenCommitted) {
     const std::string path = dir_.write("out.txt", "earlier file, complete\n");
     auto file = my::ReplacingFile::create(path);
-    ASSERT_TRUE(file) << file.error();
+    ASSERT_TRUE(file) << file.error().message();
     write(*file, "new ");
     write(*file, "file\n");
     // Readers of the path see the earlier file until the new one is complete.
@@ -62,7 +63,7 @@ TEST_F(ReplacingFileTest, AFileNotCommittedLeavesTheEarlierOneAndNoTrace) {
     const std::string path = dir_.write("out.txt", "earlier");
     {
         auto file = my::ReplacingFile::create(path);
-        ASSERT_TRUE(file) << file.error();
+        ASSERT_TRUE(file) << file.error().message();
         write(*file, "half of the new");
     }
     EXPECT_EQ(read_file(path), "earlier");
@@ -113,7 +114,8 @@ TEST_F(ReplacingFileTest, APathThatIsNoRegularFileIsRefusedAtOnceAndUntouched) {
     for (const Case& c : cases) {
         const auto file = my::ReplacingFile::create(c.path);
         ASSERT_FALSE(file) << c.path;
-        EXPECT_EQ(file.error(), c.error) << c.path;
+        EXPECT_EQ(file.error().text(), c.error) << c.path;
+        EXPECT_EQ(file.error().path, c.path);
     }
     ::alarm(0);
     ::close(listener);
@@ -143,7 +145,7 @@ TEST_F(ReplacingFileTest, ANewFileTakesTheCreationMaskAReplacedOneKeepsItsMode) 
             ASSERT_EQ(::chmod(path.c_str(), c.earlier), 0);
         }
         auto file = my::ReplacingFile::create(path);
-        ASSERT_TRUE(file) << file.error();
+        ASSERT_TRUE(file) << file.error().message();
         ASSERT_TRUE(file->commit());
         EXPECT_EQ(mode_of(path), c.expected) << c.name;
     }
@@ -155,7 +157,7 @@ TEST_F(ReplacingFileTest, ALinkStaysAndItsFileIsReplaced) {
     const std::string link = dir_.file("link.txt");
     fs::create_symlink(real, link);
     auto file = my::ReplacingFile::create(link);
-    ASSERT_TRUE(file) << file.error();
+    ASSERT_TRUE(file) << file.error().message();
     write(*file, "new");
     ASSERT_TRUE(file->commit());
     EXPECT_TRUE(fs::is_symlink(link));
@@ -166,14 +168,14 @@ TEST_F(ReplacingFileTest, ALinkStaysAndItsFileIsReplaced) {
 TEST_F(ReplacingFileTest, AFailedCommitRemovesTheNewFile) {
     const std::string path = dir_.file("out.txt");
     auto file = my::ReplacingFile::create(path);
-    ASSERT_TRUE(file) << file.error();
+    ASSERT_TRUE(file) << file.error().message();
     write(*file, "new");
     // Something else took the path meanwhile.
     fs::create_directory(dir_.file("out.txt"));
     dir_.write("out.txt/inside", "");
     const auto committed = file->commit();
     ASSERT_FALSE(committed);
-    EXPECT_EQ(committed.error(), "Is a directory (os error 21)");
+    EXPECT_EQ(committed.error(), (my::SystemError{EISDIR, path}));
     EXPECT_EQ(names(), std::set<std::string>{"out.txt"});
 }
 

@@ -14,10 +14,10 @@ namespace pellora {
 namespace {
 
 // Replaces the file at `path` whole by `text`, or leaves it as it was; no folder is created.
-tl::expected<void, std::string> write_file(const std::filesystem::path& path,
-                                           const std::string& text) {
+tl::expected<void, my::SystemError> write_file(const std::filesystem::path& path,
+                                               const std::string& text) {
     auto writer = my::BufferedWriter::create(path.string());
-    if (!writer) return tl::unexpected(writer.error());
+    if (!writer) return tl::unexpected(std::move(writer.error()));
     writer->write(text);
     return writer->close();
 }
@@ -142,7 +142,7 @@ void App::run() {
     status = fmt::format(kWroteEntries, entries.size(), paths.input_file, kRunningSolver);
     const auto entries_path = resolve_path(base_dir, paths.input_file);
     if (const auto written = write_file(entries_path, text); !written) {
-        status = fmt::format(kWriteError, entries_path.string(), written.error());
+        status = fmt::format(kWriteError, written.error().message());
         return;
     }
     start_solver(solver_program(my::executable_path()),

@@ -134,11 +134,7 @@ tl::expected<void, std::string> save_markdown(const Analysis& analysis, const Fl
                                               const engine::TableArgs& args, AnalysisOutput& output,
                                               const engine::Graph& joined) {
     auto folder = engine::create_output_folder(args.file);
-    if (!folder) {
-        // The system's description alone would not say which folder failed.
-        return tl::unexpected(
-            fmt::format("{}: {}", engine::output_folder_path(args.file), folder.error()));
-    }
+    if (!folder) return tl::unexpected(folder.error().message());
     const auto path = create_output_markdown_file(*folder, args.file);
     auto sink = my::MarkdownFileSink::create(path);
     if (!sink) return tl::unexpected(std::move(sink.error()));

@@ -107,7 +107,7 @@ tl::expected<void, std::string> load_csv_lines(const std::vector<Record>& lines,
 tl::expected<void, std::string> check_bad_rows(const std::string& path) {
     auto text = my::read_whole_file(path);
     // A folder opens like a file and yields no record; the presence check names it next.
-    if (!text && text.error().number == EISDIR) return {};
+    if (!text && text.error().code == EISDIR) return {};
     if (!text) return tl::unexpected(text.error().text());
     auto records = csv_records(*text, ';');
     if (!records) return tl::unexpected(std::move(records.error()));

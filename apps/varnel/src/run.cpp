@@ -1,7 +1,6 @@
 #include "varnel/run.hpp"
 
 #include <cerrno>
-#include <charconv>
 #include <exception>
 
 #include <fmt/format.h>
@@ -63,9 +62,14 @@ std::string_view error_kind(int code) {
     }
 }
 
-// The lines a failed step leaves on standard error: the reader's and the solver's texts as
-// they are, the memory's after "Error: ", the others after "Error: " in their debug form.
+// The lines a failed step leaves on standard error: a system error after "Error: " in its
+// debug form; the reader's and the solver's texts as they are, the memory's after "Error: ",
+// the others after "Error: " in their debug form.
 void show_failure(const engine::RunFailure& failure, std::ostream& err) {
+    if (failure.system) {
+        err << fmt::format(engine::kErrorLine, system_error_debug(*failure.system));
+        return;
+    }
     switch (failure.step) {
         case engine::RunStep::read:
             err << fmt::format(kReadFailedLine, failure.text);
@@ -73,18 +77,10 @@ void show_failure(const engine::RunFailure& failure, std::ostream& err) {
         case engine::RunStep::solve:
             err << failure.text << "\n\n";
             break;
-        case engine::RunStep::output_folder:
-        case engine::RunStep::results_write:
-        case engine::RunStep::graph_data:
-            err << fmt::format(engine::kErrorLine, system_error_debug(failure.text, failure.path));
-            break;
         case engine::RunStep::memory:
             err << fmt::format(engine::kErrorLine, failure.text);
             break;
-        case engine::RunStep::merge:
-        case engine::RunStep::report:
-        case engine::RunStep::results_file:
-        case engine::RunStep::drawing:
+        default:
             err << fmt::format(engine::kErrorLine, my::debug_text(failure.text));
             break;
     }
@@ -105,23 +101,14 @@ int run_parsed(engine::FlowArgs& args, const my::AppConfig& config, std::ostream
 
 }  // namespace
 
-std::string system_error_debug(std::string_view description, std::string_view path) {
-    constexpr std::string_view kCodeStart = " (os error ";
-    const std::size_t start = description.rfind(kCodeStart);
-    if (start != std::string_view::npos && description.ends_with(')')) {
-        const std::string_view digits = description.substr(
-            start + kCodeStart.size(), description.size() - 1 - start - kCodeStart.size());
-        int code = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
-        if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty()) {
-            const std::string message = my::debug_text(description.substr(0, start));
-            if (path.empty()) return fmt::format(kOsErrorDebug, code, error_kind(code), message);
-            return fmt::format(kOsErrorDebugWithPath, code, error_kind(code), message,
-                               my::debug_text(path));
-        }
+std::string system_error_debug(const my::SystemError& error) {
+    if (error.code == 0) return my::debug_text(error.message());
+    const std::string message = my::debug_text(error.description());
+    if (error.path.empty()) {
+        return fmt::format(kOsErrorDebug, error.code, error_kind(error.code), message);
     }
-    if (path.empty()) return my::debug_text(description);
-    return my::debug_text(fmt::format("{}: {}", path, description));
+    return fmt::format(kOsErrorDebugWithPath, error.code, error_kind(error.code), message,
+                       my::debug_text(error.path));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -770,28 +771,20 @@ TEST_F(VarnelTest, ThePrintedNumbersOfLargePotentials) {
 
 TEST(SystemErrorDebugTest, ShowsKindCodeAndMessage) {
     struct Case {
-        const char* description;
+        my::SystemError error;
         const char* debug;
-        const char* path = "";
     };
     const std::vector<Case> cases = {
-        {"No such file or directory (os error 2)",
-         "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }"},
-        {"Permission denied (os error 13)",
+        {{ENOENT, ""}, "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }"},
+        {{EACCES, "out/\"a\"\nb.results"},
          "Os { code: 13, kind: PermissionDenied, message: \"Permission denied\", path: "
-         "\"out/\\\"a\\\"\\nb.results\" }",
-         "out/\"a\"\nb.results"},
-        {"Permission denied (os error 13)",
-         "Os { code: 13, kind: PermissionDenied, message: \"Permission denied\" }"},
-        {"Input/output error (os error 5)",
-         "Os { code: 5, kind: Other, message: \"Input/output error\" }"},
-        {"no code here", "\"no code here\""},
-        {"Not a regular file", "\"out/a.results: Not a regular file\"", "out/a.results"},
-        {"odd (os error x)", "\"odd (os error x)\""},
+         "\"out/\\\"a\\\"\\nb.results\" }"},
+        {{EACCES, ""}, "Os { code: 13, kind: PermissionDenied, message: \"Permission denied\" }"},
+        {{EIO, ""}, "Os { code: 5, kind: Other, message: \"Input/output error\" }"},
+        {{0, "out/a.results"}, "\"out/a.results: Not a regular file\""},
+        {{0, ""}, "\"Not a regular file\""},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(varnel::system_error_debug(c.description, c.path), c.debug);
-    }
+    for (const Case& c : cases) EXPECT_EQ(varnel::system_error_debug(c.error), c.debug);
 }
 
 }  // namespace

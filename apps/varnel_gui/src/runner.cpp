@@ -3,8 +3,6 @@
 #include <iostream>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "engine/potentials_run.hpp"
 #include "my/config.hpp"
 #include "my/output.hpp"
@@ -21,8 +19,8 @@ tl::expected<std::vector<std::string>, std::string> run_with_args(const engine::
     if (auto ran = engine::run_potentials(run_args, *config, sink, settings); !ran) {
         // A system error of the output steps names the folder or file it concerns.
         engine::RunFailure& failure = ran.error();
-        if (failure.path.empty()) return tl::unexpected(std::move(failure.text));
-        return tl::unexpected(fmt::format("{}: {}", failure.path, failure.text));
+        if (failure.system) return tl::unexpected(failure.system->message());
+        return tl::unexpected(std::move(failure.text));
     }
     engine::GraphCosmetics::display(engine::make_cosmetics(run_args.cosmetics), sink);
     sink.emit(engine::summary_text(run_args));

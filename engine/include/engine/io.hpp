@@ -11,16 +11,14 @@
 
 #include "engine/graph.hpp"
 #include "engine/potentials.hpp"
+#include "my/files.hpp"
 
 namespace engine {
 
-// The output folder of `input_path`: its parent joined with its stem and "_output".
-std::string output_folder_path(const std::string& input_path);
-
-// Creates the output folder of `input_path`, with every missing parent (0777 reduced by the
-// file-creation mask); an existing folder is reused. Returns its path, or the system's
-// description of the failure.
-tl::expected<std::string, std::string> create_output_folder(const std::string& input_path);
+// Creates the output folder of `input_path` (its parent joined with its stem and "_output"),
+// with every missing parent (0777 reduced by the file-creation mask); an existing folder is
+// reused. Returns its path, or the system's error naming that path.
+tl::expected<std::string, my::SystemError> create_output_folder(const std::string& input_path);
 
 // The results file's path in `folder`; creates nothing.
 std::string create_output_file(const std::string& folder, const std::string& input_path);
@@ -33,9 +31,10 @@ std::string create_graph_input_file(const std::string& folder, const std::string
 // (my/replacing_file.hpp): eleven "key = value" lines giving the project name, the active nodes
 // with their component numbers (from 0), potentials and weights, every arc's head and tail (from 1)
 // and flow, and per tree in ascending component number its tree arcs, chords (from 1) and cycle
-// sums. Fails with the system's description (or "Not a regular file") when the file cannot
-// be created, written or put in place; nothing after a failed write is written.
-tl::expected<void, std::string> load_graph_input_data(const Graph& graph, const std::string& path,
-                                                      const Solution& solution);
+// sums. Fails with the system's error naming `path` when the file cannot be created, written
+// or put in place; nothing after a failed write is written.
+tl::expected<void, my::SystemError> load_graph_input_data(const Graph& graph,
+                                                          const std::string& path,
+                                                          const Solution& solution);
 
 }  // namespace engine

@@ -36,13 +36,13 @@ enum class RunStep {
     solve,
     // The message of the ranking or inconsistency report.
     report,
-    // The system's description of why the output folder cannot be created.
+    // The system error of the output folder that cannot be created.
     output_folder,
-    // "Cannot create file: " and the system's description.
+    // FileSink::create's "Cannot create file: " message.
     results_file,
-    // The system's description of a write that did not reach the results file.
+    // The system error of a write that did not reach the results file.
     results_write,
-    // A message when the graph data file cannot be created, else the system's description.
+    // The system error of the graph data file that cannot be written.
     graph_data,
     // write_svg's message.
     drawing,
@@ -56,11 +56,13 @@ struct GraphSize {
     std::size_t arcs = 0;
 };
 
+// Why a run failed: the step's message, or for the steps that fail with a system error
+// (output_folder, results_write, graph_data) that error as a value, which names the folder
+// or file it concerns and is formatted by the program that shows it.
 struct RunFailure {
     RunStep step;
     std::string text;
-    // The folder or file that a system error of the output steps concerns; empty otherwise.
-    std::string path;
+    std::optional<my::SystemError> system;
 };
 
 // How the two programs' runs differ inside the shared steps.

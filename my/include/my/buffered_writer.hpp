@@ -17,16 +17,16 @@
 
 namespace my {
 
-// Writes are never reported to the caller one by one: the first failed write is kept (as
-// os_error_text describes it), everything after it is dropped, and flush() or close()
-// returns it.
+// Writes are never reported to the caller one by one: the first failed write is kept (its
+// error names the created file's path; none for a borrowed descriptor), everything after it
+// is dropped, and flush() or close() returns it.
 class BufferedWriter {
   public:
     static constexpr std::size_t kFileCapacity = 8 * 1024;
 
     // Writes a file that replaces the one at `path` whole when close() succeeds, and leaves
     // it untouched otherwise (replacing_file.hpp, whose create() failures it returns).
-    static tl::expected<BufferedWriter, std::string> create(const std::string& path,
+    static tl::expected<BufferedWriter, SystemError> create(const std::string& path,
                                                             std::size_t capacity = kFileCapacity);
 
     // Writes to `fd`, which stays open and is not owned (standard output).
@@ -44,24 +44,24 @@ class BufferedWriter {
     void write(std::string_view text);
 
     // Writes out what the buffer holds. Nothing when every write so far succeeded, otherwise
-    // the description of the first failed one.
-    tl::expected<void, std::string> flush();
+    // the error of the first failed one.
+    tl::expected<void, SystemError> flush();
 
     // flush(), then, for a created file, puts it in place of the file at its path when every
     // write succeeded (failing as ReplacingFile::commit does) and removes it otherwise.
     // Later writes are dropped.
-    tl::expected<void, std::string> close();
+    tl::expected<void, SystemError> close();
 
   private:
     BufferedWriter(ReplacingFile file, std::size_t capacity);
     void write_out();
-    tl::expected<void, std::string> status() const;
+    tl::expected<void, SystemError> status() const;
 
     int fd_;
     std::optional<ReplacingFile> file_;
     std::size_t capacity_;
     std::string buffer_;
-    std::optional<std::string> error_;
+    std::optional<SystemError> error_;
 };
 
 // A std::ostream over a BufferedWriter on a descriptor it does not own: the command-line
@@ -74,9 +74,8 @@ class WriterStream final : public std::ostream {
     WriterStream& operator=(const WriterStream&) = delete;
     ~WriterStream() override;
 
-    // The description of the first failed write (os_error_text), if any, after writing out
-    // what the buffer holds.
-    std::optional<std::string> error();
+    // The error of the first failed write, if any, after writing out what the buffer holds.
+    std::optional<SystemError> error();
 
   private:
     struct Buffer final : std::streambuf {
@@ -91,9 +90,9 @@ class WriterStream final : public std::ostream {
     Buffer buffer_;
 };
 
-// Flushes `out` and returns the description of its first failed write: the writer's own
-// for a WriterStream, "Input/output error (os error 5)" for any other stream in a failed
-// state; nothing when all went well.
-std::optional<std::string> write_error(std::ostream& out);
+// Flushes `out` and returns the error of its first failed write: the writer's own for a
+// WriterStream, EIO for any other stream in a failed state; nothing when all went well. The
+// error names no path.
+std::optional<SystemError> write_error(std::ostream& out);
 
 }  // namespace my

@@ -20,8 +20,8 @@ class MarkdownFileSink : public OutputSink {
   public:
     static constexpr std::size_t kBufferSize = BufferedWriter::kFileCapacity;
 
-    // Starts the file that is to replace the one at `path`. Fails with "Cannot create file: ",
-    // the path, ": " and the reason ReplacingFile::create gives.
+    // Starts the file that is to replace the one at `path`. Fails with "Cannot create file: "
+    // and the message() of the error ReplacingFile::create gives, which names the path.
     static tl::expected<MarkdownFileSink, std::string> create(const std::string& path);
 
     // Appends the line and one line break to the buffer, writing the buffer out whenever
@@ -29,16 +29,14 @@ class MarkdownFileSink : public OutputSink {
     void emit(std::string line) override;
 
     // Writes out the buffer and puts the file in place. Fails with "Failed to write to .md
-    // file: ", the path, ": " and the system's description when this or any earlier write,
-    // or the replacing, failed. Later emits are dropped.
+    // file: " and the message() of the error, which names the path, when this or any earlier
+    // write, or the replacing, failed. Later emits are dropped.
     tl::expected<void, std::string> close();
 
   private:
-    MarkdownFileSink(BufferedWriter file, std::string path)
-        : file_(std::move(file)), path_(std::move(path)) {}
+    explicit MarkdownFileSink(BufferedWriter file) : file_(std::move(file)) {}
 
     BufferedWriter file_;
-    std::string path_;
 };
 
 }  // namespace my

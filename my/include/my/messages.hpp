@@ -10,11 +10,10 @@ namespace my {
 inline constexpr std::string_view kCannotOpenFile = "cannot open file {}";
 inline constexpr std::string_view kIniParseError = "parse error at line {} of {}";
 
-// Output files (output.hpp, markdown_file_sink.hpp): the file's path and the system's
-// description of the fault.
-inline constexpr std::string_view kCannotCreateFile = "Cannot create file: {}: {}";
-// The file's path and the system's description of the failed write.
-inline constexpr std::string_view kMarkdownWriteFailed = "Failed to write to .md file: {}: {}";
+// Output files (output.hpp, markdown_file_sink.hpp): the message() of the system error,
+// which names the file.
+inline constexpr std::string_view kCannotCreateFile = "Cannot create file: {}";
+inline constexpr std::string_view kMarkdownWriteFailed = "Failed to write to .md file: {}";
 
 // Sectioned text (strings.hpp): the line at fault.
 inline constexpr std::string_view kDataNotCommaSeparated =

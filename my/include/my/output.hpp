@@ -37,30 +37,29 @@ class OutputSink {
 class FileSink final : public OutputSink {
   public:
     // Starts the file that is to replace the one at `path`; folders are not created. Fails
-    // with "Cannot create file: " followed by the path, ": " and the reason
-    // ReplacingFile::create gives (a missing folder, a denied permission, a path that is no
-    // regular file).
+    // with "Cannot create file: " followed by the message() of the error ReplacingFile::create
+    // gives (a missing folder, a denied permission, a path that is no regular file).
     static tl::expected<FileSink, std::string> create(const std::string& path);
 
     // Writes the line, then one line break; when the line itself cannot be written its line
     // break is not written either.
     void emit(std::string line) override;
 
-    // Nothing while every write succeeded; otherwise the system's description of the first
-    // failed write.
-    tl::expected<void, std::string> status() const;
+    // Nothing while every write succeeded; otherwise the error of the first failed write,
+    // naming the file's path.
+    tl::expected<void, SystemError> status() const;
 
     // When every write succeeded, puts the file in place of the one at its path and returns
-    // nothing, or the system's description when closing or renaming fails; otherwise removes
-    // it and returns status(). The sink writes nothing after it. A sink destroyed without
-    // close() leaves the path's earlier file.
-    tl::expected<void, std::string> close();
+    // nothing, or the error when closing or renaming fails; otherwise removes it and returns
+    // status(). The sink writes nothing after it. A sink destroyed without close() leaves the
+    // path's earlier file.
+    tl::expected<void, SystemError> close();
 
   private:
     explicit FileSink(ReplacingFile file) : file_(std::move(file)) {}
 
     ReplacingFile file_;
-    std::optional<std::string> first_error_;
+    std::optional<SystemError> first_error_;
 };
 
 // Prints each line and a line break on the program's standard output stream, `out`
@@ -85,7 +84,7 @@ class VecSink final : public OutputSink {
 };
 
 // Writes all of `data` to the open file descriptor `fd`, resuming after partial writes and
-// interrupted calls. Fails with os_error_text of the failed write.
-tl::expected<void, std::string> write_all(int fd, std::string_view data);
+// interrupted calls. Fails with the error of the failed write, which names no path.
+tl::expected<void, SystemError> write_all(int fd, std::string_view data);
 
 }  // namespace my

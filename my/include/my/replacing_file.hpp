@@ -12,6 +12,8 @@
 
 #include <tl/expected.hpp>
 
+#include "my/files.hpp"
+
 namespace my {
 
 class ReplacingFile {
@@ -19,11 +21,10 @@ class ReplacingFile {
     // Opens a new file beside `path` (in the folder of the file a symbolic link at `path`
     // names, so the link stays) with the permission bits of the file it will replace, or
     // 0666 less the file-creation mask for a new one. `path` itself is not opened: an existing
-    // `path` that is a folder fails with "Is a directory (os error 21)" and one that is no
-    // regular file (a FIFO, a device, a socket) with "Not a regular file", at once and without
-    // blocking; a file the process may not write fails as opening it would. Other failures
-    // give os_error_text of the system's error.
-    static tl::expected<ReplacingFile, std::string> create(const std::string& path);
+    // `path` that is a folder fails with EISDIR and one that is no regular file (a FIFO, a
+    // device, a socket) with code 0, at once and without blocking; a file the process may not
+    // write fails as opening it would. Every error names `path`.
+    static tl::expected<ReplacingFile, SystemError> create(const std::string& path);
 
     ReplacingFile(ReplacingFile&& other) noexcept;
     ReplacingFile& operator=(ReplacingFile&& other) noexcept;
@@ -34,20 +35,23 @@ class ReplacingFile {
 
     // The descriptor to write the new file through; -1 once committed or discarded.
     int fd() const { return fd_; }
+    // The path the file replaces, as create() was given it.
+    const std::string& path() const { return path_; }
 
     // Closes the new file and renames it over `path`. When closing or renaming fails, the
-    // new file is removed, `path` keeps its earlier file, and the result is os_error_text of
-    // the failure.
-    tl::expected<void, std::string> commit();
+    // new file is removed, `path` keeps its earlier file, and the error names `path`.
+    tl::expected<void, SystemError> commit();
 
     // Closes and removes the new file; `path` keeps its earlier file.
     void discard();
 
   private:
-    ReplacingFile(int fd, std::string temporary, std::string target);
+    ReplacingFile(int fd, std::string path, std::string temporary, std::string target);
 
     int fd_ = -1;
+    std::string path_;
     std::string temporary_;
+    // The file that `path_` names, links followed.
     std::string target_;
 };
 

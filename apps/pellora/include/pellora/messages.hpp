@@ -36,8 +36,8 @@ inline constexpr std::string_view kAllDone = "All triplets done. Press Run to sa
 // A run of rovude (app.hpp, solver.hpp). The status holds kRunningSolver while it runs.
 inline constexpr std::string_view kRunningSolver = "Running solver…";
 inline constexpr std::string_view kWroteEntries = "Wrote {} entries to '{}'. {}";
-// The entries file's path and the system's description.
-inline constexpr std::string_view kWriteError = "Write error: {}: {}";
+// The system error, which names the entries file.
+inline constexpr std::string_view kWriteError = "Write error: {}";
 inline constexpr std::string_view kSolverError = "Solver error: {}";
 inline constexpr std::string_view kSolverFinished = "Solver finished.";
 inline constexpr std::string_view kSpawnFailed = "Failed to spawn '{}': {}";

@@ -5,8 +5,9 @@
 
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "my/files.hpp"
 
 namespace varnel {
 
@@ -16,13 +17,12 @@ namespace varnel {
 // and version), 1 on a reported error, 2 on bad arguments.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The debug form of a system error given as "<message> (os error <n>)":
-// Os { code: <n>, kind: <Kind>, message: "<message>" }, the kind named after the error
-// number (NotFound, PermissionDenied, StorageFull, ...; Other when it has no name here).
-// With a `path`, the file or folder the error concerns, a last field names it:
-// Os { code: <n>, kind: <Kind>, message: "<message>", path: "<path>" }.
-// A text of another shape is shown in its quoted debug form, after the path and ": " when
-// there is a path.
-std::string system_error_debug(std::string_view description, std::string_view path = {});
+// The debug form of a system error with error number <n> and the system's description
+// <message>: Os { code: <n>, kind: <Kind>, message: "<message>" }, the kind named after the
+// error number (NotFound, PermissionDenied, StorageFull, ...; Other when it has no name
+// here). With a path, the file or folder the error concerns, a last field names it:
+// Os { code: <n>, kind: <Kind>, message: "<message>", path: "<path>" }. A path that is no
+// regular file (code 0) is shown as its message() in quoted debug form.
+std::string system_error_debug(const my::SystemError& error);
 
 }  // namespace varnel
