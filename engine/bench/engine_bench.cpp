@@ -10,6 +10,7 @@
 #include "engine/solver.hpp"
 #include "flow_file_generator.hpp"
 #include "number_floor.hpp"
+#include "solve_knobs.hpp"
 
 namespace {
 
@@ -90,11 +91,10 @@ void BM_DenseSolve(benchmark::State& state) {
     for (std::uint32_t v = 0; arcs.size() < 5 * n; v = (v + 7) % n) {
         if ((v * 13 + 5) % n != v) arcs.push_back({v, (v * 13 + 5) % n, 0.5});
     }
-    engine::SolveOptions dense;
-    dense.reduce = false;
-    dense.method = engine::SolveMethod::Dense;
+    const engine::SolveKnobs dense{false, engine::SolveMethod::Dense,
+                                   engine::Preconditioner::Jacobi};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(engine::solve_component(n, arcs, dense));
+        benchmark::DoNotOptimize(engine::solve_component(n, arcs, {}, dense));
     }
 }
 

@@ -22,6 +22,7 @@
 #include "engine_testing/exact_potentials.hpp"
 #include "engine_testing/graph_families.hpp"
 #include "my/numbers.hpp"
+#include "solve_knobs.hpp"
 
 namespace {
 
@@ -84,12 +85,12 @@ double printed_error(const std::vector<double>& x, const std::vector<double>& ex
 
 // One row: the family's component solved `runs` times.
 void row(const char* name, const Shape& shape, const engine::families::ExactPotentials& exact,
-         double scale, const engine::SolveOptions& options, int runs) {
+         double scale, const engine::SolveKnobs& knobs, int runs) {
     std::vector<double> seconds;
     tl::expected<engine::ComponentSolve, std::string> solved;
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        solved = engine::solve_component(shape.n, shape.arcs, options);
+        solved = engine::solve_component(shape.n, shape.arcs, {}, knobs);
         seconds.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -107,8 +108,7 @@ void row(const char* name, const Shape& shape, const engine::families::ExactPote
 }
 
 // Components of 10 nodes, each a random tree with 5 more arcs, solved one by one.
-void small_components(std::uint32_t n, const engine::SolveOptions& options,
-                      std::mt19937_64& random) {
+void small_components(std::uint32_t n, const engine::SolveKnobs& knobs, std::mt19937_64& random) {
     std::vector<double> seconds;
     double error = 0.0;
     for (int run = 0; run < 3; ++run) {
@@ -129,7 +129,7 @@ void small_components(std::uint32_t n, const engine::SolveOptions& options,
         }
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t k = 0; k < parts.size(); ++k) {
-            auto solved = engine::solve_component(parts[k].n, parts[k].arcs, options);
+            auto solved = engine::solve_component(parts[k].n, parts[k].arcs, {}, knobs);
             if (!solved) {
                 fmt::print("| many small components | {} | | failed: {} | | | | |\n", n,
                            solved.error());
@@ -150,7 +150,7 @@ void small_components(std::uint32_t n, const engine::SolveOptions& options,
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::SolveOptions options;
+    engine::SolveKnobs knobs;
     std::vector<std::uint32_t> sizes;
     double scale = 10.0;
     int runs = 3;
@@ -161,11 +161,11 @@ int main(int argc, char** argv) {
         } else if (arg == "runs" && k + 1 < argc) {
             runs = std::stoi(argv[++k]);
         } else if (arg == "cholesky") {
-            options.preconditioner = engine::Preconditioner::IncompleteCholesky;
+            knobs.preconditioner = engine::Preconditioner::IncompleteCholesky;
         } else if (arg == "tree") {
-            options.preconditioner = engine::Preconditioner::SpanningTree;
+            knobs.preconditioner = engine::Preconditioner::SpanningTree;
         } else if (arg == "cg") {
-            options.method = engine::SolveMethod::ConjugateGradient;
+            knobs.method = engine::SolveMethod::ConjugateGradient;
         } else if (arg != "jacobi") {
             sizes.push_back(static_cast<std::uint32_t>(std::stoul(arg)));
         }
@@ -181,9 +181,9 @@ int main(int argc, char** argv) {
             Shape shape = family.make(n, random);
             const auto exact = engine::families::exact_potentials(shape.n, scale, random);
             engine::families::exact_flows(shape, exact);
-            row(family.name, shape, exact, scale, options, runs);
+            row(family.name, shape, exact, scale, knobs, runs);
         }
         std::mt19937_64 random(42);
-        small_components(n, options, random);
+        small_components(n, knobs, random);
     }
 }

@@ -43,9 +43,9 @@ bool looks_path_like(const WeightedGraph& graph) {
 }
 
 // The methods to try on a core, in order, each taken only when the one before fails.
-std::vector<SolveMethod> methods_for(const WeightedGraph& core, const SolveOptions& options) {
+std::vector<SolveMethod> methods_for(const WeightedGraph& core, const SolveKnobs& knobs) {
     if (core.size() == 1) return {SolveMethod::Reduced};
-    if (options.method) return {*options.method};
+    if (knobs.method) return {*knobs.method};
     if (core.size() <= kDenseLimit) {
         return {SolveMethod::Dense, SolveMethod::Cholesky, SolveMethod::ConjugateGradient};
     }
@@ -55,8 +55,8 @@ std::vector<SolveMethod> methods_for(const WeightedGraph& core, const SolveOptio
 
 }  // namespace
 
-CoreSolve::CoreSolve(const WeightedGraph& core, const SolveOptions& options)
-    : core_(core), preconditioner_(options.preconditioner), methods_(methods_for(core, options)) {
+CoreSolve::CoreSolve(const WeightedGraph& core, const SolveKnobs& knobs)
+    : core_(core), preconditioner_(knobs.preconditioner), methods_(methods_for(core, knobs)) {
     if (core.size() > 1 && methods_.front() != SolveMethod::Dense) {
         laplacian_ = sparse_laplacian(core);
     }

@@ -9,10 +9,10 @@
 #include <Eigen/Core>
 
 #include "dense_solve.hpp"
-#include "engine/solver.hpp"
 #include "error_bound.hpp"
 #include "iterative_solve.hpp"
 #include "laplacian.hpp"
+#include "solve_knobs.hpp"
 #include "sparse_factor.hpp"
 
 namespace engine {
@@ -20,7 +20,7 @@ namespace engine {
 class CoreSolve {
   public:
     // The core must outlive this object.
-    CoreSolve(const WeightedGraph& core, const SolveOptions& options);
+    CoreSolve(const WeightedGraph& core, const SolveKnobs& knobs);
 
     // The core's error bound, when the caller has one (the core is the whole component);
     // otherwise one is grown when the iterative method needs it. It must outlive this object.

@@ -9,6 +9,7 @@
 
 #include "error_bound.hpp"
 #include "laplacian.hpp"
+#include "solve_knobs.hpp"
 
 namespace engine {
 

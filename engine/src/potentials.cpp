@@ -23,6 +23,7 @@
 #include "local_index.hpp"
 #include "my/numbers.hpp"
 #include "parallel.hpp"
+#include "stretch_potential.hpp"
 
 namespace engine {
 

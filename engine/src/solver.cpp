@@ -16,6 +16,7 @@
 #include "parallel.hpp"
 #include "reduction.hpp"
 #include "solution_check.hpp"
+#include "solve_knobs.hpp"
 
 namespace engine {
 
@@ -139,6 +140,13 @@ double potential_tolerance(double base) {
 tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
                                                           const std::vector<LocalArc>& arcs,
                                                           const SolveOptions& options) {
+    return solve_component(n, arcs, options, SolveKnobs{});
+}
+
+tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
+                                                          const std::vector<LocalArc>& arcs,
+                                                          const SolveOptions& options,
+                                                          const SolveKnobs& knobs) {
     const bool finite = std::all_of(arcs.begin(), arcs.end(),
                                     [](const LocalArc& arc) { return std::isfinite(arc.flow); });
     // Any infinite or undefined flow reaches every potential through the decomposition.
@@ -153,10 +161,10 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
     const WeightedGraph whole = merge_arcs(n, arcs);
     auto growing = alongside(large, [&whole] { return ErrorBound(whole); });
     std::optional<Reduction> reduction;
-    if (options.reduce && Reduction::worthwhile(whole)) reduction.emplace(whole);
+    if (knobs.reduce && Reduction::worthwhile(whole)) reduction.emplace(whole);
     const WeightedGraph& core = reduction ? reduction->core() : whole;
     // The core's Laplacian is built while the whole graph's tree grows.
-    CoreSolve core_solve(core, options);
+    CoreSolve core_solve(core, knobs);
     const ErrorBound bound = growing.get();
     if (!reduction) core_solve.share_bound(bound);
     Correction correction(reduction, core_solve,

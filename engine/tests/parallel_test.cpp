@@ -9,6 +9,7 @@
 
 #include "engine/solver.hpp"
 #include "engine_testing/graph_families.hpp"
+#include "solve_knobs.hpp"
 
 namespace engine {
 namespace {
@@ -26,18 +27,17 @@ TEST(Parallel, ThreadsNeverChangeABitOfThePotentials) {
     std::mt19937_64 random(23);
     families::Shape shape = families::well_mixed(10'000, random);
     families::random_flows(shape, random);
-    SolveOptions options;
-    options.method = SolveMethod::ConjugateGradient;
+    const SolveKnobs knobs{true, SolveMethod::ConjugateGradient, Preconditioner::Jacobi};
     std::vector<std::uint64_t> one_thread;
     {
         const PinnedThreads pinned(1);
-        const auto solved = solve_component(shape.n, shape.arcs, options);
+        const auto solved = solve_component(shape.n, shape.arcs, {}, knobs);
         ASSERT_TRUE(solved) << solved.error();
         one_thread = bits(solved->potentials);
     }
     for (const int threads : {2, 5}) {
         const PinnedThreads pinned(threads);
-        const auto solved = solve_component(shape.n, shape.arcs, options);
+        const auto solved = solve_component(shape.n, shape.arcs, {}, knobs);
         ASSERT_TRUE(solved) << solved.error();
         EXPECT_EQ(bits(solved->potentials), one_thread) << threads << " threads";
     }

@@ -10,6 +10,7 @@
 #include "engine_testing/graph_builders.hpp"
 #include "engine_testing/graph_families.hpp"
 #include "my/numbers.hpp"
+#include "stretch_potential.hpp"
 
 namespace engine {
 namespace {

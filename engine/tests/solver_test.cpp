@@ -5,22 +5,54 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "engine_testing/exact_potentials.hpp"
 #include "engine_testing/graph_families.hpp"
+#include "solve_knobs.hpp"
 
 namespace engine {
 namespace {
 
 using families::Shape;
 
-std::vector<double> dense_reference(const Shape& shape) {
-    SolveOptions dense;
-    dense.reduce = false;
-    dense.method = SolveMethod::Dense;
-    auto solved = solve_component(shape.n, shape.arcs, dense);
-    EXPECT_TRUE(solved) << solved.error();
-    return solved ? solved->potentials : std::vector<double>(shape.n, 0.0);
+// The minimum-norm least-squares potentials by brute force, apart from the solver: for a
+// connected graph L + 11ᵀ/n is invertible, and as the net inflows c sum to zero its inverse
+// maps c onto L⁺c. Solved by Gaussian elimination with partial pivoting in long double.
+std::vector<double> pseudo_inverse_solution(const Shape& shape) {
+    const std::size_t n = shape.n;
+    std::vector<long double> a(n * n, 1.0L / static_cast<long double>(n));
+    std::vector<long double> c(n, 0.0L);
+    for (const LocalArc& arc : shape.arcs) {
+        a[arc.head * n + arc.head] += 1;
+        a[arc.tail * n + arc.tail] += 1;
+        a[arc.head * n + arc.tail] -= 1;
+        a[arc.tail * n + arc.head] -= 1;
+        c[arc.head] += arc.flow;
+        c[arc.tail] -= arc.flow;
+    }
+    for (std::size_t col = 0; col < n; ++col) {
+        std::size_t pivot = col;
+        for (std::size_t r = col + 1; r < n; ++r) {
+            if (std::fabs(a[r * n + col]) > std::fabs(a[pivot * n + col])) pivot = r;
+        }
+        for (std::size_t k = 0; k < n; ++k) std::swap(a[col * n + k], a[pivot * n + k]);
+        std::swap(c[col], c[pivot]);
+        for (std::size_t r = col + 1; r < n; ++r) {
+            const long double factor = a[r * n + col] / a[col * n + col];
+            for (std::size_t k = col; k < n; ++k) a[r * n + k] -= factor * a[col * n + k];
+            c[r] -= factor * c[col];
+        }
+    }
+    std::vector<double> x(n);
+    std::vector<long double> solution(n);
+    for (std::size_t r = n; r-- > 0;) {
+        long double sum = c[r];
+        for (std::size_t k = r + 1; k < n; ++k) sum -= a[r * n + k] * solution[k];
+        solution[r] = sum / a[r * n + r];
+        x[r] = static_cast<double>(solution[r]);
+    }
+    return x;
 }
 
 double largest_difference(const std::vector<double>& x, const std::vector<double>& y) {
@@ -31,8 +63,8 @@ double largest_difference(const std::vector<double>& x, const std::vector<double
     return difference;
 }
 
-// Relative to the largest reference potential: the decomposition itself is exact only to
-// the rounding of a badly conditioned system.
+// Relative to the largest reference potential: the elimination itself is exact only to the
+// rounding of a badly conditioned system.
 double relative_difference(const std::vector<double>& x, const std::vector<double>& reference) {
     double norm = 0.0;
     for (double value : reference) norm = std::max(norm, std::fabs(value));
@@ -67,7 +99,7 @@ std::vector<Family> small_shapes(std::mt19937_64& random) {
     return all;
 }
 
-TEST(SolveComponent, EveryMethodAndPreconditionerAgreesWithTheDecomposition) {
+TEST(SolveComponent, EveryMethodAndPreconditionerAgreesWithThePseudoInverse) {
     struct Setting {
         SolveMethod method;
         Preconditioner preconditioner;
@@ -82,21 +114,18 @@ TEST(SolveComponent, EveryMethodAndPreconditionerAgreesWithTheDecomposition) {
     std::mt19937_64 random(7);
     for (Family& family : small_shapes(random)) {
         families::random_flows(family.shape, random);
-        const std::vector<double> dense = dense_reference(family.shape);
+        const std::vector<double> reference = pseudo_inverse_solution(family.shape);
         for (bool reduce : {false, true}) {
             for (const Setting& setting : settings) {
-                SolveOptions options;
-                options.tolerance = 1e-9;
-                options.reduce = reduce;
-                options.method = setting.method;
-                options.preconditioner = setting.preconditioner;
-                const auto solved = solve_component(family.shape.n, family.shape.arcs, options);
+                const SolveKnobs knobs{reduce, setting.method, setting.preconditioner};
+                const auto solved =
+                    solve_component(family.shape.n, family.shape.arcs, with_tolerance(1e-9), knobs);
                 const std::string label = std::string(family.name) + (reduce ? ", reduced" : "") +
                                           ", method " + std::to_string(int(setting.method)) +
                                           ", preconditioner " +
                                           std::to_string(int(setting.preconditioner));
                 ASSERT_TRUE(solved) << label;
-                EXPECT_LT(relative_difference(solved->potentials, dense), 1e-9) << label;
+                EXPECT_LT(relative_difference(solved->potentials, reference), 1e-9) << label;
                 double sum = 0.0;
                 for (double x : solved->potentials) sum += x;
                 EXPECT_NEAR(sum, 0.0, 1e-9) << label;
@@ -114,10 +143,8 @@ TEST(SolveComponent, ErrorBoundCoversTheTrueError) {
         families::consistent_flows(family.shape, exact);
         for (SolveMethod method :
              {SolveMethod::Dense, SolveMethod::Cholesky, SolveMethod::ConjugateGradient}) {
-            SolveOptions options;
-            options.reduce = false;
-            options.method = method;
-            const auto solved = solve_component(family.shape.n, family.shape.arcs, options);
+            const auto solved = solve_component(family.shape.n, family.shape.arcs, {},
+                                                SolveKnobs{false, method, Preconditioner::Jacobi});
             ASSERT_TRUE(solved) << family.name;
             const double error = largest_difference(solved->potentials, exact);
             EXPECT_LE(error, 1e-6) << family.name << " method " << int(method);
@@ -171,9 +198,8 @@ TEST(SolveComponent, KnownPotentialsOfSmallGraphs) {
     };
     for (const Case& c : cases) {
         for (bool reduce : {false, true}) {
-            SolveOptions options;
-            options.reduce = reduce;
-            const auto solved = solve_component(c.n, c.arcs, options);
+            const auto solved = solve_component(
+                c.n, c.arcs, {}, SolveKnobs{reduce, std::nullopt, Preconditioner::Jacobi});
             ASSERT_TRUE(solved) << c.name;
             for (std::size_t k = 0; k < c.n; ++k) {
                 EXPECT_NEAR(solved->potentials[k], c.potentials[k], 1e-12) << c.name << " " << k;
@@ -189,7 +215,7 @@ TEST(SolveComponent, LargeCoresTakeASparsePathWithTheSameSolution) {
         const auto automatic = solve_component(shape.n, shape.arcs, with_tolerance(1e-9));
         ASSERT_TRUE(automatic);
         EXPECT_NE(automatic->method, SolveMethod::Dense);
-        EXPECT_LT(relative_difference(automatic->potentials, dense_reference(shape)), 1e-9);
+        EXPECT_LT(relative_difference(automatic->potentials, pseudo_inverse_solution(shape)), 1e-9);
     }
 }
 

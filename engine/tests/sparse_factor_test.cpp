@@ -8,6 +8,7 @@
 #include "engine/solver.hpp"
 #include "engine_testing/exact_potentials.hpp"
 #include "engine_testing/graph_families.hpp"
+#include "solve_knobs.hpp"
 
 namespace engine {
 namespace {
@@ -39,10 +40,8 @@ TEST(SparseFactor, RefinementMakesEveryPrintedDigitExact) {
     families::Shape shape = families::ladder(20'000);
     const families::ExactPotentials exact = families::exact_potentials(shape.n, 1e9, random);
     families::exact_flows(shape, exact);
-    SolveOptions options;
-    options.reduce = false;
-    options.method = SolveMethod::Cholesky;
-    const auto solved = solve_component(shape.n, shape.arcs, options);
+    const auto solved = solve_component(
+        shape.n, shape.arcs, {}, SolveKnobs{false, SolveMethod::Cholesky, Preconditioner::Jacobi});
     ASSERT_TRUE(solved) << solved.error();
     EXPECT_GE(solved->refinements, 1);
     const std::vector<families::Scaled> truths = families::scaled_truths(exact);

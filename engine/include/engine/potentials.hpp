@@ -72,7 +72,4 @@ class PotentialStretch {
     std::optional<Range> xrange_;
 };
 
-// The node's potential as displayed; see PotentialStretch (which serves many nodes at once).
-double stretch_potential(const Graph& graph, const Node& node, const GraphCosmeticsArgs& options);
-
 }  // namespace engine

@@ -15,11 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include <Eigen/Core>
 #include <tl/expected.hpp>
 
 namespace engine {
@@ -34,9 +32,6 @@ struct LocalArc {
 // Which method solved a component's core. Reduced: the eliminations left a single node.
 enum class SolveMethod { Reduced, Dense, Cholesky, ConjugateGradient };
 
-// The preconditioner of the conjugate gradient.
-enum class Preconditioner { Jacobi, IncompleteCholesky, SpanningTree };
-
 struct SolveOptions {
     // The largest error accepted on any potential (see potential_tolerance).
     double tolerance = 1e-6;
@@ -44,11 +39,6 @@ struct SolveOptions {
     // potential plus its rest): a display that magnifies the potentials, as a stretch onto
     // the x range does, asks for less than `tolerance` there.
     double unrounded_tolerance = std::numeric_limits<double>::infinity();
-    // Eliminate hanging trees and chains before solving.
-    bool reduce = true;
-    // Only this method, instead of the choice by size and shape with its fallbacks.
-    std::optional<SolveMethod> method;
-    Preconditioner preconditioner = Preconditioner::Jacobi;
 };
 
 // A checked solution and how it was reached.
