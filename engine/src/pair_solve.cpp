@@ -46,6 +46,9 @@ std::optional<ComponentSolve> solve_pair(const std::vector<LocalArc>& arcs, doub
                          std::ldexp(magnitude * count, -90);
     if (!(solved.error_bound <= kMargin * tolerance)) return std::nullopt;
     solved.potentials = {0.0 - half, difference - half};
+    // The doubles are the whole result: nothing is left for a rest to carry.
+    solved.rests = {0.0, 0.0};
+    solved.unrounded_bound = solved.error_bound;
     return solved;
 }
 

@@ -151,8 +151,9 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
                                     [](const LocalArc& arc) { return std::isfinite(arc.flow); });
     // Any infinite or undefined flow reaches every potential through the decomposition.
     if (!finite) return undefined_potentials(n);
-    if (n == 2 && options.reduce && !options.method) {
-        if (auto pair = solve_pair(arcs, options.tolerance)) return *std::move(pair);
+    if (n == 2 && knobs.reduce && !knobs.method) {
+        const double tolerance = std::min(options.tolerance, options.unrounded_tolerance);
+        if (auto pair = solve_pair(arcs, tolerance)) return *std::move(pair);
     }
 
     const bool large = n >= kNodesWorthAThread;

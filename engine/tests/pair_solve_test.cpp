@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/solver.hpp"
+#include "solve_knobs.hpp"
 
 namespace engine {
 namespace {
@@ -15,9 +16,9 @@ namespace {
 // The general solve, kept off the closed form by naming its method: it eliminates one node
 // into the other, as it does for every pair.
 ComponentSolve general_solve(const std::vector<LocalArc>& arcs) {
-    SolveOptions options;
-    options.method = SolveMethod::Dense;
-    auto solved = solve_component(2, arcs, options);
+    SolveKnobs knobs;
+    knobs.method = SolveMethod::Dense;
+    auto solved = solve_component(2, arcs, SolveOptions{}, knobs);
     EXPECT_TRUE(solved) << solved.error();
     return solved ? *solved : ComponentSolve{};
 }
