@@ -595,38 +595,41 @@ TEST_F(VarnelTest, StandardOutputThatCannotBeWritten) {
     EXPECT_EQ(on_closed_pipe.err, "");
 }
 
-// A file-size limit (`ulimit -f`) that the results or the graph data outgrow: the program
-// lives on to say which file failed, with status 1, and the earlier file stays whole.
+// A file-size limit (`ulimit -f 1`: 1024 bytes) that the results or the graph data outgrow:
+// the program lives on to say which file failed, with status 1, after the same reports, and
+// the earlier file stays whole.
 TEST_F(VarnelTest, AFileSizeLimitFailsTheWriteWithItsMessageAndKeepsTheEarlierFile) {
-    dir_.write("tiny.dat", kTiny);
-    struct Case {
-        const char* option;
-        const char* file;
-        const char* kind;
-    };
-    const std::vector<Case> cases = {
-        {"--save-results", "tiny_output/tiny.results", "FileTooLarge"},
-        {"--draw-graph", "tiny_output/tiny.graph_data.txt", "FileTooLarge"},
-    };
+    dir_.write("ring.dat", varnel_testing::ring_flow_file(200));
+    const std::vector<std::string> cases[] = {{"--save-results", "ring_output/ring.results"},
+                                              {"--draw-graph", "ring_output/ring.graph_data.txt"}};
     // The program, not whoever started it, must keep the signal from ending it.
     const auto previous = std::signal(SIGXFSZ, SIG_DFL);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.option);
-        const std::string earlier = "an earlier run's file, complete and longer than the limit\n";
-        dir_.write(c.file, earlier);
-        // Smaller than either file, larger than nothing.
-        const auto run = my::run_captured(
-            "/usr/bin/prlimit", {"--fsize=40", VARNEL_PROGRAM, "-f", "tiny.dat", c.option});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        const std::vector<std::string> args = {"-f", "ring.dat", c[0]};
+        const auto unlimited = my::run_captured(VARNEL_PROGRAM, args);
+        ASSERT_TRUE(unlimited.has_value());
+        ASSERT_EQ(unlimited->status.code, 0) << unlimited->err;
+        ASSERT_GT(fs::file_size(c[1]), 1024u);
+        const std::string earlier = "an earlier run's file, complete\n";
+        dir_.write(c[1], earlier);
+
+        std::vector<std::string> limited = {"--fsize=1024", VARNEL_PROGRAM};
+        limited.insert(limited.end(), args.begin(), args.end());
+        const auto run = my::run_captured("/usr/bin/prlimit", limited);
         ASSERT_TRUE(run.has_value());
         ASSERT_TRUE(run->status.code.has_value()) << "signal " << *run->status.signal;
         EXPECT_EQ(run->status.code, 1);
-        EXPECT_EQ(run->out, kTinyReport);
-        EXPECT_EQ(run->err, std::string("Error: Os { code: 27, kind: ") + c.kind +
-                                ", message: \"File too large\", path: \"" + c.file + "\" }\n");
-        EXPECT_EQ(read_file(c.file), earlier);
-        EXPECT_EQ(std::distance(fs::directory_iterator("tiny_output"), fs::directory_iterator()),
+        // The reports before the failure, without the summary.
+        EXPECT_EQ(run->out, unlimited->out.substr(0, unlimited->out.find("\n base: ")));
+        EXPECT_EQ(
+            run->err,
+            "Error: Os { code: 27, kind: FileTooLarge, message: \"File too large\", path: \"" +
+                c[1] + "\" }\n");
+        EXPECT_EQ(read_file(c[1]), earlier);
+        EXPECT_EQ(std::distance(fs::directory_iterator("ring_output"), fs::directory_iterator()),
                   1);
-        fs::remove_all("tiny_output");
+        fs::remove_all("ring_output");
     }
     std::signal(SIGXFSZ, previous);
 }
