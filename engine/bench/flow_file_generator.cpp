@@ -37,7 +37,8 @@ Arcs grid_arcs(std::size_t n) {
 Arcs random_arcs(GraphKind kind, std::size_t n, std::size_t m, std::size_t k,
                  std::mt19937_64& random) {
     Arcs arcs;
-    auto& [heads, tails] = arcs;
+    std::vector<std::size_t>& heads = arcs.first;
+    std::vector<std::size_t>& tails = arcs.second;
     heads.reserve(m);
     tails.reserve(m);
     auto add = [&](std::size_t head, std::size_t tail) {
@@ -77,8 +78,9 @@ std::string generate_flow_file(GraphKind kind, std::size_t n, std::size_t m, std
     std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> flow(-10.0, 10.0);
     const std::size_t k = component_size == 0 ? n : component_size;
-    const auto [heads, tails] =
-        kind == GraphKind::Grid ? grid_arcs(n) : random_arcs(kind, n, m, k, random);
+    const Arcs arcs = kind == GraphKind::Grid ? grid_arcs(n) : random_arcs(kind, n, m, k, random);
+    const std::vector<std::size_t>& heads = arcs.first;
+    const std::vector<std::size_t>& tails = arcs.second;
     if (kind == GraphKind::Grid) {
         const auto side = static_cast<std::size_t>(std::sqrt(static_cast<double>(n)));
         n = side * side;
