@@ -40,21 +40,37 @@ void ErrorBound::grow(const WeightedGraph& graph, int root) {
     conductance_.assign(n, 0.0);
     order_.clear();
     depth_ = 0.0;
-    std::vector<double> depth(n, 0.0);
+    // Each node's depth is kept at its place in the search order, so that it is read and
+    // written in order rather than at random.
+    std::vector<double> depth;
+    depth.reserve(n);
     std::vector<char> seen(n, 0);
     order_.reserve(n);
     order_.push_back(root);
+    depth.push_back(0.0);
     seen[static_cast<std::size_t>(root)] = 1;
+    // On a large graph nearly every node's adjacency misses the cache: the nodes a few places
+    // ahead in the queue are fetched early, so that those misses overlap.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t front = 0; front < order_.size(); ++front) {
+        if (front + 2 * kAhead < order_.size()) {
+            __builtin_prefetch(&graph.begin[static_cast<std::size_t>(order_[front + 2 * kAhead])]);
+        }
+        if (front + kAhead < order_.size()) {
+            const auto ahead = static_cast<std::size_t>(order_[front + kAhead]);
+            __builtin_prefetch(&graph.neighbour[graph.begin[ahead]]);
+            __builtin_prefetch(&graph.conductance[graph.begin[ahead]]);
+        }
         const auto v = static_cast<std::size_t>(order_[front]);
+        const double depth_v = depth[front];
         for (std::uint32_t p = graph.begin[v]; p < graph.begin[v + 1]; ++p) {
             const std::uint32_t u = graph.neighbour[p];
             if (seen[u]) continue;
             seen[u] = 1;
             parent_[u] = static_cast<int>(v);
             conductance_[u] = graph.conductance[p];
-            depth[u] = depth[v] + 1.0 / conductance_[u];
-            depth_ = std::max(depth_, depth[u]);
+            depth.push_back(depth_v + 1.0 / conductance_[u]);
+            depth_ = std::max(depth_, depth.back());
             order_.push_back(static_cast<int>(u));
         }
     }
@@ -103,8 +119,12 @@ double ErrorBound::operator()(const std::vector<long double>& residual,
                               const std::vector<double>& rounding) const {
     // The energy's square root is a norm of the residual, so the true residual's is at most
     // the computed one's plus the largest the rounding can add.
-    const long double norm =
-        std::sqrt(tree_energy(residual)) + std::sqrt(rounding_energy(rounding));
+    // The two energies read the same tree but nothing of each other: on a large graph the
+    // second is summed on a thread of its own.
+    auto rounded = alongside(residual.size() >= kNodesWorthAThread,
+                             [this, &rounding] { return rounding_energy(rounding); });
+    const long double energy = tree_energy(residual);
+    const long double norm = std::sqrt(energy) + std::sqrt(rounded.get());
     return kOwnRounding * static_cast<double>(std::sqrt(2.0L * depth_) * norm);
 }
 

@@ -25,7 +25,7 @@ WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
         std::atomic_ref(start[arc.tail + 1]).fetch_add(1, std::memory_order_relaxed);
     });
     for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
-    std::vector<std::uint32_t> rows(start[n]);
+    UnfilledVector<std::uint32_t> rows(start[n]);
     std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
     parallel_for(m, entries, [&](std::ptrdiff_t a) {
         const LocalArc& arc = arcs[static_cast<std::size_t>(a)];
@@ -35,7 +35,7 @@ WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
 
     // Rows are sorted and counted apart, then written at their offsets: both passes split
     // over threads for large graphs.
-    std::vector<std::uint32_t> distinct(n, 0);
+    UnfilledVector<std::uint32_t> distinct(n);
     parallel_for(rows_count, entries, [&](std::ptrdiff_t row) {
         const auto v = static_cast<std::size_t>(row);
         std::sort(rows.begin() + start[v], rows.begin() + start[v + 1]);
@@ -101,8 +101,11 @@ SparseMatrix sparse_laplacian(const WeightedGraph& graph) {
     int* outer = laplacian.outerIndexPtr();
     int* inner = laplacian.innerIndexPtr();
     double* values = laplacian.valuePtr();
-    int entry = 0;
-    for (int v = 0; v < n; ++v) {
+    // Every column holds its node's neighbours and its diagonal entry, so where each column
+    // starts is known beforehand and the columns are filled on several threads.
+    parallel_for(n, graph.neighbour.size(), [&](std::ptrdiff_t column) {
+        const auto v = static_cast<int>(column);
+        int entry = static_cast<int>(graph.begin[static_cast<std::size_t>(v)]) + v;
         outer[v] = entry;
         double degree = 0.0;
         bool diagonal_placed = false;
@@ -123,8 +126,8 @@ SparseMatrix sparse_laplacian(const WeightedGraph& graph) {
             inner[diagonal] = v;
         }
         values[diagonal] = degree;
-    }
-    outer[n] = entry;
+    });
+    outer[n] = static_cast<int>(graph.neighbour.size()) + n;
     return laplacian;
 }
 

@@ -10,6 +10,7 @@
 
 #include "double_double.hpp"
 #include "engine/solver.hpp"
+#include "unfilled_vector.hpp"
 
 namespace engine {
 
@@ -20,8 +21,8 @@ using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 // conductance of an eliminated chain). No row lists its own node.
 struct WeightedGraph {
     std::vector<std::uint32_t> begin{0};
-    std::vector<std::uint32_t> neighbour;
-    std::vector<double> conductance;
+    UnfilledVector<std::uint32_t> neighbour;
+    UnfilledVector<double> conductance;
 
     std::size_t size() const { return begin.size() - 1; }
 };

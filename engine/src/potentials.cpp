@@ -67,10 +67,14 @@ double extreme_potential(const Graph& sub, bool smallest) {
     return extreme;
 }
 
-// base^(p − shift) of every node, on several threads for a large component.
+// A power costs about what this many entries of a plain pass cost.
+constexpr std::size_t kEntriesPerPower = 16;
+
+// base^(p − shift) of every node, on several threads for a large component. The component's
+// arcs may be gone by now: the work is counted from its nodes.
 std::vector<double> shifted_powers(const Graph& sub, double base, double shift) {
     std::vector<double> powers(sub.nodes.size());
-    parallel_for(static_cast<std::ptrdiff_t>(powers.size()), sub.arcs.size(),
+    parallel_for(static_cast<std::ptrdiff_t>(powers.size()), kEntriesPerPower * powers.size(),
                  [&](std::ptrdiff_t k) {
                      const auto v = static_cast<std::size_t>(k);
                      powers[v] = std::pow(base, sub.nodes[v].potential - shift);
@@ -99,9 +103,11 @@ void set_weights(Graph& sub, double base) {
         node.log_weight = log_base * (node.potential - largest) - log_total;
     }
 
-    const std::vector<double> powers =
-        !(base > 0.0 && base < 1.0) ? from_largest
-                                    : shifted_powers(sub, base, extreme_potential(sub, true));
+    std::vector<double> from_smallest;
+    if (base > 0.0 && base < 1.0) {
+        from_smallest = shifted_powers(sub, base, extreme_potential(sub, true));
+    }
+    const std::vector<double>& powers = from_smallest.empty() ? from_largest : from_smallest;
     const double total = sum_of(powers);
     for (std::size_t k = 0; k < sub.nodes.size(); ++k) sub.nodes[k].weight = powers[k] / total;
 }
