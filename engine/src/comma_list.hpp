@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "parallel.hpp"
@@ -60,12 +61,11 @@ void for_each_run(std::string_view list, Prepare&& prepare, Work&& work) {
         start = comma + 1;
     }
     runs.push_back(list.substr(start));
+    // Each run's pieces are counted by its own job: a long list takes a while to scan.
     std::vector<std::size_t> firsts(runs.size());
+    run_jobs(runs.size(), [&](std::size_t r) { firsts[r] = count_pieces(runs[r]); });
     std::size_t count = 0;
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        firsts[r] = count;
-        count += count_pieces(runs[r]);
-    }
+    for (std::size_t& first : firsts) count += std::exchange(first, count);
     prepare(count);
     run_jobs(runs.size(), [&](std::size_t r) { work(runs[r], firsts[r]); });
 }

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "my/numbers.hpp"
 #include "my/strings.hpp"
 #include "name_index.hpp"
+#include "unfilled_vector.hpp"
 
 namespace engine {
 
@@ -23,14 +26,19 @@ namespace {
 
 using Error = tl::unexpected<std::string>;
 
-bool is_stripped(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+constexpr std::string_view kStripped = " \r\n";
+
+bool is_stripped(char c) { return kStripped.find(c) != std::string_view::npos; }
 
 // `value` without blanks, carriage returns and line feeds: a view of `value` itself when it
-// holds none (the usual case), else of `buffer`.
+// holds none (the usual case), else of `buffer`. Each character is looked for with memchr,
+// which scans a long list many bytes at a time.
 std::string_view stripped(std::string_view value, std::string& buffer) {
-    std::size_t i = 0;
-    while (i < value.size() && !is_stripped(value[i])) ++i;
-    if (i == value.size()) return value;
+    if (std::none_of(kStripped.begin(), kStripped.end(), [value](char c) {
+            return std::memchr(value.data(), c, value.size()) != nullptr;
+        })) {
+        return value;
+    }
     buffer.resize(value.size());
     char* out = buffer.data();
     for (const char c : value) {
@@ -106,12 +114,12 @@ std::optional<std::string> read_nodes(std::string_view content, Graph& graph, Na
 struct NameList {
     std::string buffer;
     std::string_view text;
-    std::vector<std::size_t> nodes;
+    UnfilledVector<std::size_t> nodes;
 
     void assign(std::string_view value, const NameIndex& index) {
         text = stripped(value, buffer);
         for_each_run(
-            text, [&](std::size_t count) { nodes.assign(count, kUnknownNode); },
+            text, [&](std::size_t count) { nodes.resize(count); },
             [&](std::string_view run, std::size_t first) {
                 std::size_t* out = nodes.data() + first;
                 index.find_all(run, [&out](std::size_t node) { *out++ = node; });
@@ -120,10 +128,10 @@ struct NameList {
 };
 
 // Reads a list of flows; false when a piece is not a real.
-bool read_flows(std::string_view text, std::vector<double>& flows) {
+bool read_flows(std::string_view text, UnfilledVector<double>& flows) {
     std::atomic<bool> valid = true;
     for_each_run(
-        text, [&](std::size_t count) { flows.assign(count, 0.0); },
+        text, [&](std::size_t count) { flows.resize(count); },
         [&](std::string_view run, std::size_t first) {
             double* out = flows.data() + first;
             for_each_piece(run, [&](std::string_view piece) {
@@ -141,7 +149,7 @@ bool read_flows(std::string_view text, std::vector<double>& flows) {
 struct ArcLists {
     NameList heads;
     NameList tails;
-    std::vector<double> flows;
+    UnfilledVector<double> flows;
     std::string buffer;
 };
 
@@ -209,9 +217,9 @@ std::optional<std::string> first_arc_fault(const std::string& section, const Arc
 
 // The arcs of one section, checked: known, different head and tail nodes.
 struct ArcRows {
-    std::vector<std::size_t> heads;
-    std::vector<std::size_t> tails;
-    std::vector<double> flows;
+    UnfilledVector<std::size_t> heads;
+    UnfilledVector<std::size_t> tails;
+    UnfilledVector<double> flows;
 };
 
 tl::expected<ArcRows, std::string> read_arc_section(const std::string& section,
