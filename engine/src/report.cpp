@@ -10,6 +10,7 @@
 
 #include "engine/potentials.hpp"
 #include "my/numbers.hpp"
+#include "parallel.hpp"
 
 namespace engine {
 
@@ -34,22 +35,55 @@ void emit_isolated(const Graph& graph, my::OutputSink& sink) {
     }
 }
 
+// A node in report order, with the key it is ranked by kept beside it, so that comparisons
+// do not reach into the nodes themselves.
+struct Ranked {
+    double potential;
+    const Node* node;
+};
+
 // The component's nodes in report order. The key is the node's own potential, not the
 // stretched one, and the sort is stable so equal potentials keep ascending node index.
-std::vector<const Node*> ranked_nodes(const Graph& graph, const Component& component,
-                                      const GraphCosmeticsArgs& options) {
-    std::vector<const Node*> rows;
-    rows.reserve(component.size());
-    for (const std::size_t i : component) rows.push_back(&graph.nodes[i]);
-    if (options.sort_output) {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const Node* a, const Node* b) { return a->potential > b->potential; });
-    } else if (options.reverse_sort_output) {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const Node* a, const Node* b) { return a->potential < b->potential; });
+std::vector<Ranked> ranked_nodes(const Graph& graph, const Component& component,
+                                 const GraphCosmeticsArgs& options) {
+    std::vector<Ranked> ranked;
+    ranked.reserve(component.size());
+    for (const std::size_t i : component) {
+        ranked.push_back({graph.nodes[i].potential, &graph.nodes[i]});
     }
-    return rows;
+    if (options.sort_output) {
+        std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+            return a.potential > b.potential;
+        });
+    } else if (options.reverse_sort_output) {
+        std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+            return a.potential < b.potential;
+        });
+    }
+    return ranked;
 }
+
+// A node's row of the ranking report, in one text with room for the line break a sink adds.
+std::string ranking_row(const Node& node, const PotentialStretch& stretch) {
+    std::string row;
+    row.reserve(64);
+    row.append("     ");
+    const fmt::format_int index(node.idx + 1);
+    my::append_padded(row, std::string_view(index.data(), index.size()), 2);
+    row.push_back(' ');
+    my::append_padded(row, node.name, 8);
+    row.append("   ");
+    append_four_decimals(row, stretch(node), 8);
+    row.append("  ");
+    append_four_decimals(row, node.weight, 8);
+    return row;
+}
+
+// A row costs about what this many entries of a plain pass cost.
+constexpr std::size_t kEntriesPerRow = 64;
+// Rows are made a block at a time, on several threads for a large component, and sent in
+// order: a component may hold millions of rows, and a block keeps only some of them at once.
+constexpr std::size_t kRowsPerBlock = std::size_t{1} << 16;
 
 void emit_component(const Graph& graph, std::size_t number, const GraphCosmeticsArgs& options,
                     const PotentialStretch& stretch, my::OutputSink& sink) {
@@ -60,21 +94,16 @@ void emit_component(const Graph& graph, std::size_t number, const GraphCosmetics
     sink.emit("    idx " + my::pad_left("node", 8) + "  " + my::pad_left("potential", 9) + " " +
               my::pad_left("weights", 9));
     sink.emit("    ---   ------  ---------   -------");
-    for (const Node* node : ranked_nodes(graph, graph.components[number], options)) {
-        // A component may hold millions of rows: each is built in one text, with room for
-        // the line break a sink adds.
-        std::string row;
-        row.reserve(64);
-        row.append("     ");
-        const fmt::format_int index(node->idx + 1);
-        my::append_padded(row, std::string_view(index.data(), index.size()), 2);
-        row.push_back(' ');
-        my::append_padded(row, node->name, 8);
-        row.append("   ");
-        append_four_decimals(row, stretch(*node), 8);
-        row.append("  ");
-        append_four_decimals(row, node->weight, 8);
-        sink.emit(std::move(row));
+    const std::vector<Ranked> nodes = ranked_nodes(graph, graph.components[number], options);
+    std::vector<std::string> rows;
+    for (std::size_t first = 0; first < nodes.size(); first += kRowsPerBlock) {
+        rows.resize(std::min(kRowsPerBlock, nodes.size() - first));
+        parallel_for(static_cast<std::ptrdiff_t>(rows.size()), kEntriesPerRow * rows.size(),
+                     [&](std::ptrdiff_t k) {
+                         const auto row = static_cast<std::size_t>(k);
+                         rows[row] = ranking_row(*nodes[first + row].node, stretch);
+                     });
+        for (std::string& row : rows) sink.emit(std::move(row));
     }
     if (const auto angle = graph.inc_angles.find(number); angle != graph.inc_angles.end()) {
         sink.emit("    inc. " + my::plain_number(angle->second) + " (deg)");
