@@ -63,10 +63,9 @@ std::vector<Ranked> ranked_nodes(const Graph& graph, const Component& component,
     return ranked;
 }
 
-// A node's row of the ranking report, in one text with room for the line break a sink adds.
-std::string ranking_row(const Node& node, const PotentialStretch& stretch) {
-    std::string row;
-    row.reserve(64);
+// Writes a node's row of the ranking report into `row`, reusing its room.
+void write_ranking_row(std::string& row, const Node& node, const PotentialStretch& stretch) {
+    row.clear();
     row.append("     ");
     const fmt::format_int index(node.idx + 1);
     my::append_padded(row, std::string_view(index.data(), index.size()), 2);
@@ -76,13 +75,14 @@ std::string ranking_row(const Node& node, const PotentialStretch& stretch) {
     append_four_decimals(row, stretch(node), 8);
     row.append("  ");
     append_four_decimals(row, node.weight, 8);
-    return row;
 }
 
 // A row costs about what this many entries of a plain pass cost.
 constexpr std::size_t kEntriesPerRow = 64;
 // Rows are made a block at a time, on several threads for a large component, and sent in
 // order: a component may hold millions of rows, and a block keeps only some of them at once.
+// Each row's text is reused from block to block and copied when sent, so that memory is
+// taken and given back on the same thread.
 constexpr std::size_t kRowsPerBlock = std::size_t{1} << 16;
 
 void emit_component(const Graph& graph, std::size_t number, const GraphCosmeticsArgs& options,
@@ -101,9 +101,15 @@ void emit_component(const Graph& graph, std::size_t number, const GraphCosmetics
         parallel_for(static_cast<std::ptrdiff_t>(rows.size()), kEntriesPerRow * rows.size(),
                      [&](std::ptrdiff_t k) {
                          const auto row = static_cast<std::size_t>(k);
-                         rows[row] = ranking_row(*nodes[first + row].node, stretch);
+                         write_ranking_row(rows[row], *nodes[first + row].node, stretch);
                      });
-        for (std::string& row : rows) sink.emit(std::move(row));
+        for (const std::string& row : rows) {
+            // With room for the line break a sink adds.
+            std::string line;
+            line.reserve(row.size() + 1);
+            line.append(row);
+            sink.emit(std::move(line));
+        }
     }
     if (const auto angle = graph.inc_angles.find(number); angle != graph.inc_angles.end()) {
         sink.emit("    inc. " + my::plain_number(angle->second) + " (deg)");
