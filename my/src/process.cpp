@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +60,28 @@ class FileActions {
     posix_spawn_file_actions_t actions_{};
 };
 
+// The programs started get the default action of SIGXFSZ back: this process ignores it to
+// report a write past the file-size limit (file_size_limit.hpp), which is its own concern;
+// an ignored signal would otherwise pass to every program it starts.
+class SpawnAttributes {
+  public:
+    SpawnAttributes() {
+        posix_spawnattr_init(&attributes_);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGXFSZ);
+        posix_spawnattr_setsigdefault(&attributes_, &defaults);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+    const posix_spawnattr_t* get() const { return &attributes_; }
+
+  private:
+    posix_spawnattr_t attributes_{};
+};
+
 tl::expected<pid_t, std::error_code> spawn(const std::string& program,
                                            const std::vector<std::string>& args,
                                            FileActions& actions) {
@@ -67,9 +90,10 @@ tl::expected<pid_t, std::error_code> spawn(const std::string& program,
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    const SpawnAttributes attributes;
     pid_t pid = 0;
-    const int rc =
-        ::posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+    const int rc = ::posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(),
+                                  argv.data(), environ);
     if (rc != 0) return tl::unexpected(std::error_code(rc, std::system_category()));
     return pid;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,24 @@ TEST(ProcessTest, ReportsAnEndBySignal) {
     EXPECT_EQ(run->status.code, std::nullopt);
     EXPECT_EQ(run->status.signal, 15);
     EXPECT_FALSE(run->status.success());
+}
+
+// This process ignores SIGXFSZ, as the programs of the system do; a program it starts still
+// meets its file-size limit as it would from a shell: killed by the signal.
+TEST(ProcessTest, AStartedProgramIsKilledByItsFileSizeLimit) {
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "process_test_file_size_limit").string();
+    const std::vector<std::string> args = {"--fsize=10", "dd",     "if=/dev/zero",
+                                           "of=" + file, "bs=100", "count=1"};
+    const auto captured = run_captured("prlimit", args);
+    const auto silent = run_silent("prlimit", args);
+    std::signal(SIGXFSZ, previous);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(captured.has_value());
+    EXPECT_EQ(captured->status.signal, SIGXFSZ);
+    ASSERT_TRUE(silent.has_value());
+    EXPECT_EQ(silent->signal, SIGXFSZ);
 }
 
 TEST(ProcessTest, AProgramThatCannotBeStartedIsAnError) {

@@ -7,7 +7,8 @@
 
 namespace my {
 
-// Ignores SIGXFSZ for the whole process and the programs it starts.
+// Ignores SIGXFSZ for the whole process; the programs it starts through the process runner
+// (process.hpp) get the default action back.
 void ignore_file_size_signal();
 
 }  // namespace my

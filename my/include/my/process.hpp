@@ -7,6 +7,8 @@
 // - A program that cannot be started (not found, not executable, out of resources) gives
 //   the system's error code; nothing is left running or open.
 // - The call returns only after the program has ended; its exit status is always collected.
+// - The program starts with the default action of SIGXFSZ, whatever this process does with
+//   it, as it would from a shell.
 // - Safe to call from several threads at once: the pipes are close-on-exec, so one child
 //   never inherits another child's pipe.
 #pragma once
