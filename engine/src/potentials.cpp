@@ -4,12 +4,9 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <future>
 #include <limits>
 #include <optional>
 #include <string>
-#include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
