@@ -264,7 +264,11 @@ tl::expected<double, std::size_t> stretch_budget(const Graph& graph,
     return budget;
 }
 
-void drop(std::vector<Arc>& arcs) { std::vector<Arc>().swap(arcs); }
+// Gives the vector's memory back, which clear() would keep.
+template <typename T>
+void drop(std::vector<T>& values) {
+    std::vector<T>().swap(values);
+}
 
 // The sub-graphs of the components to solve, in component order. A component of every node
 // holds the graph's own arcs while it lives, instead of a copy of them, and gives them back
@@ -395,7 +399,7 @@ tl::expected<void, std::string> solve_node_values_by_components(Graph& graph,
         }
         auto solved =
             solve_within(sub, locals[k], graph, cosmetics, unrounded_tolerance, reached, nullptr);
-        if (!cosmetics.xrange) std::vector<LocalArc>().swap(locals[k]);
+        if (!cosmetics.xrange) drop(locals[k]);
         return solved;
     };
     return solve_each(graph, cosmetics, components, solve);
