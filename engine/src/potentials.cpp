@@ -172,13 +172,15 @@ auto start_tree(const Graph& sub) {
                      [&sub] { return tree_with_chords(sub); });
 }
 
+// Whether a solve succeeded, or the message of its failure.
+using Solved = tl::expected<void, std::string>;
+
 // The component's potentials from its arcs in local numbering, exact to their printed
 // decimals and, before their rounding to doubles, within `unrounded_tolerance`, with the
 // bound they reached there in `reached`; the fit data is made only when asked for (`fit`).
-tl::expected<void, std::string> solve_within(Graph& sub, const std::vector<LocalArc>& local,
-                                             Graph& full, const GraphCosmetics& cosmetics,
-                                             double unrounded_tolerance, double& reached,
-                                             OrdinalInconsistency* fit) {
+Solved solve_within(Graph& sub, const std::vector<LocalArc>& local, Graph& full,
+                    const GraphCosmetics& cosmetics, double unrounded_tolerance, double& reached,
+                    OrdinalInconsistency* fit) {
     SolveOptions options;
     options.tolerance = potential_tolerance(cosmetics.base);
     options.unrounded_tolerance = unrounded_tolerance;
@@ -310,8 +312,8 @@ class ComponentGraphs {
 // once every component is solved. `solve(k, unrounded_tolerance, reached, again)` solves the
 // k-th component, with the bound it reached in `reached`.
 template <typename Solve>
-tl::expected<void, std::string> solve_each(Graph& graph, const GraphCosmetics& cosmetics,
-                                           std::vector<ComponentGraph>& components, Solve solve) {
+Solved solve_each(Graph& graph, const GraphCosmetics& cosmetics,
+                  std::vector<ComponentGraph>& components, Solve solve) {
     std::vector<double> reached(components.size(), 0.0);
     const double unbounded = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < components.size(); ++k) {
@@ -347,8 +349,6 @@ tl::expected<void, std::string> solve_each(Graph& graph, const GraphCosmetics& c
     }
     return tl::unexpected(fmt::format("{}: {}", components[last].graph.name, kNoSolveMethod));
 }
-
-using Solved = tl::expected<void, std::string>;
 
 }  // namespace
 
