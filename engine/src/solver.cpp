@@ -151,8 +151,9 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
                                     [](const LocalArc& arc) { return std::isfinite(arc.flow); });
     // Any infinite or undefined flow reaches every potential through the decomposition.
     if (!finite) return undefined_potentials(n);
+    // A result must meet both tolerances: the closed form and the core aim at the tighter.
+    const double tolerance = std::min(options.tolerance, options.unrounded_tolerance);
     if (n == 2 && knobs.reduce && !knobs.method) {
-        const double tolerance = std::min(options.tolerance, options.unrounded_tolerance);
         if (auto pair = solve_pair(arcs, tolerance)) return *std::move(pair);
     }
 
@@ -168,8 +169,7 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
     CoreSolve core_solve(core, knobs);
     const ErrorBound bound = growing.get();
     if (!reduction) core_solve.share_bound(bound);
-    Correction correction(reduction, core_solve,
-                          std::min(options.tolerance, options.unrounded_tolerance));
+    Correction correction(reduction, core_solve, tolerance);
 
     auto solved = refine(whole, bound, summing.get(), correction, core_solve, options);
     if (solved) solved->core_nodes = core.size();
