@@ -46,6 +46,7 @@ inline std::size_t count_pieces(std::string_view text) {
     for (const char c : text) count += c == ',';
     return count;
 }
+
 // Cuts a comma-separated list into runs of whole pieces, one per job, and calls
 // work(run, position of its first piece in the list) for each, in parallel, after
 // prepare(number of pieces in the list).

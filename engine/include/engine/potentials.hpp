@@ -28,8 +28,9 @@ tl::expected<Solution, std::string> solve_by_components(Graph& graph,
                                                         const GraphCosmetics& cosmetics);
 
 // The same solve for a caller that reads only the nodes' values and the fit angles (the table
-// analysis): no spanning tree and no fit data are made, and the graph's arcs are let go as
-// soon as the solver has its own copy of them, so the graph is left without arcs.
+// analysis, a ranking without a drawing or inconsistency report): no spanning tree and no fit
+// data are made, and the graph's arcs are let go as soon as the solver has its own copy of
+// them, so the graph is left without arcs.
 tl::expected<void, std::string> solve_node_values_by_components(Graph& graph,
                                                                 const GraphCosmetics& cosmetics);
 

@@ -68,7 +68,7 @@ inline constexpr double kPrintedError = 1e-6;
 double potential_tolerance(double base);
 
 // Potentials of a connected component of n nodes. Non-finite flows give not-a-number
-// potentials. Fails with the reason when no method reaches options.tolerance.
+// potentials. Fails with the reason when no method reaches both of the options' tolerances.
 tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
                                                           const std::vector<LocalArc>& arcs,
                                                           const SolveOptions& options = {});
