@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "engine/solver.hpp"
+#include "engine_testing/double_bits.hpp"
 #include "solve_knobs.hpp"
 
 namespace engine {
 namespace {
+
+using testing::bits;
 
 // The general solve, kept off the closed form by naming its method: it eliminates one node
 // into the other, as it does for every pair.
@@ -21,12 +23,6 @@ ComponentSolve general_solve(const std::vector<LocalArc>& arcs) {
     auto solved = solve_component(2, arcs, SolveOptions{}, knobs);
     EXPECT_TRUE(solved) << solved.error();
     return solved ? *solved : ComponentSolve{};
-}
-
-std::vector<std::uint64_t> bits(const std::vector<double>& values) {
-    std::vector<std::uint64_t> result;
-    for (const double value : values) result.push_back(std::bit_cast<std::uint64_t>(value));
-    return result;
 }
 
 // Every pair gets the potentials the general solve gives, to the bit: ties of the 4th

@@ -8,18 +8,14 @@
 #include <vector>
 
 #include "engine/solver.hpp"
+#include "engine_testing/double_bits.hpp"
 #include "engine_testing/graph_families.hpp"
 #include "solve_knobs.hpp"
 
 namespace engine {
 namespace {
 
-std::vector<std::uint64_t> bits(const std::vector<double>& values) {
-    std::vector<std::uint64_t> result;
-    result.reserve(values.size());
-    for (const double value : values) result.push_back(std::bit_cast<std::uint64_t>(value));
-    return result;
-}
+using testing::bits;
 
 // A well-mixed component solved by the conjugate gradient: its products and sums run over
 // many blocks, so every thread has a share.
