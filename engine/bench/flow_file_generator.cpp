@@ -15,8 +15,13 @@ namespace {
 
 using Arcs = std::pair<std::vector<std::size_t>, std::vector<std::size_t>>;
 
+// The side of the largest square grid of at most n nodes.
+std::size_t grid_side(std::size_t n) {
+    return static_cast<std::size_t>(std::sqrt(static_cast<double>(n)));
+}
+
 Arcs grid_arcs(std::size_t n) {
-    const auto side = static_cast<std::size_t>(std::sqrt(static_cast<double>(n)));
+    const std::size_t side = grid_side(n);
     Arcs arcs;
     for (std::size_t row = 0; row < side; ++row) {
         for (std::size_t column = 0; column < side; ++column) {
@@ -81,10 +86,7 @@ std::string generate_flow_file(GraphKind kind, std::size_t n, std::size_t m, std
     const Arcs arcs = kind == GraphKind::Grid ? grid_arcs(n) : random_arcs(kind, n, m, k, random);
     const std::vector<std::size_t>& heads = arcs.first;
     const std::vector<std::size_t>& tails = arcs.second;
-    if (kind == GraphKind::Grid) {
-        const auto side = static_cast<std::size_t>(std::sqrt(static_cast<double>(n)));
-        n = side * side;
-    }
+    if (kind == GraphKind::Grid) n = grid_side(n) * grid_side(n);
     m = heads.size();
 
     fmt::memory_buffer out;
