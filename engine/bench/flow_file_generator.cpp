@@ -110,13 +110,21 @@ std::string generate_flow_file(GraphKind kind, std::size_t n, std::size_t m, std
     return fmt::to_string(out);
 }
 
+std::string_view kind_name(GraphKind kind) {
+    switch (kind) {
+        case GraphKind::WellMixed:
+            return "mixed";
+        case GraphKind::PathLike:
+            return "path";
+        case GraphKind::Grid:
+            return "grid";
+    }
+    return "";
+}
+
 std::string flow_file_path(GraphKind kind, std::size_t n, std::size_t m) {
-    const auto path =
-        std::filesystem::temp_directory_path() / fmt::format("varnel_bench_{}_{}_{}.dat",
-                                                             kind == GraphKind::WellMixed  ? "mixed"
-                                                             : kind == GraphKind::PathLike ? "path"
-                                                                                           : "grid",
-                                                             n, m);
+    const auto path = std::filesystem::temp_directory_path() /
+                      fmt::format("varnel_bench_{}_{}_{}.dat", kind_name(kind), n, m);
     if (!std::filesystem::exists(path)) {
         std::ofstream(path, std::ios::binary) << generate_flow_file(kind, n, m, 42);
     }

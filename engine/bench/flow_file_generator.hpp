@@ -6,10 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace engine::bench {
 
 enum class GraphKind { WellMixed, PathLike, Grid };
+
+// The kind's name in the tools' arguments and the files' names: "mixed", "path" or "grid".
+std::string_view kind_name(GraphKind kind);
 
 // The text of a flow file with n nodes and m arcs, the same for the same seed. Well-mixed and
 // path-like: nodes 0 .. n−1 cut into components of `component_size` consecutive nodes (at

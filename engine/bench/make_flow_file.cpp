@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string_view>
 
 #include "flow_file_generator.hpp"
@@ -18,19 +19,27 @@ bool read_count(std::string_view text, std::size_t& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+using engine::bench::GraphKind;
+
+// The kind of graph named `name` in the arguments, if any.
+std::optional<GraphKind> kind_named(std::string_view name) {
+    for (const GraphKind kind : {GraphKind::WellMixed, GraphKind::PathLike, GraphKind::Grid}) {
+        if (engine::bench::kind_name(kind) == name) return kind;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    using engine::bench::GraphKind;
-    const std::string_view kind = argc >= 4 ? argv[1] : "";
+    const std::optional<GraphKind> kind = argc >= 4 ? kind_named(argv[1]) : std::nullopt;
     std::size_t n = 0, m = 0, k = 0;
-    bool valid = argc >= 4 && argc <= 6 && (kind == "mixed" || kind == "path" || kind == "grid") &&
-                 read_count(argv[2], n) && n >= 2;
+    bool valid = argc >= 4 && argc <= 6 && kind && read_count(argv[2], n) && n >= 2;
     m = 5 * n;
     if (valid && argc >= 5) valid = read_count(argv[4], m);
     if (valid && argc >= 6) valid = read_count(argv[5], k) && k >= 2;
     // Every component needs the arcs of a tree.
-    valid = valid && (kind == "grid" || m + (k == 0 ? 1 : (n + k - 1) / k) >= n);
+    valid = valid && (*kind == GraphKind::Grid || m + (k == 0 ? 1 : (n + k - 1) / k) >= n);
     if (!valid) {
         std::fprintf(stderr,
                      "usage: make_flow_file <mixed|path|grid> <nodes, at least 2> <file> "
@@ -38,10 +47,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ofstream out(argv[3], std::ios::binary);
-    out << engine::bench::generate_flow_file(kind == "mixed"  ? GraphKind::WellMixed
-                                             : kind == "path" ? GraphKind::PathLike
-                                                              : GraphKind::Grid,
-                                             n, m, 42, k);
+    out << engine::bench::generate_flow_file(*kind, n, m, 42, k);
     out.close();
     if (!out) {
         std::fprintf(stderr, "cannot write %s\n", argv[3]);
