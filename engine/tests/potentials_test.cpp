@@ -161,14 +161,15 @@ TEST(SolveNodeValuesByComponents, GivesTheSolvesValuesAndLeavesNoArcs) {
     // A wide x range asks every component for a second, tighter solve.
     stretched.xrange = Range{0.0, 1e9};
     for (const GraphCosmetics& cosmetics : {GraphCosmetics{}, stretched}) {
+        const auto prepared = [&cosmetics](Graph graph) {
+            prepare_graph_for_solver(graph, cosmetics);
+            set_connected_components(graph);
+            return graph;
+        };
         for (const Graph& graph : graphs) {
-            Graph full = graph;
-            prepare_graph_for_solver(full, cosmetics);
-            set_connected_components(full);
+            Graph full = prepared(graph);
             ASSERT_TRUE(solve_by_components(full, cosmetics));
-            Graph values_only = graph;
-            prepare_graph_for_solver(values_only, cosmetics);
-            set_connected_components(values_only);
+            Graph values_only = prepared(graph);
             ASSERT_TRUE(solve_node_values_by_components(values_only, cosmetics));
             EXPECT_TRUE(values_only.arcs.empty());
             EXPECT_EQ(values_only.inc_angles, full.inc_angles);
