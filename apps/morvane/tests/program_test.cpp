@@ -1,25 +1,19 @@
 // The program's start-up failure, seen from outside: message and status.
 #include <csignal>
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "my/process.hpp"
 #include "varnel_testing/started_program.hpp"
 #include "varnel_testing/temp_dir.hpp"
+#include "varnel_testing/without_display.hpp"
 
 namespace {
 
 TEST(Program, AWindowShellThatCannotStartIsReportedWithStatusOne) {
     const varnel_testing::TempDir dir("morvane_program_");
     const varnel_testing::WorkingDirectory cwd(dir.path());
-    // No display to connect to: the shell fails before any window exists.
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    const auto run = my::run_captured(MORVANE_PROGRAM, {});
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const auto run = varnel_testing::run_without_display(MORVANE_PROGRAM);
     ASSERT_TRUE(run) << run.error().message();
     EXPECT_EQ(run->status.code, 1);
     const auto start = run->err.find("Error: ");

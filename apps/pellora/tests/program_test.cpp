@@ -2,7 +2,6 @@
 // no window).
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "my/process.hpp"
 #include "varnel_testing/started_program.hpp"
 #include "varnel_testing/temp_dir.hpp"
+#include "varnel_testing/without_display.hpp"
 
 namespace {
 
@@ -52,12 +52,7 @@ TEST(Program, AWindowShellThatCannotStartIsReportedWithStatusOne) {
     const WorkingDirectory cwd(dir.path());
     dir.write("rovude.config", "");
     dir.write("data/zuzezo_devu/gui_names.txt", "Anna\nBob\nCara\n");
-    // No display to connect to: the shell fails before any window exists.
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    const auto run = my::run_captured(PELLORA_PROGRAM, {});
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const auto run = varnel_testing::run_without_display(PELLORA_PROGRAM);
     ASSERT_TRUE(run) << run.error().message();
     EXPECT_EQ(run->status.code, 1);
     // Qt's description goes on with the platform plugins it has; its first line is fixed.

@@ -1,6 +1,5 @@
 // The program's start-up failures, seen from outside: message, status, no window.
 #include <csignal>
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include "my/process.hpp"
 #include "varnel_testing/started_program.hpp"
 #include "varnel_testing/temp_dir.hpp"
+#include "varnel_testing/without_display.hpp"
 
 namespace {
 
@@ -28,12 +28,7 @@ TEST(Program, AWindowShellThatCannotStartIsReportedWithStatusOne) {
     const TempDir dir("varnel_gui_program_");
     const WorkingDirectory cwd(dir.path());
     dir.write("flow.config", "");
-    // No display to connect to: the shell fails before any window exists.
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    const auto run = my::run_captured(VARNEL_GUI_PROGRAM, {});
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const auto run = varnel_testing::run_without_display(VARNEL_GUI_PROGRAM);
     ASSERT_TRUE(run) << run.error().message();
     EXPECT_EQ(run->status.code, 1);
     const std::string error_line = run->err.substr(run->err.find("Error: "));
