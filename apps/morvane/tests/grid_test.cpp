@@ -5,8 +5,12 @@
 
 #include <cmath>
 
+#include "varnel_testing/names.hpp"
+
 namespace morvane {
 namespace {
+
+using varnel_testing::names_of;
 
 // Subjects a, b, c, d and criteria x, y, z in table order.
 Morvane table_state() {
@@ -22,24 +26,12 @@ Morvane table_state() {
     return state;
 }
 
-std::vector<std::string> row_names(const Grid& grid) {
-    std::vector<std::string> names;
-    for (const auto& row : grid.rows) names.push_back(row.name);
-    return names;
-}
-
-std::vector<std::string> column_names(const Grid& grid) {
-    std::vector<std::string> names;
-    for (const auto& column : grid.columns) names.push_back(column.name);
-    return names;
-}
-
 TEST(GridOrder, TableOrderWithoutResultsOrWithoutSort) {
     Morvane state = table_state();
     state.sort_rovude = SortOrder::SortOutput;
     const Grid before_run = grid_of(state);
-    EXPECT_EQ(row_names(before_run), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(column_names(before_run), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(names_of(before_run.rows), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(names_of(before_run.columns), (std::vector<std::string>{"x", "y", "z"}));
     EXPECT_FALSE(before_run.has_weights);
     EXPECT_EQ(before_run.rows[0].weight, "");
 
@@ -47,7 +39,7 @@ TEST(GridOrder, TableOrderWithoutResultsOrWithoutSort) {
     state.last_output.emplace();
     state.last_output->subjects_weights = {{"d", 0.4}, {"a", 0.6}};
     const Grid unsorted = grid_of(state);
-    EXPECT_EQ(row_names(unsorted), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(names_of(unsorted.rows), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(unsorted.rows[1].weight, "-");
     EXPECT_EQ(unsorted.rows[3].weight, "0.4000");
 }
@@ -68,8 +60,8 @@ TEST(GridOrder, SortedByWeightStableWithOnlyTheRecordsNames) {
     for (const auto& c : cases) {
         state.sort_rovude = c.order;
         const Grid grid = grid_of(state);
-        EXPECT_EQ(row_names(grid), c.rows);
-        EXPECT_EQ(column_names(grid), c.columns);
+        EXPECT_EQ(names_of(grid.rows), c.rows);
+        EXPECT_EQ(names_of(grid.columns), c.columns);
         EXPECT_EQ(grid.columns.back().index, c.order == SortOrder::SortOutput ? 2u : 0u);
     }
 }
@@ -80,8 +72,8 @@ TEST(GridOrder, AnEmptyWeightListKeepsTableOrder) {
     state.last_output.emplace();
     state.last_output->criteria_weights = {{"z", 0.1}, {"y", 0.9}};
     const Grid grid = grid_of(state);
-    EXPECT_EQ(row_names(grid), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(column_names(grid), (std::vector<std::string>{"z", "y"}));
+    EXPECT_EQ(names_of(grid.rows), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(names_of(grid.columns), (std::vector<std::string>{"z", "y"}));
     EXPECT_EQ(grid.rows[0].weight, "-");
     EXPECT_EQ(grid.columns[1].weight, "0.9000");
 }

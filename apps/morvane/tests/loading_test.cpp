@@ -9,18 +9,15 @@
 #include <fmt/format.h>
 
 #include "loaded_state.hpp"
+#include "varnel_testing/names.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace morvane {
 namespace {
 
-namespace fs = std::filesystem;
+using varnel_testing::names_of;
 
-std::vector<std::string> names_of(const auto& entities) {
-    std::vector<std::string> names;
-    for (const auto& entity : entities) names.push_back(entity.name);
-    return names;
-}
+namespace fs = std::filesystem;
 
 TEST(LoadFile, TextTableGivesValuesFileExclusionsFlowNormsAndXrange) {
     Loaded loaded(kData / "scores.txt");

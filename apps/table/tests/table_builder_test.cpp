@@ -9,23 +9,14 @@
 #include <fmt/format.h>
 
 #include "table/table_reader.hpp"
+#include "varnel_testing/names.hpp"
 
 namespace table {
 namespace {
 
+using varnel_testing::names_of;
+
 const std::filesystem::path kData = TEST_DATA_DIR;
-
-std::vector<std::string> subject_names(const TableData& data) {
-    std::vector<std::string> names;
-    for (const auto& s : data.subjects) names.push_back(s.name);
-    return names;
-}
-
-std::vector<std::string> criterion_names(const TableData& data) {
-    std::vector<std::string> names;
-    for (const auto& c : data.criteria) names.push_back(c.name);
-    return names;
-}
 
 TableBuilder builder_of(const std::vector<std::string>& subjects,
                         const std::vector<std::string>& criteria) {
@@ -198,8 +189,8 @@ TEST(BuildTableData, TurnsNamesIntoIndices) {
     auto data = std::move(builder).build_table_data();
     ASSERT_TRUE(data);
     EXPECT_EQ(data->name, "T");
-    EXPECT_EQ(subject_names(*data), (Names{"a", "b"}));
-    EXPECT_EQ(criterion_names(*data), (Names{"x", "y"}));
+    EXPECT_EQ(names_of(data->subjects), (Names{"a", "b"}));
+    EXPECT_EQ(names_of(data->criteria), (Names{"x", "y"}));
     EXPECT_EQ(data->exclusions.subjects, (std::set<std::size_t>{1}));
     EXPECT_EQ(data->exclusions.criteria, (std::set<std::size_t>{1}));
     EXPECT_EQ(data->exclusions.cells, (std::set<std::pair<std::size_t, std::size_t>>{{0, 0}}));
