@@ -140,7 +140,7 @@ tl::expected<std::vector<std::vector<std::string>>, std::string> read_csv_file(
 
 tl::expected<TableFile, std::string> csv_load_table_builder(
     const std::vector<std::vector<std::string>>& rows) {
-    if (rows.empty()) return tl::unexpected(std::string("No records in csv file"));
+    if (rows.empty()) return tl::unexpected(std::string(kNoCsvRecords));
     if (auto checked = check_records(rows); !checked) {
         return tl::unexpected(std::move(checked.error()));
     }

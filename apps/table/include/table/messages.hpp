@@ -32,6 +32,7 @@ inline constexpr std::string_view kArgExclusionsMustBeEqual =
     "them";
 inline constexpr std::string_view kDataFault = "[data] {}";
 inline constexpr std::string_view kNoRecords = "No records in [data] section";
+inline constexpr std::string_view kNoCsvRecords = "No records in csv file";
 inline constexpr std::string_view kRecordNotUtf8 = "Record {} is not valid UTF-8";
 inline constexpr std::string_view kRecordLength =
     "Record {} has {} fields, but the first record has {}";
