@@ -327,27 +327,30 @@ Solved solve_each(Graph& graph, const GraphCosmetics& cosmetics,
     // solved again to a share of it, and the budget checked once more.
     constexpr double kBudgetShare = 0.5;
     constexpr int kStretchRounds = 3;
-    std::size_t last = 0;
-    for (int round = 0; round < kStretchRounds; ++round) {
+    // Every round of solves is followed by a check of the budget: the last round's solves
+    // count only once checked.
+    for (int round = 0;; ++round) {
         const auto budget =
             stretch_budget(graph, components, PotentialStretch(graph, cosmetics.xrange));
         if (!budget) {
             return tl::unexpected(fmt::format("{}: {}: {}", components[budget.error()].graph.name,
                                               kNoSolveMethod, kStretchBeyondDoubles));
         }
-        std::optional<std::size_t> unsettled;
+        const auto unsettled = std::find_if(reached.begin(), reached.end(),
+                                            [&](double bound) { return bound > *budget; });
+        if (unsettled == reached.end()) return {};
+        if (round == kStretchRounds) {
+            const auto k = static_cast<std::size_t>(unsettled - reached.begin());
+            return tl::unexpected(fmt::format("{}: {}", components[k].graph.name, kNoSolveMethod));
+        }
         for (std::size_t k = 0; k < components.size(); ++k) {
             if (reached[k] <= *budget) continue;
-            if (!unsettled) unsettled = k;
             if (auto solved = solve(k, kBudgetShare * *budget, reached[k], true); !solved) {
                 return solved;
             }
             graph.inc_angles[components[k].number] = components[k].graph.inc_angles.at(0);
         }
-        if (!unsettled) return {};
-        last = *unsettled;
     }
-    return tl::unexpected(fmt::format("{}: {}", components[last].graph.name, kNoSolveMethod));
 }
 
 }  // namespace
