@@ -49,9 +49,8 @@ void BufferedWriter::write(std::string_view text) {
 
 void BufferedWriter::write_out() {
     if (fd_ >= 0 && !error_) {
-        if (auto written = write_all(fd_, buffer_); !written) {
-            error_ = SystemError{written.error().code, file_ ? file_->path() : std::string()};
-        }
+        auto written = file_ ? file_->write(buffer_) : write_all(fd_, buffer_);
+        if (!written) error_ = std::move(written.error());
     }
     buffer_.clear();
 }

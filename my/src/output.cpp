@@ -33,8 +33,8 @@ void FileSink::emit(std::string line) {
     if (file_.fd() < 0) return;
     // One write for the line and its break, so a line that fails leaves no stray break.
     line.push_back('\n');
-    if (auto written = write_all(file_.fd(), line); !written && !first_error_) {
-        first_error_ = SystemError{written.error().code, file_.path()};
+    if (auto written = file_.write(line); !written && !first_error_) {
+        first_error_ = std::move(written.error());
     }
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "my/files.hpp"
+#include "my/output.hpp"
 
 namespace my {
 namespace {
@@ -105,6 +106,11 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
 }
 
 ReplacingFile::~ReplacingFile() { discard(); }
+
+tl::expected<void, SystemError> ReplacingFile::write(std::string_view data) {
+    if (auto written = write_all(fd_, data); !written) return failed(written.error().code, path_);
+    return {};
+}
 
 tl::expected<void, SystemError> ReplacingFile::commit() {
     if (fd_ < 0) return {};

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <tl/expected.hpp>
 
@@ -37,6 +38,10 @@ class ReplacingFile {
     int fd() const { return fd_; }
     // The path the file replaces, as create() was given it.
     const std::string& path() const { return path_; }
+
+    // Writes all of `data` to the new file (as write_all in output.hpp); the error names
+    // `path`.
+    tl::expected<void, SystemError> write(std::string_view data);
 
     // Closes the new file and renames it over `path`. When closing or renaming fails, the
     // new file is removed, `path` keeps its earlier file, and the error names `path`.
