@@ -69,11 +69,7 @@ tl::expected<void, SystemError> BufferedWriter::close() {
     write_out();
     fd_ = -1;
     if (file_) {
-        if (error_) {
-            file_->discard();
-        } else if (auto committed = file_->commit(); !committed) {
-            error_ = std::move(committed.error());
-        }
+        file_->finish(error_);
         file_.reset();
     }
     return status();

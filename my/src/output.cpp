@@ -44,11 +44,7 @@ tl::expected<void, SystemError> FileSink::status() const {
 }
 
 tl::expected<void, SystemError> FileSink::close() {
-    if (first_error_) {
-        file_.discard();
-    } else if (auto committed = file_.commit(); !committed) {
-        first_error_ = std::move(committed.error());
-    }
+    file_.finish(first_error_);
     return status();
 }
 

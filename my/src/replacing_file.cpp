@@ -128,4 +128,12 @@ void ReplacingFile::discard() {
     ::unlink(temporary_.c_str());
 }
 
+void ReplacingFile::finish(std::optional<SystemError>& first_error) {
+    if (first_error) {
+        discard();
+    } else if (auto committed = commit(); !committed) {
+        first_error = std::move(committed.error());
+    }
+}
+
 }  // namespace my

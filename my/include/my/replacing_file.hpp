@@ -8,6 +8,7 @@
 // and concurrent runs, not about a machine that loses power.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,11 @@ class ReplacingFile {
 
     // Closes and removes the new file; `path` keeps its earlier file.
     void discard();
+
+    // The end of a writer that keeps the first failure of its writes in `first_error`:
+    // commit() when there is none, and `first_error` takes commit()'s failure; otherwise
+    // discard().
+    void finish(std::optional<SystemError>& first_error);
 
   private:
     ReplacingFile(int fd, std::string path, std::string temporary, std::string target);
