@@ -15,8 +15,8 @@
 namespace pellora {
 namespace {
 
-std::string spawn_error(const std::string& program, const std::string& why) {
-    return fmt::format(kSpawnFailed, program, why);
+SolverResult spawn_failed(const std::string& program, const std::error_code& code) {
+    return failed_run(fmt::format(kSpawnFailed, program, my::os_error_text(code.value())));
 }
 
 }  // namespace
@@ -62,8 +62,7 @@ void run_solver(std::string program, std::vector<std::string> arguments,
                 std::shared_ptr<SharedSolverResult> shared) {
     const auto captured = my::run_captured(program, arguments);
     store_result(*shared, captured ? finished_run(captured->out, captured->err)
-                                   : failed_run(spawn_error(
-                                         program, my::os_error_text(captured.error().value()))));
+                                   : spawn_failed(program, captured.error()));
 }
 
 void start_solver(std::string program, std::vector<std::string> arguments,
@@ -77,8 +76,7 @@ void start_solver(std::string program, std::vector<std::string> arguments,
     try {
         std::thread(run_solver, program, std::move(arguments), shared).detach();
     } catch (const std::system_error& failure) {
-        store_result(*shared,
-                     failed_run(spawn_error(program, my::os_error_text(failure.code().value()))));
+        store_result(*shared, spawn_failed(program, failure.code()));
     }
 }
 
