@@ -4,24 +4,19 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "my/files.hpp"
 
 namespace my {
 
 namespace {
 
-std::string proc_text(const char* path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The room below the address-space limit; absent without a limit.
 std::optional<std::uint64_t> address_space_left() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
-    const auto used = proc_kilobytes(proc_text("/proc/self/status"), "VmSize");
+    const auto used = proc_kilobytes(read_whole_file("/proc/self/status").value_or(""), "VmSize");
     if (!used) return std::nullopt;
     const std::uint64_t cap = limit.rlim_cur;
     return cap > *used ? cap - *used : 0;
@@ -50,7 +45,8 @@ std::optional<std::uint64_t> proc_kilobytes(std::string_view text, std::string_v
 }
 
 MemoryRoom memory_room() {
-    return {proc_kilobytes(proc_text("/proc/meminfo"), "MemAvailable"), address_space_left()};
+    return {proc_kilobytes(read_whole_file("/proc/meminfo").value_or(""), "MemAvailable"),
+            address_space_left()};
 }
 
 }  // namespace my
