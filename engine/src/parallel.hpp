@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "idle_cores.hpp"
+
 namespace engine {
 
 // A pass over this many entries (arcs, adjacency entries) is worth one more thread.
@@ -44,9 +46,8 @@ class PinnedThreads {
 
 // How the threads of a pass work together.
 enum class Sharing {
-    // Steps taken together, each waiting for the slowest thread (the loops of a solve): on a
-    // busy machine a thread that waits for a core holds up all the others at every step, so
-    // such passes ask for at most half the cores.
+    // Steps taken together, each waiting for the slowest thread (the loops of a solve): such
+    // passes ask for the cores that other processes leave idle, at least half (idle_cores.hpp).
     lock_step,
     // Jobs that run to their end without waiting for each other (reading a list): every core.
     independent,
@@ -63,9 +64,11 @@ inline int cores() {
 // `per_thread` of them: never more than 8, and never more than `sharing` allows.
 inline int threads_for(std::size_t work, std::size_t per_thread, Sharing sharing) {
     if (const int pinned = pinned_threads; pinned > 0) return pinned;
-    const int cap = std::clamp(sharing == Sharing::lock_step ? cores() / 2 : cores(), 1, 8);
-    return static_cast<int>(
-        std::clamp<std::size_t>(work / per_thread, 1, static_cast<std::size_t>(cap)));
+    // Work for one thread asks nothing of the machine.
+    const std::size_t wanted = work / per_thread;
+    if (wanted <= 1) return 1;
+    const int cap = std::clamp(sharing == Sharing::lock_step ? lock_step_share() : cores(), 1, 8);
+    return static_cast<int>(std::min(wanted, static_cast<std::size_t>(cap)));
 }
 
 // Calls body(i) for i = 0 .. n−1, on as many threads as `entries` entries of work are worth.

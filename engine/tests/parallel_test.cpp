@@ -4,12 +4,15 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "engine/solver.hpp"
 #include "engine_testing/double_bits.hpp"
 #include "engine_testing/graph_families.hpp"
+#include "idle_cores.hpp"
 #include "solve_knobs.hpp"
 
 namespace engine {
@@ -60,6 +63,48 @@ TEST(Parallel, SumIsTheSameOnEveryThreadCount) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(sum()), std::bit_cast<std::uint64_t>(one_thread))
             << threads << " threads";
     }
+}
+
+// Lock-step passes take the cores other processes leave idle, rounded to the nearest, and at
+// least half of them; half while nothing is known of the others.
+TEST(Parallel, LockStepTakesTheIdleCoresAndAtLeastHalf) {
+    struct Case {
+        int cores;
+        std::optional<double> busy;
+        int share;
+    };
+    const Case cases[] = {
+        {8, std::nullopt, 4}, {8, 0.0, 8}, {8, 1.4, 7}, {8, 2.6, 5}, {8, 6.0, 4},
+        {8, 12.0, 4},         {2, 0.3, 2}, {2, 1.0, 1}, {1, 0.0, 1}, {16, 0.0, 16},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lock_step_share(c.cores, c.busy), c.share)
+            << c.cores << " cores, " << c.busy.value_or(-1.0) << " busy";
+    }
+}
+
+// The machine's line of /proc/stat, in ticks of 1/100 s: user nice system idle iowait irq
+// softirq steal, then guest times that user already holds.
+TEST(Parallel, CpuTimesFromTheMachinesLine) {
+    const auto times =
+        parse_cpu_line("cpu  100 20 30 400 50 6 7 8 9 10\ncpu0 1 2 3 4 5 6 7 8\n", 100.0);
+    ASSERT_TRUE(times);
+    EXPECT_DOUBLE_EQ(times->busy, 1.71);   // 100 + 20 + 30 + 6 + 7 + 8
+    EXPECT_DOUBLE_EQ(times->total, 6.21);  // and idle 400 + iowait 50
+    for (const std::string_view bad :
+         {"intr 1 2 3 4 5 6 7 8", "cpu  1 2 3 x 5 6 7 8", "cpu  1 2 3 4 5 6 7\n", ""}) {
+        EXPECT_FALSE(parse_cpu_line(bad, 100.0)) << bad;
+    }
+}
+
+// Of 16 s of the machine's time, 6 s were busy, 2 s of them this process's own: the others
+// kept 4/16 of 8 cores busy.
+TEST(Parallel, OthersAreTheBusyTimeLessTheProcesssOwn) {
+    const CpuTimes before{10.0, 80.0, 1.0};
+    const CpuTimes after{16.0, 96.0, 3.0};
+    EXPECT_DOUBLE_EQ(others_busy_cores(before, after, 8), 2.0);
+    EXPECT_DOUBLE_EQ(others_busy_cores(before, CpuTimes{11.0, 96.0, 3.0}, 8), 0.0);
+    EXPECT_DOUBLE_EQ(others_busy_cores(before, before, 8), 0.0);
 }
 
 }  // namespace
