@@ -56,11 +56,7 @@ std::vector<SolveMethod> methods_for(const WeightedGraph& core, const SolveKnobs
 }  // namespace
 
 CoreSolve::CoreSolve(const WeightedGraph& core, const SolveKnobs& knobs)
-    : core_(core), preconditioner_(knobs.preconditioner), methods_(methods_for(core, knobs)) {
-    if (core.size() > 1 && methods_.front() != SolveMethod::Dense) {
-        laplacian_ = sparse_laplacian(core);
-    }
-}
+    : core_(core), preconditioner_(knobs.preconditioner), methods_(methods_for(core, knobs)) {}
 
 SolveMethod CoreSolve::method() const { return methods_[std::min(current_, methods_.size() - 1)]; }
 
@@ -101,23 +97,34 @@ std::optional<Eigen::VectorXd> CoreSolve::dense(const Eigen::VectorXd& c) {
 }
 
 std::optional<Eigen::VectorXd> CoreSolve::factored(const Eigen::VectorXd& c) {
-    if (laplacian_.size() == 0) laplacian_ = sparse_laplacian(core_);
-    if (!factor_) factor_ = SparseFactor::make(laplacian_);
+    if (!factor_) factor_ = SparseFactor::make(laplacian());
     if (!factor_) return std::nullopt;
     return (*factor_)(c);
 }
 
 std::optional<Eigen::VectorXd> CoreSolve::iterate(const Eigen::VectorXd& c, bool resume,
                                                   double target, bool refining) {
-    if (laplacian_.size() == 0) laplacian_ = sparse_laplacian(core_);
-    if (!bound_) bound_ = &own_bound_.emplace(core_);
-    if (!iterative_) iterative_.emplace(laplacian_, *bound_, preconditioner_);
+    if (!iterative_) {
+        iterative_.emplace(
+            core_, [this]() -> const ErrorBound& { return bound(); }, preconditioner_);
+    }
     if (!resume) iterative_->start(c, refining ? kRefiningFirstCheck : kFirstCheck);
     const bool last = current_ + 1 == methods_.size();
     if (!iterative_->run(last ? kMaxIterations : kQuickIterations, target)) {
         return std::nullopt;
     }
     return iterative_->potentials();
+}
+
+const ErrorBound& CoreSolve::bound() {
+    if (shared_bound_) return shared_bound_();
+    if (!own_bound_) own_bound_.emplace(core_);
+    return *own_bound_;
+}
+
+const SparseMatrix& CoreSolve::laplacian() {
+    if (laplacian_.size() == 0) laplacian_ = sparse_laplacian(core_);
+    return laplacian_;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Core>
@@ -23,8 +24,9 @@ class CoreSolve {
     CoreSolve(const WeightedGraph& core, const SolveKnobs& knobs);
 
     // The core's error bound, when the caller has one (the core is the whole component);
-    // otherwise one is grown when the iterative method needs it. It must outlive this object.
-    void share_bound(const ErrorBound& bound) { bound_ = &bound; }
+    // otherwise one is grown when the iterative method needs it. What it gives must outlive
+    // this object.
+    void share_bound(BoundSource bound) { shared_bound_ = std::move(bound); }
 
     // Potentials x with L·x ≈ c (c summing to zero). The iterative method stops once its
     // own bound is within `target` or stops falling; one that runs out of iterations first
@@ -48,9 +50,13 @@ class CoreSolve {
     std::optional<Eigen::VectorXd> factored(const Eigen::VectorXd& c);
     std::optional<Eigen::VectorXd> iterate(const Eigen::VectorXd& c, bool resume, double target,
                                            bool refining);
+    // The shared bound, or else the core's own, grown when first asked for.
+    const ErrorBound& bound();
+    // The Laplacian as a sparse matrix, built when a factorisation first needs it.
+    const SparseMatrix& laplacian();
 
     const WeightedGraph& core_;
-    const ErrorBound* bound_ = nullptr;
+    BoundSource shared_bound_;
     Preconditioner preconditioner_;
     SparseMatrix laplacian_;
     std::vector<SolveMethod> methods_;

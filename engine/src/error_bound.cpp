@@ -143,23 +143,20 @@ void ErrorBound::solve(const Eigen::VectorXd& r, Eigen::VectorXd& z) const {
     }
 }
 
-Eigen::VectorXd residual(const SparseMatrix& laplacian, const Eigen::VectorXd& c,
+Eigen::VectorXd residual(const WeightedGraph& graph, const Eigen::VectorXd& c,
                          const Eigen::VectorXd& x) {
     Eigen::VectorXd r(c.size());
-    parallel_for(
-        laplacian.cols(), static_cast<std::size_t>(laplacian.nonZeros()), [&](Eigen::Index v) {
-            // In extended precision: rounding here would otherwise set a floor under
-            // the bound that a weakly joined graph cannot get below.
-            long double flow_out = 0.0L;
-            for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
-                if (it.row() != v) {
-                    flow_out -=
-                        static_cast<long double>(it.value()) *
-                        (static_cast<long double>(x[v]) - static_cast<long double>(x[it.row()]));
-                }
-            }
-            r[v] = static_cast<double>(static_cast<long double>(c[v]) - flow_out);
-        });
+    parallel_for(c.size(), graph.neighbour.size(), [&](Eigen::Index v) {
+        // In extended precision: rounding here would otherwise set a floor under the bound
+        // that a weakly joined graph cannot get below.
+        const auto x_v = static_cast<long double>(x[v]);
+        long double flow_out = 0.0L;
+        for (std::uint32_t p = graph.begin[v]; p < graph.begin[v + 1]; ++p) {
+            flow_out += static_cast<long double>(graph.conductance[p]) *
+                        (x_v - static_cast<long double>(x[graph.neighbour[p]]));
+        }
+        r[v] = static_cast<double>(static_cast<long double>(c[v]) - flow_out);
+    });
     return r;
 }
 

@@ -69,7 +69,7 @@ class ErrorBound {
 
 // c − L·x in extended precision, each row summed as conductance times potential difference,
 // so that large potentials do not swamp the residual in rounding.
-Eigen::VectorXd residual(const SparseMatrix& laplacian, const Eigen::VectorXd& c,
+Eigen::VectorXd residual(const WeightedGraph& graph, const Eigen::VectorXd& c,
                          const Eigen::VectorXd& x);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include <Eigen/IterativeLinearSolvers>
 #include <Eigen/OrderingMethods>
@@ -20,71 +21,68 @@ constexpr double kRoundoffFloor = 4.0 * std::numeric_limits<double>::epsilon();
 
 }  // namespace
 
-LaplacianProduct::LaplacianProduct(const SparseMatrix& laplacian)
-    : laplacian_(laplacian),
-      diagonal_(laplacian.diagonal()),
-      unit_(static_cast<std::size_t>(laplacian.cols()), 1) {
-    parallel_for(laplacian.cols(), static_cast<std::size_t>(laplacian.nonZeros()),
-                 [&](Eigen::Index v) {
-                     for (SparseMatrix::InnerIterator it(laplacian, v); it; ++it) {
-                         if (it.row() != v && it.value() != -1.0) {
-                             unit_[static_cast<std::size_t>(v)] = 0;
-                         }
-                     }
-                 });
+LaplacianProduct::LaplacianProduct(const WeightedGraph& graph)
+    : graph_(graph), diagonal_(static_cast<Eigen::Index>(graph.size())), unit_(graph.size()) {
+    parallel_for(diagonal_.size(), graph.neighbour.size(), [&](Eigen::Index v) {
+        double degree = 0.0;
+        bool unit = true;
+        for (std::uint32_t e = graph.begin[v]; e < graph.begin[v + 1]; ++e) {
+            degree += graph.conductance[e];
+            unit = unit && graph.conductance[e] == 1.0;
+        }
+        diagonal_[v] = degree;
+        unit_[static_cast<std::size_t>(v)] = unit;
+    });
 }
 
-double LaplacianProduct::largest_degree() const { return diagonal_.maxCoeff(); }
-
 double LaplacianProduct::operator()(const Eigen::VectorXd& p, Eigen::VectorXd& out) const {
-    // L is symmetric, so each column is also the row that gives one entry of the product.
-    const int* outer = laplacian_.outerIndexPtr();
-    const int* inner = laplacian_.innerIndexPtr();
-    const double* values = laplacian_.valuePtr();
-    return parallel_sum(laplacian_.cols(), static_cast<std::size_t>(laplacian_.nonZeros()),
-                        [&](Eigen::Index v) {
-                            double sum = diagonal_[v] * p[v];
-                            if (unit_[static_cast<std::size_t>(v)]) {
-                                for (int e = outer[v]; e < outer[v + 1]; ++e) {
-                                    if (inner[e] != v) sum -= p[inner[e]];
-                                }
-                            } else {
-                                for (int e = outer[v]; e < outer[v + 1]; ++e) {
-                                    if (inner[e] != v) sum += values[e] * p[inner[e]];
-                                }
-                            }
-                            out[v] = sum;
-                            return p[v] * sum;
-                        });
+    const std::uint32_t* begin = graph_.begin.data();
+    const std::uint32_t* neighbour = graph_.neighbour.data();
+    const double* conductance = graph_.conductance.data();
+    return parallel_sum(diagonal_.size(), graph_.neighbour.size(), [&](Eigen::Index v) {
+        double sum = diagonal_[v] * p[v];
+        if (unit_[static_cast<std::size_t>(v)]) {
+            for (std::uint32_t e = begin[v]; e < begin[v + 1]; ++e) sum -= p[neighbour[e]];
+        } else {
+            for (std::uint32_t e = begin[v]; e < begin[v + 1]; ++e) {
+                sum -= conductance[e] * p[neighbour[e]];
+            }
+        }
+        out[v] = sum;
+        return p[v] * sum;
+    });
 }
 
 namespace {
 
 std::function<void(const Eigen::VectorXd&, Eigen::VectorXd&)> make_preconditioner(
-    const SparseMatrix& laplacian, const ErrorBound& tree, Preconditioner kind) {
+    const WeightedGraph& graph, const LaplacianProduct& product, const BoundSource& bound,
+    Preconditioner kind) {
     switch (kind) {
         case Preconditioner::IncompleteCholesky: {
             using Factor = Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::AMDOrdering<int>>;
-            auto factor = std::make_shared<Factor>(laplacian);
+            auto factor = std::make_shared<Factor>(sparse_laplacian(graph));
             return [factor](const Eigen::VectorXd& r, Eigen::VectorXd& z) { z = factor->solve(r); };
         }
         case Preconditioner::SpanningTree:
-            return [&tree](const Eigen::VectorXd& r, Eigen::VectorXd& z) { tree.solve(r, z); };
+            return [&tree = bound()](const Eigen::VectorXd& r, Eigen::VectorXd& z) {
+                tree.solve(r, z);
+            };
         case Preconditioner::Jacobi:
             break;
     }
-    const Eigen::VectorXd inverse = laplacian.diagonal().cwiseInverse();
+    const Eigen::VectorXd inverse = product.diagonal().cwiseInverse();
     return [inverse](const Eigen::VectorXd& r, Eigen::VectorXd& z) { z = r.cwiseProduct(inverse); };
 }
 
 }  // namespace
 
-ConjugateGradient::ConjugateGradient(const SparseMatrix& laplacian, const ErrorBound& bound,
+ConjugateGradient::ConjugateGradient(const WeightedGraph& graph, BoundSource bound,
                                      Preconditioner preconditioner)
-    : laplacian_(laplacian),
-      product_(laplacian),
-      bound_(bound),
-      precondition_(make_preconditioner(laplacian, bound, preconditioner)) {}
+    : graph_(graph),
+      product_(graph),
+      bound_(std::move(bound)),
+      precondition_(make_preconditioner(graph, product_, bound_, preconditioner)) {}
 
 void ConjugateGradient::start(const Eigen::VectorXd& c, double first_check) {
     first_check_ = first_check;
@@ -95,13 +93,13 @@ void ConjugateGradient::start(const Eigen::VectorXd& c, double first_check) {
 }
 
 double ConjugateGradient::check() {
-    r_ = residual(laplacian_, c_, x_);
-    last_bound_ = bound_(r_);
+    r_ = residual(graph_, c_, x_);
+    last_bound_ = bound_()(r_);
     return last_bound_;
 }
 
 bool ConjugateGradient::run(int iterations, double target) {
-    const std::size_t entries = static_cast<std::size_t>(laplacian_.nonZeros());
+    const std::size_t entries = graph_.neighbour.size();
     const auto n = static_cast<Eigen::Index>(x_.size());
     // Between two checks the residual falls tenfold at least: a bound that does not even
     // halve has met the rounding of doubles.
@@ -120,7 +118,7 @@ bool ConjugateGradient::run(int iterations, double target) {
     // No level is set below the residual that rounding alone leaves, about the unit
     // roundoff times |L|·|x|: the recurrence's residual falls below it, the true one does not,
     // and the check there shows the stall.
-    const double largest_degree = product_.largest_degree();
+    const double largest_degree = product_.diagonal().maxCoeff();
     auto next_level = [&] {
         const double floor = kRoundoffFloor * 2.0 * largest_degree * x_.cwiseAbs().maxCoeff() *
                              std::sqrt(static_cast<double>(n));

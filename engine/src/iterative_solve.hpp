@@ -13,27 +13,33 @@
 
 namespace engine {
 
-// L·p, reading only the pattern of the columns whose arcs all have conductance 1 (every
-// column of a graph read from a file, unless arcs were merged or chains contracted): their
-// values are −1 and need not be read, which nearly halves the memory each product streams.
+// The error bound of a graph, asked for when it is first needed: it may still be growing on
+// another thread until then.
+using BoundSource = std::function<const ErrorBound&()>;
+
+// L·p read straight from the graph's rows. The rows whose arcs all have conductance 1 (every
+// row of a graph read from a file, unless arcs were merged or chains contracted) are read
+// without their values, which nearly halves the memory each product streams.
 class LaplacianProduct {
   public:
-    explicit LaplacianProduct(const SparseMatrix& laplacian);
+    // The graph must outlive this object.
+    explicit LaplacianProduct(const WeightedGraph& graph);
     // Writes L·p into out and returns pᵀ·L·p.
     double operator()(const Eigen::VectorXd& p, Eigen::VectorXd& out) const;
-    double largest_degree() const;
+    // L's diagonal: each node's degree.
+    const Eigen::VectorXd& diagonal() const { return diagonal_; }
 
   private:
-    const SparseMatrix& laplacian_;
+    const WeightedGraph& graph_;
     Eigen::VectorXd diagonal_;
     std::vector<char> unit_;
 };
 
 class ConjugateGradient {
   public:
-    // The preconditioner is set up here, once for every right-hand side.
-    ConjugateGradient(const SparseMatrix& laplacian, const ErrorBound& bound,
-                      Preconditioner preconditioner);
+    // The preconditioner is set up here, once for every right-hand side. The graph must
+    // outlive this object.
+    ConjugateGradient(const WeightedGraph& graph, BoundSource bound, Preconditioner preconditioner);
 
     // Starts from zero potentials on L·x = c; c must sum to zero. The bound is first checked
     // once the residual has fallen to `first_check` of its start.
@@ -52,9 +58,9 @@ class ConjugateGradient {
     // by the true one, which keeps it from drifting away in long runs.
     double check();
 
-    const SparseMatrix& laplacian_;
+    const WeightedGraph& graph_;
     LaplacianProduct product_;
-    const ErrorBound& bound_;
+    BoundSource bound_;
     std::function<void(const Eigen::VectorXd&, Eigen::VectorXd&)> precondition_;
     Eigen::VectorXd c_;
     Eigen::VectorXd x_;

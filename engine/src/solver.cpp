@@ -84,7 +84,7 @@ std::vector<long double> extended(const Inflow& inflow) {
 
 // From zero potentials, corrections until the check passes, refusing once it cannot.
 tl::expected<ComponentSolve, std::string> refine(const WeightedGraph& whole,
-                                                 const ErrorBound& bound, const Inflow& inflow,
+                                                 const BoundSource& bound, const Inflow& inflow,
                                                  Correction& correction, CoreSolve& core_solve,
                                                  const SolveOptions& options) {
     std::vector<long double> rhs = extended(inflow);
@@ -95,7 +95,7 @@ tl::expected<ComponentSolve, std::string> refine(const WeightedGraph& whole,
         auto d = correction(rhs, pass > 0);
         if (!d) break;
         for (std::size_t v = 0; v < x.size(); ++v) x[v] = x[v] + (*d)[v];
-        const SolutionCheck check = check_solution(whole, bound, inflow, x, rhs);
+        const SolutionCheck check = check_solution(whole, bound(), inflow, x, rhs);
         if (check.total() <= options.tolerance &&
             check.unrounded() <= options.unrounded_tolerance) {
             ComponentSolve result;
@@ -165,9 +165,14 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
     std::optional<Reduction> reduction;
     if (knobs.reduce && Reduction::worthwhile(whole)) reduction.emplace(whole);
     const WeightedGraph& core = reduction ? reduction->core() : whole;
-    // The core's Laplacian is built while the whole graph's tree grows.
+    // The whole graph's tree goes on growing through the core solve's first iterations: it
+    // is waited for when a check first needs it.
+    std::optional<ErrorBound> grown;
+    const BoundSource bound = [&grown, &growing]() -> const ErrorBound& {
+        if (!grown) grown.emplace(growing.get());
+        return *grown;
+    };
     CoreSolve core_solve(core, knobs);
-    const ErrorBound bound = growing.get();
     if (!reduction) core_solve.share_bound(bound);
     Correction correction(reduction, core_solve, tolerance);
 
