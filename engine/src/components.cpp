@@ -1,37 +1,63 @@
 #include "engine/components.hpp"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <utility>
+
+#include "parallel.hpp"
+#include "unfilled_vector.hpp"
 
 namespace engine {
 
 namespace {
 
-// Disjoint sets over node positions, with path halving and union by size.
-class DisjointSets {
+// Disjoint sets over node positions that several threads may unite at once. A root is only
+// ever linked under a lower root, so every set's root is its lowest position, whichever
+// thread links first: the sets and their roots do not depend on the thread count.
+class ConcurrentSets {
   public:
-    explicit DisjointSets(std::size_t n) : parent_(n), size_(n, 1) {
-        for (std::size_t v = 0; v < n; ++v) parent_[v] = v;
+    explicit ConcurrentSets(std::size_t n) : parent_(n) {
+        parallel_for(static_cast<std::ptrdiff_t>(n), n, [&](std::ptrdiff_t v) {
+            parent_[static_cast<std::size_t>(v)] = static_cast<std::size_t>(v);
+        });
     }
+    // The root of v's set, halving the path on the way: each parent is replaced by its own
+    // parent, which is still an ancestor whatever other threads have linked meanwhile.
     std::size_t find(std::size_t v) {
-        while (parent_[v] != v) {
-            parent_[v] = parent_[parent_[v]];
-            v = parent_[v];
+        for (;;) {
+            const std::size_t p = load(v);
+            if (p == v) return v;
+            const std::size_t grandparent = load(p);
+            if (grandparent != p) store(v, grandparent);
+            v = grandparent;
         }
-        return v;
     }
     void unite(std::size_t a, std::size_t b) {
-        a = find(a);
-        b = find(b);
-        if (a == b) return;
-        if (size_[a] < size_[b]) std::swap(a, b);
-        parent_[b] = a;
-        size_[a] += size_[b];
+        for (;;) {
+            a = find(a);
+            b = find(b);
+            if (a == b) return;
+            if (a > b) std::swap(a, b);
+            // b may have been linked since it was found: then look again.
+            std::size_t expected = b;
+            if (std::atomic_ref<std::size_t>(parent_[b])
+                    .compare_exchange_strong(expected, a, std::memory_order_relaxed)) {
+                return;
+            }
+        }
     }
 
   private:
-    std::vector<std::size_t> parent_;
-    std::vector<std::size_t> size_;
+    std::size_t load(std::size_t v) {
+        return std::atomic_ref<std::size_t>(parent_[v]).load(std::memory_order_relaxed);
+    }
+    void store(std::size_t v, std::size_t p) {
+        std::atomic_ref<std::size_t>(parent_[v]).store(p, std::memory_order_relaxed);
+    }
+
+    UnfilledVector<std::size_t> parent_;
 };
 
 }  // namespace
@@ -39,30 +65,50 @@ class DisjointSets {
 void set_connected_components(Graph& graph) {
     // Components are numbered in the order of their lowest node position and list their nodes
     // in ascending position: the same components, in the same order, as a breadth-first
-    // search started from each unvisited node in turn, in one pass over the arcs.
+    // search started from each unvisited node in turn.
     const std::size_t n = graph.nodes.size();
-    DisjointSets sets(n);
-    for (const Arc& arc : graph.arcs) sets.unite(arc.head, arc.tail);
+    ConcurrentSets sets(n);
+    const std::vector<Arc>& arcs = graph.arcs;
+    parallel_for(static_cast<std::ptrdiff_t>(arcs.size()), arcs.size(), [&](std::ptrdiff_t a) {
+        const Arc& arc = arcs[static_cast<std::size_t>(a)];
+        sets.unite(arc.head, arc.tail);
+    });
 
-    constexpr std::size_t kUnnumbered = SIZE_MAX;
-    std::vector<std::size_t> number_of_root(n, kUnnumbered);
-    std::vector<std::size_t> component_of(n);
+    // A set's root is its lowest position, so it is met first and numbered before any other
+    // node of its set.
+    UnfilledVector<std::size_t> component_of(n);
     std::vector<std::size_t> sizes;
     for (std::size_t v = 0; v < n; ++v) {
-        std::size_t& number = number_of_root[sets.find(v)];
-        if (number == kUnnumbered) {
-            number = sizes.size();
+        const std::size_t root = sets.find(v);
+        if (root == v) {
+            component_of[v] = sizes.size();
             sizes.push_back(0);
+        } else {
+            component_of[v] = component_of[root];
         }
-        component_of[v] = number;
-        ++sizes[number];
+        ++sizes[component_of[v]];
     }
     std::vector<Component> components(sizes.size());
-    for (std::size_t c = 0; c < sizes.size(); ++c) components[c].reserve(sizes[c]);
     std::vector<std::size_t> active;
-    for (std::size_t v = 0; v < n; ++v) {
-        components[component_of[v]].push_back(v);
-        if (sizes[component_of[v]] >= 2) active.push_back(graph.nodes[v].idx);
+    if (sizes.size() == 1) {
+        // One component holds every node in order, and every node is active unless it is
+        // the only one.
+        Component& all = components.front();
+        all.resize(n);
+        std::iota(all.begin(), all.end(), std::size_t{0});
+        if (n >= 2) {
+            active.resize(n);
+            parallel_for(static_cast<std::ptrdiff_t>(n), n, [&](std::ptrdiff_t v) {
+                const auto k = static_cast<std::size_t>(v);
+                active[k] = graph.nodes[k].idx;
+            });
+        }
+    } else {
+        for (std::size_t c = 0; c < sizes.size(); ++c) components[c].reserve(sizes[c]);
+        for (std::size_t v = 0; v < n; ++v) {
+            components[component_of[v]].push_back(v);
+            if (sizes[component_of[v]] >= 2) active.push_back(graph.nodes[v].idx);
+        }
     }
     graph.components = std::move(components);
     graph.active = std::move(active);
