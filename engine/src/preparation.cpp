@@ -1,24 +1,35 @@
 #include "engine/preparation.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <unordered_map>
+
+#include "parallel.hpp"
 
 namespace engine {
 
 namespace {
 
+// change(arc) on every arc, on several threads for a long list: each arc is changed on its own.
+template <typename Change>
+void change_each(std::span<Arc> arcs, Change change) {
+    parallel_for(static_cast<std::ptrdiff_t>(arcs.size()), arcs.size(),
+                 [&](std::ptrdiff_t a) { change(arcs[static_cast<std::size_t>(a)]); });
+}
+
 void take_logarithm(Graph& graph, double base) {
     const double denominator = std::log(base);
-    for (Arc& arc : graph.arcs) arc.flow = std::log(arc.flow) / denominator;
+    change_each(graph.arcs,
+                [denominator](Arc& arc) { arc.flow = std::log(arc.flow) / denominator; });
 }
 
 void orient(Graph& graph) {
-    for (Arc& arc : graph.arcs) {
+    change_each(graph.arcs, [](Arc& arc) {
         if (arc.head < arc.tail) {
             std::swap(arc.head, arc.tail);
             arc.flow = -arc.flow;
         }
-    }
+    });
 }
 
 struct PairHash {
@@ -90,7 +101,7 @@ std::optional<double> normalize_by_arcs_norm(std::span<Arc> arcs, double norm) {
     }
     if (largest == 0.0) return 0.0;
     const double factor = norm / largest;
-    for (Arc& arc : arcs) arc.flow *= factor;
+    change_each(arcs, [factor](Arc& arc) { arc.flow *= factor; });
     return factor;
 }
 
