@@ -32,20 +32,22 @@ bool OrdinalInconsistency::has_semantic_preference_violation() const {
     return false;
 }
 
-SpanningTree set_spanning_tree(const Graph& sub) {
+SpanningTree set_spanning_tree(const Graph& sub) { return set_spanning_tree(sub.nodes, sub.arcs); }
+
+SpanningTree set_spanning_tree(std::span<const Node> nodes, const std::vector<Arc>& arcs) {
     SpanningTree tree;
-    const std::size_t n = sub.nodes.size();
-    tree.graph.reserve(n, sub.arcs.size());
+    const std::size_t n = nodes.size();
+    tree.graph.reserve(n, arcs.size());
     tree.node_idxs.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t idx = sub.nodes[k].idx;
+        const std::size_t idx = nodes[k].idx;
         tree.graph.add_node(idx);
         tree.node_idxs.push_back(idx);
     }
-    const LocalIndex handles(sub.nodes);
+    const LocalIndex handles(nodes);
     auto handle = [&](std::size_t idx) { return *handles.find(idx); };
-    tree.edge_arcs.reserve(sub.arcs.size());
-    for (const Arc& arc : sub.arcs) {
+    tree.edge_arcs.reserve(arcs.size());
+    for (const Arc& arc : arcs) {
         tree.graph.add_edge(handle(arc.tail), handle(arc.head), arc.flow);
         tree.edge_arcs.push_back(arc.idx);
     }
@@ -55,7 +57,7 @@ SpanningTree set_spanning_tree(const Graph& sub) {
     tree.parents.assign(n, std::nullopt);
     tree.root_sums.assign(n, 0.0);
     std::vector<char> visited(n, false);
-    std::vector<bool> in_tree(sub.arcs.size(), false);
+    std::vector<bool> in_tree(arcs.size(), false);
     std::vector<SpanningTree::Handle> stack{0};
     if (n > 0) visited[0] = true;
     while (!stack.empty() && n > 0) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "my/numbers.hpp"
 #include "parallel.hpp"
 #include "stretch_potential.hpp"
+#include "unfilled_vector.hpp"
 
 namespace engine {
 
@@ -28,22 +30,41 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-void turn_negative_arcs(Graph& graph) {
-    for (Arc& arc : graph.arcs) {
-        if (arc.flow < 0) {
-            std::swap(arc.head, arc.tail);
-            arc.flow = -arc.flow;
-        }
+// The arc as it is solved: turned round when its flow is negative.
+Arc turned(Arc arc) {
+    if (arc.flow < 0) {
+        std::swap(arc.head, arc.tail);
+        arc.flow = -arc.flow;
     }
+    return arc;
 }
 
-// Degrees between the observed flows and the fitted ones (x_head − x_tail), to 2 decimals;
-// not a number when either is all zeros.
-double fit_angle(const std::vector<LocalArc>& arcs, const std::vector<double>& x) {
+void turn_negative_arcs(Graph& graph) {
+    std::vector<Arc>& arcs = graph.arcs;
+    parallel_for(static_cast<std::ptrdiff_t>(arcs.size()), arcs.size(), [&](std::ptrdiff_t a) {
+        Arc& arc = arcs[static_cast<std::size_t>(a)];
+        arc = turned(arc);
+    });
+}
+
+// The fitted flows x_head − x_tail, in arc order, on several threads for a large component.
+UnfilledVector<double> fitted_flows(const std::vector<LocalArc>& arcs,
+                                    const std::vector<double>& x) {
+    UnfilledVector<double> fitted(arcs.size());
+    parallel_for(static_cast<std::ptrdiff_t>(arcs.size()), 2 * arcs.size(), [&](std::ptrdiff_t a) {
+        const LocalArc& arc = arcs[static_cast<std::size_t>(a)];
+        fitted[static_cast<std::size_t>(a)] = x[arc.head] - x[arc.tail];
+    });
+    return fitted;
+}
+
+// Degrees between the observed flows and the fitted ones, to 2 decimals; not a number when
+// either is all zeros. The sums are added in arc order.
+double fit_angle(const std::vector<LocalArc>& arcs, const UnfilledVector<double>& fitted) {
     double dot = 0.0, bb = 0.0, ff = 0.0;
-    for (const LocalArc& arc : arcs) {
-        const double b = arc.flow;
-        const double f = x[arc.head] - x[arc.tail];
+    for (std::size_t k = 0; k < arcs.size(); ++k) {
+        const double b = arcs[k].flow;
+        const double f = fitted[k];
         dot += b * f;
         bb += b * b;
         ff += f * f;
@@ -55,58 +76,66 @@ double fit_angle(const std::vector<LocalArc>& arcs, const std::vector<double>& x
 
 // The largest potential of a component, or with `smallest` the smallest; not-a-number
 // potentials are skipped, and none that is a number gives an infinity.
-double extreme_potential(const Graph& sub, bool smallest) {
+double extreme_potential(const std::vector<double>& potentials, bool smallest) {
     const double sign = smallest ? -1.0 : 1.0;
     double extreme = -sign * std::numeric_limits<double>::infinity();
-    for (const Node& node : sub.nodes) {
-        if (sign * node.potential > sign * extreme) extreme = node.potential;
+    for (const double potential : potentials) {
+        if (sign * potential > sign * extreme) extreme = potential;
     }
     return extreme;
 }
 
 // A power costs about what this many entries of a plain pass cost.
 constexpr std::size_t kEntriesPerPower = 16;
+// Writing a node's four values costs about what this many entries of a plain pass cost.
+constexpr std::size_t kEntriesPerNode = 4;
 
-// base^(p − shift) of every node, on several threads for a large component. The component's
-// arcs may be gone by now: the work is counted from its nodes.
-std::vector<double> shifted_powers(const Graph& sub, double base, double shift) {
-    std::vector<double> powers(sub.nodes.size());
+// base^(p − shift) of every potential, on several threads for a large component.
+UnfilledVector<double> shifted_powers(const std::vector<double>& potentials, double base,
+                                      double shift) {
+    UnfilledVector<double> powers(potentials.size());
     parallel_for(static_cast<std::ptrdiff_t>(powers.size()), kEntriesPerPower * powers.size(),
                  [&](std::ptrdiff_t k) {
                      const auto v = static_cast<std::size_t>(k);
-                     powers[v] = std::pow(base, sub.nodes[v].potential - shift);
+                     powers[v] = std::pow(base, potentials[v] - shift);
                  });
     return powers;
 }
 
 // Every sum is added up in node order.
-double sum_of(const std::vector<double>& values) {
+double sum_of(const UnfilledVector<double>& values) {
     double total = 0.0;
     for (double value : values) total += value;
     return total;
 }
 
-// Weights β^p / Σ β^p and their logarithms. Both are taken from powers shifted by the largest
-// potential, whose power is then 1 and no power overflows: the weights and log weights stay
-// finite where β^p itself overflows. For a base between 0 and 1 the smallest potential has
-// the greatest power, and the weights are shifted by it instead.
-void set_weights(Graph& sub, double base) {
-    const double largest = extreme_potential(sub, false);
-    const std::vector<double> from_largest = shifted_powers(sub, base, largest);
+// Writes each node's potential x and its rest, and the weights β^p / Σ β^p and their
+// logarithms. Both are taken from powers shifted by the largest potential, whose power is
+// then 1 and no power overflows: the weights and log weights stay finite where β^p itself
+// overflows. For a base between 0 and 1 the smallest potential has the greatest power, and
+// the weights are shifted by it instead.
+void set_node_values(std::span<Node> nodes, const std::vector<double>& x,
+                     const std::vector<double>& rests, double base) {
+    const double largest = extreme_potential(x, false);
+    const UnfilledVector<double> from_largest = shifted_powers(x, base, largest);
     const double log_total = std::log(sum_of(from_largest));
     const double log_base = std::log(base);
-    for (std::size_t k = 0; k < sub.nodes.size(); ++k) {
-        Node& node = sub.nodes[k];
-        node.log_weight = log_base * (node.potential - largest) - log_total;
-    }
 
-    std::vector<double> from_smallest;
+    UnfilledVector<double> from_smallest;
     if (base > 0.0 && base < 1.0) {
-        from_smallest = shifted_powers(sub, base, extreme_potential(sub, true));
+        from_smallest = shifted_powers(x, base, extreme_potential(x, true));
     }
-    const std::vector<double>& powers = from_smallest.empty() ? from_largest : from_smallest;
+    const UnfilledVector<double>& powers = from_smallest.empty() ? from_largest : from_smallest;
     const double total = sum_of(powers);
-    for (std::size_t k = 0; k < sub.nodes.size(); ++k) sub.nodes[k].weight = powers[k] / total;
+    parallel_for(static_cast<std::ptrdiff_t>(nodes.size()), kEntriesPerNode * nodes.size(),
+                 [&](std::ptrdiff_t v) {
+                     const auto k = static_cast<std::size_t>(v);
+                     Node& node = nodes[k];
+                     node.potential = x[k];
+                     node.potential_rest = rests[k];
+                     node.log_weight = log_base * (x[k] - largest) - log_total;
+                     node.weight = powers[k] / total;
+                 });
 }
 
 // Why an arc cannot be put in the component's local numbering, if it cannot.
@@ -116,16 +145,16 @@ std::optional<std::string> missing_end(const LocalIndex& columns, const Arc& arc
     return std::nullopt;
 }
 
-// The arcs in local numbering, on several threads for a large component; on failure the
-// message of the first arc that has no local end.
-tl::expected<std::vector<LocalArc>, std::string> local_arcs(const Graph& sub) {
-    const LocalIndex columns(sub.nodes);
-    const auto m = static_cast<std::ptrdiff_t>(sub.arcs.size());
-    std::vector<LocalArc> local(sub.arcs.size());
+// The arcs turned as they are solved and put in local numbering, on several threads for a
+// large component; on failure the message of the first arc that has no local end.
+tl::expected<std::vector<LocalArc>, std::string> local_arcs(const LocalIndex& columns,
+                                                            const std::vector<Arc>& arcs) {
+    const auto m = static_cast<std::ptrdiff_t>(arcs.size());
+    std::vector<LocalArc> local(arcs.size());
     std::atomic<bool> missing{false};
-    parallel_for(m, 2 * sub.arcs.size(), [&](std::ptrdiff_t a) {
+    parallel_for(m, 2 * arcs.size(), [&](std::ptrdiff_t a) {
         const auto k = static_cast<std::size_t>(a);
-        const Arc& arc = sub.arcs[k];
+        const Arc arc = turned(arcs[k]);
         const auto head = columns.find(arc.head);
         const auto tail = columns.find(arc.tail);
         if (!head || !tail) {
@@ -136,29 +165,29 @@ tl::expected<std::vector<LocalArc>, std::string> local_arcs(const Graph& sub) {
     });
     // Threads may meet missing ends in any order: the message is the first arc's.
     if (missing.load()) {
-        for (const Arc& arc : sub.arcs) {
-            if (auto message = missing_end(columns, arc)) return tl::unexpected(*message);
+        for (const Arc& arc : arcs) {
+            if (auto message = missing_end(columns, turned(arc))) return tl::unexpected(*message);
         }
     }
     return local;
 }
 
 // The arc flows and the fitted flows, in arc order.
-OrdinalInconsistency fit_data(const std::vector<LocalArc>& local, const std::vector<double>& x) {
+OrdinalInconsistency fit_data(const std::vector<LocalArc>& local,
+                              const UnfilledVector<double>& fitted) {
     OrdinalInconsistency fit;
     const auto m = static_cast<std::ptrdiff_t>(local.size());
     fit.flows.resize(local.size());
-    fit.projections.resize(local.size());
-    parallel_for(m, 2 * local.size(), [&](std::ptrdiff_t a) {
+    parallel_for(m, local.size(), [&](std::ptrdiff_t a) {
         const auto k = static_cast<std::size_t>(a);
         fit.flows[k] = local[k].flow;
-        fit.projections[k] = x[local[k].head] - x[local[k].tail];
     });
+    fit.projections.assign(fitted.begin(), fitted.end());
     return fit;
 }
 
-SpanningTree tree_with_chords(const Graph& sub) {
-    SpanningTree tree = set_spanning_tree(sub);
+SpanningTree tree_with_chords(std::span<const Node> nodes, const std::vector<Arc>& arcs) {
+    SpanningTree tree = set_spanning_tree(nodes, arcs);
     set_inconsistency(tree);
     return tree;
 }
@@ -167,9 +196,9 @@ SpanningTree tree_with_chords(const Graph& sub) {
 // solved: it reads only the arcs and the nodes' global indices, which the solve leaves as
 // they are, and on a large component the search is long enough to be worth overlapping
 // (BENCHMARKS.md has its time on a million nodes).
-auto start_tree(const Graph& sub) {
-    return alongside(sub.arcs.size() >= kArcsWorthAThread,
-                     [&sub] { return tree_with_chords(sub); });
+auto start_tree(std::span<const Node> nodes, const std::vector<Arc>& arcs) {
+    return alongside(arcs.size() >= kArcsWorthAThread,
+                     [nodes, &arcs] { return tree_with_chords(nodes, arcs); });
 }
 
 // Whether a solve succeeded, or the message of its failure.
@@ -178,27 +207,25 @@ using Solved = tl::expected<void, std::string>;
 // The component's potentials from its arcs in local numbering, exact to their printed
 // decimals and, before their rounding to doubles, within `unrounded_tolerance`, with the
 // bound they reached there in `reached`; the fit data is made only when asked for (`fit`).
-Solved solve_within(Graph& sub, const std::vector<LocalArc>& local, Graph& full,
-                    const GraphCosmetics& cosmetics, double unrounded_tolerance, double& reached,
-                    OrdinalInconsistency* fit) {
+// The values are written into `nodes`, the sub-graph's own or the full graph's.
+Solved solve_within(Graph& sub, std::span<Node> nodes, const std::vector<LocalArc>& local,
+                    Graph& full, const GraphCosmetics& cosmetics, double unrounded_tolerance,
+                    double& reached, OrdinalInconsistency* fit) {
     SolveOptions options;
     options.tolerance = potential_tolerance(cosmetics.base);
     options.unrounded_tolerance = unrounded_tolerance;
-    const auto solved = solve_component(sub.nodes.size(), local, options);
+    const auto solved = solve_component(nodes.size(), local, options);
     if (!solved) return tl::unexpected(fmt::format("{}: {}", sub.name, solved.error()));
     reached = solved->unrounded_bound;
     const std::vector<double>& x = solved->potentials;
-    if (fit) *fit = fit_data(local, x);
-    sub.inc_angles[0] = fit_angle(local, x);
-
-    for (std::size_t k = 0; k < sub.nodes.size(); ++k) {
-        sub.nodes[k].potential = x[k];
-        sub.nodes[k].potential_rest = solved->rests[k];
-    }
-    set_weights(sub, cosmetics.base);
+    const UnfilledVector<double> fitted = fitted_flows(local, x);
+    if (fit) *fit = fit_data(local, fitted);
+    sub.inc_angles[0] = fit_angle(local, fitted);
+    set_node_values(nodes, x, solved->rests, cosmetics.base);
+    if (nodes.data() == full.nodes.data()) return {};
 
     // Values go back by the node's global index: names may repeat in a graph.
-    for (const Node& node : sub.nodes) {
+    for (const Node& node : nodes) {
         if (node.idx >= full.nodes.size() || full.nodes[node.idx].idx != node.idx) {
             return tl::unexpected(fmt::format(kNodeNotFound, node.idx));
         }
@@ -211,15 +238,16 @@ Solved solve_within(Graph& sub, const std::vector<LocalArc>& local, Graph& full,
     return {};
 }
 
-// The same from the sub-graph's own arcs, put in local numbering for this solve only.
-tl::expected<OrdinalInconsistency, std::string> solve_arcs_within(Graph& sub, Graph& full,
-                                                                  const GraphCosmetics& cosmetics,
-                                                                  double unrounded_tolerance,
-                                                                  double& reached) {
-    const auto local = local_arcs(sub);
+// The same from the component's own arcs, put in local numbering by `columns` for this
+// solve only.
+tl::expected<OrdinalInconsistency, std::string> solve_arcs_within(
+    Graph& sub, std::span<Node> nodes, const LocalIndex& columns, Graph& full,
+    const GraphCosmetics& cosmetics, double unrounded_tolerance, double& reached) {
+    const auto local = local_arcs(columns, sub.arcs);
     if (!local) return tl::unexpected(local.error());
     OrdinalInconsistency fit;
-    auto solved = solve_within(sub, *local, full, cosmetics, unrounded_tolerance, reached, &fit);
+    auto solved =
+        solve_within(sub, nodes, *local, full, cosmetics, unrounded_tolerance, reached, &fit);
     if (!solved) return tl::unexpected(std::move(solved.error()));
     return fit;
 }
@@ -244,37 +272,30 @@ std::optional<long double> printed_margin(const PotentialStretch& stretch, const
     return margin;
 }
 
-// What the displayed potentials leave for the error of the potentials before their rounding
-// to doubles, or the position of a component one of whose displayed values a double cannot
-// hold. Errors of at most ε in p, lo and hi move (p − lo)·s + x1 (slope s = (x2 − x1)/(hi −
-// lo)) by at most |s|·2ε + |s|·((p − lo)/(hi − lo))·2ε ≤ 4|s|ε, which each node's margin
-// must cover. An all-equal graph, whose stretch is not a number, asks nothing.
-tl::expected<double, std::size_t> stretch_budget(const Graph& graph,
-                                                 const std::vector<ComponentGraph>& components,
-                                                 const PotentialStretch& stretch) {
-    const long double magnified = 4.0L * std::fabs(stretch.slope());
-    double budget = std::numeric_limits<double>::infinity();
-    for (std::size_t k = 0; k < components.size(); ++k) {
-        for (const Node& node : components[k].graph.nodes) {
-            const Node& solved = graph.nodes[node.idx];
-            if (std::isnan(stretch.unrounded(solved))) continue;
-            const auto margin = printed_margin(stretch, solved);
-            if (!margin) return tl::unexpected(k);
-            budget = std::min(budget, static_cast<double>(*margin / magnified));
-        }
-    }
-    return budget;
-}
-
 // Gives the vector's memory back, which clear() would keep.
 template <typename T>
 void drop(std::vector<T>& values) {
     std::vector<T>().swap(values);
 }
 
+// Whether the k-th node of the list is the node of global index k, for every k; on several
+// threads for a long list.
+bool numbered_by_position(const std::vector<Node>& nodes) {
+    std::atomic<bool> elsewhere{false};
+    parallel_for(static_cast<std::ptrdiff_t>(nodes.size()), kEntriesPerNode * nodes.size(),
+                 [&](std::ptrdiff_t k) {
+                     if (nodes[static_cast<std::size_t>(k)].idx != static_cast<std::size_t>(k)) {
+                         elsewhere.store(true, std::memory_order_relaxed);
+                     }
+                 });
+    return !elsewhere.load();
+}
+
 // The sub-graphs of the components to solve, in component order. A component of every node
 // holds the graph's own arcs while it lives, instead of a copy of them, and gives them back
-// after: for the largest graphs they are most of their memory.
+// after: for the largest graphs they are most of their memory. Its nodes are the graph's
+// own as well when each node's idx is its position (a graph read from a file): the solve
+// writes its values in place, and the local numbering is the identity.
 class ComponentGraphs {
   public:
     explicit ComponentGraphs(Graph& graph) : graph_(graph) {
@@ -285,9 +306,10 @@ class ComponentGraphs {
             subs_ = restrict_to_components(graph);
             return;
         }
+        nodes_lent_ = numbered_by_position(graph.nodes);
         Graph sub;
         sub.name = graph.name;
-        sub.nodes = graph.nodes;
+        if (!nodes_lent_) sub.nodes = graph.nodes;
         sub.arcs = std::move(graph.arcs);
         subs_.push_back(ComponentGraph{0, std::move(sub)});
     }
@@ -297,23 +319,54 @@ class ComponentGraphs {
     ComponentGraphs(const ComponentGraphs&) = delete;
     ComponentGraphs& operator=(const ComponentGraphs&) = delete;
 
-    std::vector<ComponentGraph>& subs() { return subs_; }
+    std::size_t size() const { return subs_.size(); }
+    ComponentGraph& operator[](std::size_t k) { return subs_[k]; }
+    // The k-th component's nodes, where its solve writes their values.
+    std::span<Node> nodes(std::size_t k) {
+        return nodes_lent_ ? std::span<Node>(graph_.nodes) : std::span<Node>(subs_[k].graph.nodes);
+    }
+    // The local numbering of the k-th component's nodes.
+    LocalIndex columns(std::size_t k) {
+        return nodes_lent_ ? LocalIndex::identity(graph_.nodes.size()) : LocalIndex(nodes(k));
+    }
     // Whether the graph's arcs are the sub-graph's; else the sub-graphs hold copies.
     bool lent() const { return lent_; }
 
   private:
     Graph& graph_;
     bool lent_ = false;
+    bool nodes_lent_ = false;
     std::vector<ComponentGraph> subs_;
 };
+
+// What the displayed potentials leave for the error of the potentials before their rounding
+// to doubles, or the position of a component one of whose displayed values a double cannot
+// hold. Errors of at most ε in p, lo and hi move (p − lo)·s + x1 (slope s = (x2 − x1)/(hi −
+// lo)) by at most |s|·2ε + |s|·((p − lo)/(hi − lo))·2ε ≤ 4|s|ε, which each node's margin
+// must cover. An all-equal graph, whose stretch is not a number, asks nothing.
+tl::expected<double, std::size_t> stretch_budget(const Graph& graph, ComponentGraphs& components,
+                                                 const PotentialStretch& stretch) {
+    const long double magnified = 4.0L * std::fabs(stretch.slope());
+    double budget = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < components.size(); ++k) {
+        for (const Node& node : components.nodes(k)) {
+            const Node& solved = graph.nodes[node.idx];
+            if (std::isnan(stretch.unrounded(solved))) continue;
+            const auto margin = printed_margin(stretch, solved);
+            if (!margin) return tl::unexpected(k);
+            budget = std::min(budget, static_cast<double>(*margin / magnified));
+        }
+    }
+    return budget;
+}
 
 // Solves every component, then again each one whose bound does not cover its potentials
 // once stretched onto the x range: a stretch magnifies every error by its slope, known only
 // once every component is solved. `solve(k, unrounded_tolerance, reached, again)` solves the
 // k-th component, with the bound it reached in `reached`.
 template <typename Solve>
-Solved solve_each(Graph& graph, const GraphCosmetics& cosmetics,
-                  std::vector<ComponentGraph>& components, Solve solve) {
+Solved solve_each(Graph& graph, const GraphCosmetics& cosmetics, ComponentGraphs& components,
+                  Solve solve) {
     std::vector<double> reached(components.size(), 0.0);
     const double unbounded = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < components.size(); ++k) {
@@ -358,21 +411,22 @@ Solved solve_each(Graph& graph, const GraphCosmetics& cosmetics,
 tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Graph& full,
                                                                 const GraphCosmetics& cosmetics) {
     double reached = 0.0;
-    return solve_arcs_within(sub, full, cosmetics, std::numeric_limits<double>::infinity(),
-                             reached);
+    return solve_arcs_within(sub, sub.nodes, LocalIndex(sub.nodes), full, cosmetics,
+                             std::numeric_limits<double>::infinity(), reached);
 }
 
 tl::expected<Solution, std::string> solve_by_components(Graph& graph,
                                                         const GraphCosmetics& cosmetics) {
     turn_negative_arcs(graph);
     Solution solution;
-    ComponentGraphs graphs(graph);
-    auto& components = graphs.subs();
+    ComponentGraphs components(graph);
     const auto solve = [&](std::size_t k, double unrounded_tolerance, double& reached, bool again) {
         auto& [c, sub] = components[k];
-        std::optional<decltype(start_tree(sub))> tree;
-        if (!again) tree.emplace(start_tree(sub));
-        auto fit = solve_arcs_within(sub, graph, cosmetics, unrounded_tolerance, reached);
+        const std::span<Node> nodes = components.nodes(k);
+        std::optional<decltype(start_tree(nodes, sub.arcs))> tree;
+        if (!again) tree.emplace(start_tree(nodes, sub.arcs));
+        auto fit = solve_arcs_within(sub, nodes, components.columns(k), graph, cosmetics,
+                                     unrounded_tolerance, reached);
         if (!fit) return Solved(tl::unexpect, std::move(fit.error()));
         solution.fits.insert_or_assign(c, std::move(*fit));
         if (!again) solution.trees.emplace(c, tree->get());
@@ -385,23 +439,23 @@ tl::expected<Solution, std::string> solve_by_components(Graph& graph,
 
 tl::expected<void, std::string> solve_node_values_by_components(Graph& graph,
                                                                 const GraphCosmetics& cosmetics) {
-    turn_negative_arcs(graph);
-    ComponentGraphs graphs(graph);
-    if (!graphs.lent()) drop(graph.arcs);
-    auto& components = graphs.subs();
+    // The arcs are turned as they are put in the solver's form: the graph's own are let go
+    // unturned.
+    ComponentGraphs components(graph);
+    if (!components.lent()) drop(graph.arcs);
     // Each component's arcs in the solver's form, kept for a second solve only when the x
     // range may ask for one; the sub-graph's own arcs are let go as soon as they are made.
     std::vector<std::vector<LocalArc>> locals(components.size());
     const auto solve = [&](std::size_t k, double unrounded_tolerance, double& reached, bool again) {
         Graph& sub = components[k].graph;
         if (!again) {
-            auto local = local_arcs(sub);
+            auto local = local_arcs(components.columns(k), sub.arcs);
             if (!local) return Solved(tl::unexpect, std::move(local.error()));
             drop(sub.arcs);
             locals[k] = std::move(*local);
         }
-        auto solved =
-            solve_within(sub, locals[k], graph, cosmetics, unrounded_tolerance, reached, nullptr);
+        auto solved = solve_within(sub, components.nodes(k), locals[k], graph, cosmetics,
+                                   unrounded_tolerance, reached, nullptr);
         if (!cosmetics.xrange) drop(locals[k]);
         return solved;
     };

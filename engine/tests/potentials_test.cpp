@@ -183,6 +183,34 @@ TEST(SolveNodeValuesByComponents, GivesTheSolvesValuesAndLeavesNoArcs) {
     }
 }
 
+// Flows x_head − x_tail of potentials 2, 0, −2, every one negative: the solve for node values
+// alone turns them round as it takes them.
+TEST(SolveNodeValuesByComponents, TakesArcsOfNegativeFlowTurnedRound) {
+    Graph graph = make_graph({"A", "B", "C"}, {{0, 1, -2.0}, {1, 2, -2.0}, {0, 2, -4.0}});
+    const GraphCosmetics cosmetics;
+    prepare_graph_for_solver(graph, cosmetics);
+    set_connected_components(graph);
+    ASSERT_TRUE(solve_node_values_by_components(graph, cosmetics));
+    EXPECT_NEAR(graph.nodes[0].potential, 2.0, 1e-12);
+    EXPECT_NEAR(graph.nodes[1].potential, 0.0, 1e-12);
+    EXPECT_NEAR(graph.nodes[2].potential, -2.0, 1e-12);
+}
+
+// A component of every node is solved in the graph's own node list only where each node's
+// idx is its position; otherwise on a copy, whose values go back by idx and fail where no
+// node of the graph has that idx in its place.
+TEST(SolveByComponents, NodesOutOfPlaceAreSolvedOnACopy) {
+    for (const bool values_only : {false, true}) {
+        SCOPED_TRACE(values_only);
+        Graph graph = make_graph({"A", "B"}, {{0, 1, 3.0}});
+        std::swap(graph.nodes[0].idx, graph.nodes[1].idx);
+        set_connected_components(graph);
+        const std::string error = values_only ? solve_node_values_by_components(graph, {}).error()
+                                              : solve_by_components(graph, {}).error();
+        EXPECT_EQ(error, "Can't find node by idx (mut): '1'");
+    }
+}
+
 TEST(SolvePotential, ReportsArcOutsideTheSubGraph) {
     Graph full = make_graph({"A", "B", "C"}, {{0, 1, 1.0}, {1, 2, 1.0}});
     Graph sub = full;

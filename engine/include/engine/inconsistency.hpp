@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/digraph.hpp"
@@ -52,6 +53,8 @@ struct SpanningTree {
 // Builds the spanning tree of a component's sub-graph (two or more nodes, every arc inside
 // it) by a depth-first search from the first node; the chord fields stay empty.
 SpanningTree set_spanning_tree(const Graph& sub);
+// The same for a component given by its nodes and its arcs.
+SpanningTree set_spanning_tree(std::span<const Node> nodes, const std::vector<Arc>& arcs);
 
 // Fills the chord fields of `tree`: every edge outside the tree, in handle order, with the
 // flow sum around its cycle.
