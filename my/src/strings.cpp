@@ -69,8 +69,10 @@ void Sections::store(std::string name, std::string content) {
 namespace {
 
 // The content of a section: its statement lines joined, every ';' turned into a line break,
-// blanks trimmed from both ends. `size` is the lines' total length.
-std::string section_content(const std::vector<std::string_view>& lines, std::size_t size) {
+// blanks trimmed from both ends.
+std::string section_content(const std::vector<std::string_view>& lines) {
+    std::size_t size = 0;
+    for (const std::string_view line : lines) size += line.size();
     std::string content;
     content.reserve(size);
     for (const std::string_view line : lines) content.append(line);
@@ -86,39 +88,6 @@ std::string section_content(const std::vector<std::string_view>& lines, std::siz
     return content;
 }
 
-// The section being read. Its statement lines are views of the file's text: the content is
-// copied once, into a string of the right size, when the section ends.
-class SectionReader {
-  public:
-    const std::string& name() const { return name_; }
-
-    // Ends the section read so far (see `end`) and starts the one named `name`.
-    void start(std::string_view name, Sections& sections) {
-        end(sections);
-        name_.assign(name);
-        lines_.clear();
-        size_ = 0;
-    }
-
-    void add(std::string_view line) {
-        lines_.push_back(line);
-        size_ += line.size();
-    }
-
-    // Stores the section's content; statements before the first header, or under an empty
-    // name, belong to no section.
-    void end(Sections& sections) {
-        if (name_.empty()) return;
-        sections.store(std::move(name_), section_content(lines_, size_));
-        name_.clear();
-    }
-
-  private:
-    std::string name_;
-    std::vector<std::string_view> lines_;
-    std::size_t size_ = 0;
-};
-
 // The line of `text` that starts at `pos`, without its line break; `pos` moves past it.
 std::string_view next_line(std::string_view text, std::size_t& pos) {
     const std::size_t end = text.find('\n', pos);
@@ -132,29 +101,93 @@ bool is_header(std::string_view line) {
     return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
 
+// The first `c` of a text at or after a position, for positions that never move back: the
+// text is searched once in all, however many lines ask, so a long line costs one pass.
+class NextChar {
+  public:
+    NextChar(std::string_view text, char c) : text_(text), c_(c), found_(text.find(c)) {}
+
+    std::size_t at_or_after(std::size_t pos) {
+        if (found_ < pos) found_ = text_.find(c_, pos);
+        return found_;
+    }
+
+  private:
+    std::string_view text_;
+    char c_;
+    std::size_t found_;
+};
+
+// The sections read so far, and the one whose lines are being read. A section of a name met
+// before takes the place of the earlier one; statements before the first header, or under an
+// empty name, belong to no section.
+class SectionList {
+  public:
+    bool in(std::string_view name) const {
+        return current_ != kNone && sections_[current_].name == name;
+    }
+
+    void start(std::string_view name) {
+        current_ = kNone;
+        if (name.empty()) return;
+        const auto [found, added] = positions_.emplace(name, sections_.size());
+        if (added) {
+            sections_.push_back(SectionLines{name, {}});
+        } else {
+            sections_[found->second].lines.clear();
+        }
+        current_ = found->second;
+    }
+
+    void add(std::string_view line) {
+        if (current_ != kNone) sections_[current_].lines.push_back(line);
+    }
+
+    std::vector<SectionLines> release() { return std::move(sections_); }
+
+  private:
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+    std::vector<SectionLines> sections_;
+    // Position in sections_ by name, so a file of many sections is still read in linear time.
+    std::unordered_map<std::string_view, std::size_t> positions_;
+    std::size_t current_ = kNone;
+};
+
 }  // namespace
 
-tl::expected<Sections, std::string> parse_sections(std::string_view text) {
-    Sections sections;
-    SectionReader section;
+tl::expected<std::vector<SectionLines>, std::string> parse_section_lines(std::string_view text) {
+    SectionList sections;
+    NextChar comment(text, '#');
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::string_view line = trim(next_line(text, pos));
-        if (section.name() == "data" && std::count(line.begin(), line.end(), ';') >= 2) {
+        if (sections.in("data") && std::count(line.begin(), line.end(), ';') >= 2) {
             return tl::make_unexpected(fmt::format(kDataNotCommaSeparated, line));
         }
         if (line.empty() || line.front() == '#') continue;
-        line = line.substr(0, line.find('#'));
+        const std::size_t start = static_cast<std::size_t>(line.data() - text.data());
+        line = line.substr(0, comment.at_or_after(start) - start);
         if (is_header(line)) {
-            section.start(line.substr(1, line.size() - 2), sections);
+            sections.start(line.substr(1, line.size() - 2));
             continue;
         }
-        if (line.find(';') == std::string_view::npos) {
+        // Searched from the end, where a statement line usually has its ";".
+        if (line.rfind(';') == std::string_view::npos) {
             return tl::make_unexpected(fmt::format(kSemicolonMissing, line));
         }
-        section.add(line);
+        sections.add(line);
     }
-    section.end(sections);
+    return sections.release();
+}
+
+tl::expected<Sections, std::string> parse_sections(std::string_view text) {
+    auto lines = parse_section_lines(text);
+    if (!lines) return tl::make_unexpected(std::move(lines.error()));
+    Sections sections;
+    for (const SectionLines& section : *lines) {
+        sections.store(std::string(section.name), section_content(section.lines));
+    }
     return sections;
 }
 

@@ -46,6 +46,19 @@ class Sections {
 // "[Warning] semicolon is missing at line: '{}' ".
 tl::expected<Sections, std::string> parse_sections(std::string_view text);
 
+// A section as views of the text it was cut from: its name and its statement lines (each
+// trimmed, its comment cut off, holding at least one ";"), in file order. Its content in
+// Sections is these lines joined, each ";" a line break, trimmed.
+struct SectionLines {
+    std::string_view name;
+    std::vector<std::string_view> lines;
+};
+
+// The sections of `text` as parse_sections cuts them, in the same order and with the same
+// failures, without copying the text: a reader of a large file reads the statements where
+// they stand.
+tl::expected<std::vector<SectionLines>, std::string> parse_section_lines(std::string_view text);
+
 // `text` without Unicode white space at either end.
 std::string_view trim(std::string_view text);
 
