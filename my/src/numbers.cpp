@@ -109,6 +109,36 @@ bool is_decimal_syntax(std::string_view s) {
     return i == s.size();
 }
 
+// Decimal digits with at most one point and no exponent ("12", "0.25", "5.", ".5"), whose
+// digits read as a whole number m of at most 2^53 and whose point stands k ≤ 22 places
+// from the end: m and 10^k are exact doubles, so m / 10^k is one correctly rounded division,
+// the value from_chars gives. Flow files hold millions of such numbers; anything else is read
+// the general way.
+std::optional<double> plain_decimal(std::string_view s) {
+    static constexpr std::array<double, 23> kPowers = {
+        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+    std::uint64_t m = 0;
+    std::size_t digits = 0;
+    std::size_t point = s.size();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (is_digit(c)) {
+            // 19 digits cannot overflow 64 bits; more leave the fast path.
+            if (++digits > 19) return std::nullopt;
+            m = 10 * m + static_cast<std::uint64_t>(c - '0');
+        } else if (c == '.' && point == s.size()) {
+            point = i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const std::size_t decimals = point == s.size() ? 0 : s.size() - point - 1;
+    if (digits == 0 || m > kExactLimit || decimals >= kPowers.size()) return std::nullopt;
+    return static_cast<double>(m) / kPowers[decimals];
+}
+
 }  // namespace
 
 double round_to(double x, int decimals) {
@@ -251,6 +281,7 @@ std::optional<double> parse_real(std::string_view text) {
     if (equals_ignoring_case(body, "nan")) {
         return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
     }
+    if (const auto plain = plain_decimal(body)) return sign * *plain;
     if (!is_decimal_syntax(body)) return std::nullopt;
     double value = 0.0;
     auto result =

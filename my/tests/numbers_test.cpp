@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -210,6 +212,31 @@ TEST(NumbersTest, ParseRealAcceptsTheSystemSyntax) {
     const auto negative_zero = my::parse_real("-0");
     ASSERT_TRUE(negative_zero.has_value());
     EXPECT_TRUE(std::signbit(*negative_zero));
+}
+
+// Plain decimals whose digits fit in 53 bits are read by a shorter path than the others: on
+// either path, every one must give the double that strtod, another reader, gives.
+TEST(NumbersTest, ParseRealReadsPlainDecimalsAsStrtodDoes) {
+    std::uint64_t state = 12345;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 11;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string digits;
+        for (std::uint64_t d = 1 + next() % 19; d > 0; --d)
+            digits += static_cast<char>('0' + next() % 10);
+        // A point before, inside or after the digits, or none.
+        const std::size_t point = next() % (digits.size() + 2);
+        std::string text = next() % 2 == 0 ? "-" : "";
+        text +=
+            point <= digits.size() ? digits.substr(0, point) + "." + digits.substr(point) : digits;
+        const auto parsed = my::parse_real(text);
+        ASSERT_TRUE(parsed.has_value()) << text;
+        const double expected = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(*parsed, expected) << text;
+        ASSERT_EQ(std::signbit(*parsed), std::signbit(expected)) << text;
+    }
 }
 
 TEST(NumbersTest, ParseRealRejectsEverythingElse) {
