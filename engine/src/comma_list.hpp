@@ -14,6 +14,16 @@
 
 namespace engine {
 
+// The piece of a list that starts at `p`: up to the next comma or `end`. `p` moves past the
+// comma, or to `end` after the last piece.
+inline std::string_view next_piece(const char*& p, const char* end) {
+    const char* start = p;
+    while (p != end && *p != ',') ++p;
+    const std::string_view piece(start, static_cast<std::size_t>(p - start));
+    if (p != end) ++p;
+    return piece;
+}
+
 // Calls `visit(piece)` for every piece of `text` cut at ","; empty pieces included. Stops at
 // the first piece for which `visit` returns false.
 template <typename Visit>
@@ -40,35 +50,67 @@ inline std::string_view piece_at(std::string_view text, std::size_t position) {
     return found;
 }
 
-// The number of pieces: one more than the commas.
-inline std::size_t count_pieces(std::string_view text) {
-    std::size_t count = 1;
-    for (const char c : text) count += c == ',';
-    return count;
-}
+// A comma-separated list cut into runs of whole pieces, one per job, each run's pieces counted
+// by its own job (a long list takes a while to scan). The runs are views of the list's text.
+class CommaList {
+  public:
+    CommaList() = default;
 
-// Cuts a comma-separated list into runs of whole pieces, one per job, and calls
-// work(run, position of its first piece in the list) for each, in parallel, after
-// prepare(number of pieces in the list).
-template <typename Prepare, typename Work>
-void for_each_run(std::string_view list, Prepare&& prepare, Work&& work) {
-    const std::size_t jobs = jobs_for(list.size());
-    std::vector<std::string_view> runs;
-    std::size_t start = 0;
-    for (std::size_t job = 1; job < jobs; ++job) {
-        const std::size_t comma = list.find(',', std::max(start, job * list.size() / jobs));
-        if (comma == std::string_view::npos) break;
-        runs.push_back(list.substr(start, comma - start));
-        start = comma + 1;
+    explicit CommaList(std::string_view text) : text_(text) {
+        const std::size_t jobs = jobs_for(text.size());
+        std::size_t start = 0;
+        for (std::size_t job = 1; job < jobs; ++job) {
+            const std::size_t comma = text.find(',', std::max(start, job * text.size() / jobs));
+            if (comma == std::string_view::npos) break;
+            runs_.push_back(text.substr(start, comma - start));
+            start = comma + 1;
+        }
+        runs_.push_back(text.substr(start));
+        firsts_.resize(runs_.size() + 1);
+        std::vector<char> blanks(runs_.size());
+        run_jobs(runs_.size(), [&](std::size_t r) {
+            // One pass counts the commas and looks for the characters a list drops.
+            std::size_t commas = 0;
+            bool blank = false;
+            for (const char c : runs_[r]) {
+                commas += c == ',';
+                blank |= c == ' ' || c == '\r' || c == '\n';
+            }
+            firsts_[r + 1] = commas + 1;
+            blanks[r] = blank;
+        });
+        for (std::size_t r = 0; r < runs_.size(); ++r) firsts_[r + 1] += firsts_[r];
+        has_blanks_ = std::find(blanks.begin(), blanks.end(), 1) != blanks.end();
     }
-    runs.push_back(list.substr(start));
-    // Each run's pieces are counted by its own job: a long list takes a while to scan.
-    std::vector<std::size_t> firsts(runs.size());
-    run_jobs(runs.size(), [&](std::size_t r) { firsts[r] = count_pieces(runs[r]); });
-    std::size_t count = 0;
-    for (std::size_t& first : firsts) count += std::exchange(first, count);
-    prepare(count);
-    run_jobs(runs.size(), [&](std::size_t r) { work(runs[r], firsts[r]); });
-}
+
+    std::string_view text() const { return text_; }
+    // The number of pieces: one more than the commas.
+    std::size_t size() const { return firsts_.back(); }
+    // Whether the text holds a blank, a carriage return or a line feed.
+    bool has_blanks() const { return has_blanks_; }
+
+    std::size_t runs() const { return runs_.size(); }
+    std::string_view run(std::size_t r) const { return runs_[r]; }
+    // The position in the list of the first piece of run `r`; first(runs()) is size().
+    std::size_t first(std::size_t r) const { return firsts_[r]; }
+
+    // Where the piece at `position` starts, found from the run that holds it.
+    const char* piece_start(std::size_t position) const {
+        const std::size_t r = static_cast<std::size_t>(
+            std::upper_bound(firsts_.begin() + 1, firsts_.end() - 1, position) - firsts_.begin() -
+            1);
+        const char* p = runs_[r].data();
+        for (std::size_t commas = position - firsts_[r]; commas > 0; ++p) commas -= *p == ',';
+        return p;
+    }
+
+    const char* end() const { return text_.data() + text_.size(); }
+
+  private:
+    std::string_view text_;
+    std::vector<std::string_view> runs_;
+    std::vector<std::size_t> firsts_{0};
+    bool has_blanks_ = false;
+};
 
 }  // namespace engine

@@ -3,8 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,287 +50,350 @@ std::string_view stripped(std::string_view value, std::string& buffer) {
     return buffer;
 }
 
-// Calls `visit(statement)` for every non-empty statement of a section's content (one per
-// line), trimmed; returns the first error `visit` returns.
-template <typename Visit>
-std::optional<std::string> for_each_statement(std::string_view content, Visit&& visit) {
-    std::size_t start = 0;
-    while (start <= content.size()) {
-        const std::size_t end = content.find('\n', start);
-        const std::string_view statement = my::trim(
-            content.substr(start, end == std::string_view::npos ? content.npos : end - start));
-        if (!statement.empty()) {
-            if (auto error = visit(statement)) return error;
+// The statements of a section: its lines joined, cut at every ";", each trimmed, empty ones
+// left out. Each is a view of the text, but for one that runs from the end of a line into the
+// next, which is joined in a text of its own.
+class Statements {
+  public:
+    explicit Statements(const std::vector<std::string_view>& lines) {
+        std::string joined;
+        for (const std::string_view line : lines) {
+            std::size_t start = 0;
+            for (std::size_t end; (end = line.find(';', start)) != std::string_view::npos;
+                 start = end + 1) {
+                const std::string_view piece = line.substr(start, end - start);
+                if (joined.empty()) {
+                    add(piece);
+                } else {
+                    joined.append(piece);
+                    add_joined(joined);
+                }
+            }
+            // Blanks before a line's end (left by a comment after its last ";") start no
+            // statement: trimmed, the statement that follows is the same without them.
+            if (!my::trim(line.substr(start)).empty()) joined.append(line.substr(start));
         }
-        if (end == std::string_view::npos) break;
-        start = end + 1;
+        if (!joined.empty()) add_joined(joined);
+    }
+
+    auto begin() const { return list_.begin(); }
+    auto end() const { return list_.end(); }
+
+  private:
+    void add(std::string_view statement) {
+        statement = my::trim(statement);
+        if (!statement.empty()) list_.push_back(statement);
+    }
+
+    void add_joined(std::string& joined) {
+        add(joined_.emplace_back(std::move(joined)));
+        joined.clear();
+    }
+
+    std::vector<std::string_view> list_;
+    // A deque keeps its texts in place as it grows, so the views stay valid.
+    std::deque<std::string> joined_;
+};
+
+std::optional<std::string> read_project(const Statements& statements, Graph& graph) {
+    for (const std::string_view statement : statements) {
+        auto kv = parse_kv(statement);
+        if (!kv) return kv.error();
+        const auto [key, value] = *kv;
+        if (key != "project_name") return fmt::format(kUnknownProjectKey, key);
+        graph.name = std::string(my::trim(my::remove_chars(value, "\r\n")));
     }
     return std::nullopt;
 }
 
-std::optional<std::string> read_project(std::string_view content, Graph& graph) {
-    return for_each_statement(
-        content, [&](std::string_view statement) -> std::optional<std::string> {
-            auto kv = parse_kv(statement);
-            if (!kv) return kv.error();
-            const auto [key, value] = *kv;
-            if (key != "project_name") {
-                return fmt::format(kUnknownProjectKey, key);
-            }
-            graph.name = std::string(my::trim(my::remove_chars(value, "\r\n")));
-            return std::nullopt;
-        });
-}
-
-std::optional<std::string> read_nodes(std::string_view content, Graph& graph, NameIndex& index) {
-    std::string buffer;
-    return for_each_statement(
-        content, [&](std::string_view statement) -> std::optional<std::string> {
-            auto kv = parse_kv(statement);
-            if (!kv) return kv.error();
-            const auto [key, value] = *kv;
-            if (key != "nodes_names") {
-                return fmt::format(kUnknownNodesKey, key);
-            }
-            const std::string_view names = stripped(value, buffer);
-            graph.nodes.clear();
-            for_each_run(
-                names, [&](std::size_t count) { graph.nodes.resize(count); },
-                [&](std::string_view run, std::size_t first) {
-                    Node* node = graph.nodes.data() + first;
-                    for_each_piece(run, [&](std::string_view name) {
-                        node->name.assign(name);
-                        node->idx = static_cast<std::size_t>(node - graph.nodes.data());
-                        ++node;
-                        return true;
-                    });
-                });
-            index.rebuild(graph.nodes);
-            return std::nullopt;
-        });
-}
-
-// One list of node names of an arc section, resolved to node indices as it is read; the
-// text is kept to name an unknown node in the message.
-struct NameList {
-    std::string buffer;
-    std::string_view text;
-    UnfilledVector<std::size_t> nodes;
-
-    void assign(std::string_view value, const NameIndex& index) {
-        text = stripped(value, buffer);
-        for_each_run(
-            text, [&](std::size_t count) { nodes.resize(count); },
-            [&](std::string_view run, std::size_t first) {
-                std::size_t* out = nodes.data() + first;
-                index.find_all(run, [&out](std::size_t node) { *out++ = node; });
-            });
+// The value of the last nodes_names statement (a later list replaces the node list), or
+// nothing when there is none.
+tl::expected<std::optional<std::string_view>, std::string> node_names(
+    const Statements& statements) {
+    std::optional<std::string_view> names;
+    for (const std::string_view statement : statements) {
+        auto kv = parse_kv(statement);
+        if (!kv) return Error(std::move(kv.error()));
+        const auto [key, value] = *kv;
+        if (key != "nodes_names") return Error(fmt::format(kUnknownNodesKey, key));
+        names = value;
     }
-};
-
-// Reads a list of flows; false when a piece is not a real.
-bool read_flows(std::string_view text, UnfilledVector<double>& flows) {
-    std::atomic<bool> valid = true;
-    for_each_run(
-        text, [&](std::size_t count) { flows.resize(count); },
-        [&](std::string_view run, std::size_t first) {
-            double* out = flows.data() + first;
-            for_each_piece(run, [&](std::string_view piece) {
-                const auto flow = my::parse_real(piece);
-                if (!flow) valid = false;
-                *out++ = flow.value_or(0.0);
-                return flow.has_value();
-            });
-        });
-    return valid;
+    return names;
 }
 
-// The lists of one arc section as its statements leave them (a later statement replaces an
-// earlier list).
-struct ArcLists {
-    NameList heads;
-    NameList tails;
-    UnfilledVector<double> flows;
-    std::string buffer;
-};
-
-// Fills `lists` from the statements of the section; the lists hold views of their own
-// buffers, so they are filled in place rather than returned.
-std::optional<std::string> read_arc_lists(const std::string& section, std::string_view content,
-                                          const NameIndex& index, ArcLists& lists) {
-    return for_each_statement(content,
-                              [&](std::string_view statement) -> std::optional<std::string> {
-                                  auto kv = parse_kv(statement);
-                                  if (!kv) return kv.error();
-                                  const auto [key, value] = *kv;
-                                  if (key == "heads") {
-                                      lists.heads.assign(value, index);
-                                  } else if (key == "tails") {
-                                      lists.tails.assign(value, index);
-                                  } else if (key == "fvalues") {
-                                      if (!read_flows(stripped(value, lists.buffer), lists.flows)) {
-                                          return fmt::format(kBadFlows, section);
-                                      }
-                                  } else {
-                                      return fmt::format(kUnknownArcsKey, key, section);
-                                  }
-                                  return std::nullopt;
-                              });
+// `value` as a list, without blanks, carriage returns and line feeds: a view of `value` itself
+// when it holds none (the usual case), else of `buffer`.
+CommaList read_list(std::string_view value, std::string& buffer) {
+    CommaList list(value);
+    return list.has_blanks() ? CommaList(stripped(value, buffer)) : list;
 }
 
-// The position of the first arc in [begin, end) that cannot be built, or `end`.
-std::size_t first_faulty(const NameList& heads, const NameList& tails, std::size_t begin,
-                         std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-        const std::size_t head = heads.nodes[i];
-        const std::size_t tail = tails.nodes[i];
-        if (head == kUnknownNode || tail == kUnknownNode || head == tail) return i;
-    }
-    return end;
-}
-
-// The message for the first arc that names an unknown node or the same node twice, if any.
-// Slices are searched in parallel, each in arc order, and the earliest slice with a fault
-// speaks, so the message is the one a plain loop would give.
-std::optional<std::string> first_arc_fault(const std::string& section, const ArcLists& lists) {
-    const std::size_t count = lists.flows.size();
-    const std::size_t jobs = jobs_for(count * sizeof(Arc));
-    std::vector<std::size_t> faulty(jobs);
-    run_jobs(jobs, [&](std::size_t job) {
-        faulty[job] =
-            first_faulty(lists.heads, lists.tails, count * job / jobs, count * (job + 1) / jobs);
+// The keys of the node names, in node order.
+UnfilledVector<NameKey> read_names(const CommaList& names) {
+    UnfilledVector<NameKey> keys(names.size());
+    run_jobs(names.runs(), [&](std::size_t r) {
+        const char* p = names.run(r).data();
+        for (std::size_t k = names.first(r); k < names.first(r + 1); ++k) {
+            keys[k] = read_key(p, names.end());
+        }
     });
-    for (std::size_t job = 0; job < jobs; ++job) {
-        const std::size_t i = faulty[job];
-        if (i == count * (job + 1) / jobs) continue;
-        const std::string_view head = piece_at(lists.heads.text, i);
-        const std::string_view tail = piece_at(lists.tails.text, i);
-        if (lists.heads.nodes[i] == kUnknownNode) {
-            return fmt::format(kUnknownHead, head, section);
+    return keys;
+}
+
+// The graph's nodes, named as the keys are, in order.
+void fill_nodes(const UnfilledVector<NameKey>& keys, Graph& graph) {
+    graph.nodes.resize(keys.size());
+    const std::size_t count = keys.size();
+    const std::size_t jobs = jobs_for(count * sizeof(Node));
+    run_jobs(jobs, [&](std::size_t job) {
+        for (std::size_t i = count * job / jobs; i < count * (job + 1) / jobs; ++i) {
+            graph.nodes[i].name.assign(keys[i].data, keys[i].size);
+            graph.nodes[i].idx = i;
         }
-        if (lists.tails.nodes[i] == kUnknownNode) {
-            return fmt::format(kUnknownTail, tail, section);
+    });
+}
+
+// Whether every piece of a list of flows is a real.
+bool all_reals(const CommaList& flows) {
+    std::vector<char> read(flows.runs(), 1);
+    run_jobs(flows.runs(), [&](std::size_t r) {
+        const char* p = flows.run(r).data();
+        for (std::size_t k = flows.first(r); k < flows.first(r + 1); ++k) {
+            if (!my::parse_real(next_piece(p, flows.end()))) {
+                read[r] = 0;
+                return;
+            }
         }
-        return fmt::format(kLoop, head, tail);
+    });
+    return std::find(read.begin(), read.end(), 0) == read.end();
+}
+
+// An arc section: its lists as its statements leave them (a later statement replaces an
+// earlier list; an absent list holds no piece), and where its arcs go in the graph's list.
+struct ArcSection {
+    ArcSection(std::string_view section_name, const std::vector<std::string_view>& lines)
+        : name(section_name), statements(lines) {}
+
+    std::string name;
+    Statements statements;
+    CommaList heads;
+    CommaList tails;
+    CommaList flows;
+    // Copies of lists that held blanks, without them.
+    std::string heads_buffer;
+    std::string tails_buffer;
+    std::string flows_buffer;
+    std::size_t first = 0;
+};
+
+// Reads the statements of an arc section into its lists. The flows of a statement are checked
+// when a later statement replaces them or a fault ends the section, so that the first fault in
+// file order speaks; the last ones are checked as the arcs are read.
+std::optional<std::string> read_arc_lists(ArcSection& section) {
+    const auto flows_fault = [&]() -> std::optional<std::string> {
+        if (section.flows.size() > 0 && !all_reals(section.flows)) {
+            return fmt::format(kBadFlows, section.name);
+        }
+        return std::nullopt;
+    };
+    for (const std::string_view statement : section.statements) {
+        auto kv = parse_kv(statement);
+        if (!kv) return flows_fault().value_or(kv.error());
+        const auto [key, value] = *kv;
+        if (key == "heads") {
+            section.heads = read_list(value, section.heads_buffer);
+        } else if (key == "tails") {
+            section.tails = read_list(value, section.tails_buffer);
+        } else if (key == "fvalues") {
+            if (auto fault = flows_fault()) return fault;
+            section.flows = read_list(value, section.flows_buffer);
+        } else {
+            return flows_fault().value_or(fmt::format(kUnknownArcsKey, key, section.name));
+        }
+    }
+    if (section.heads.size() != section.flows.size() ||
+        section.tails.size() != section.flows.size()) {
+        return flows_fault().value_or(fmt::format(kArcListLengths, section.name));
     }
     return std::nullopt;
 }
 
-// The arcs of one section, checked: known, different head and tail nodes.
-struct ArcRows {
-    UnfilledVector<std::size_t> heads;
-    UnfilledVector<std::size_t> tails;
-    UnfilledVector<double> flows;
-};
-
-tl::expected<ArcRows, std::string> read_arc_section(const std::string& section,
-                                                    std::string_view content,
-                                                    const NameIndex& index) {
-    ArcLists lists;
-    if (auto error = read_arc_lists(section, content, index, lists))
-        return Error(std::move(*error));
-    const std::size_t count = lists.flows.size();
-    if (lists.heads.nodes.size() != count || lists.tails.nodes.size() != count) {
-        return Error(fmt::format(kArcListLengths, section));
-    }
-    if (auto fault = first_arc_fault(section, lists)) return Error(std::move(*fault));
-    return ArcRows{std::move(lists.heads.nodes), std::move(lists.tails.nodes),
-                   std::move(lists.flows)};
+// The message for an arc that names an unknown node or the same node twice.
+std::string arc_fault(const ArcSection& section, const Arc& arc, std::size_t position) {
+    const std::string_view head = piece_at(section.heads.text(), position);
+    const std::string_view tail = piece_at(section.tails.text(), position);
+    if (arc.head == kUnknownNode) return fmt::format(kUnknownHead, head, section.name);
+    if (arc.tail == kUnknownNode) return fmt::format(kUnknownTail, tail, section.name);
+    return fmt::format(kLoop, head, tail);
 }
 
-std::optional<std::string> read_options(std::string_view content, GraphCosmetics& cosmetics) {
+// Reads the arcs of a section into their place in `arcs`, in one pass over its three lists,
+// shared out by runs of the heads list; the message of its first fault, if any. Names are
+// read and their slots prefetched a few arcs ahead of their lookups. Each job keeps its first
+// fault, and the earliest job with one speaks, so the message is the one a plain loop would
+// give; flows that are not reals come first, as their statement precedes the arcs.
+std::optional<std::string> read_arcs(const ArcSection& section, const NameIndex& index,
+                                     std::vector<Arc>& arcs) {
+    struct Found {
+        std::size_t fault = 0;
+        bool flows_read = true;
+    };
+    struct Pending {
+        NameKey head;
+        NameKey tail;
+        double flow;
+    };
+    constexpr std::size_t kAhead = NameIndex::kAhead;
+    if (section.heads.size() == 0) return std::nullopt;
+    const std::size_t jobs = section.heads.runs();
+    std::vector<Found> found(jobs);
+    run_jobs(jobs, [&](std::size_t job) {
+        const std::size_t begin = section.heads.first(job);
+        const std::size_t end = section.heads.first(job + 1);
+        const char* head = section.heads.run(job).data();
+        const char* tail = section.tails.piece_start(begin);
+        const char* flow = section.flows.piece_start(begin);
+        std::array<Pending, kAhead> pending;
+        std::size_t fault = end;
+        bool flows_read = true;
+        for (std::size_t i = begin; i < end + kAhead; ++i) {
+            if (i >= begin + kAhead) {
+                const std::size_t k = i - kAhead;
+                const Pending& arc = pending[k % kAhead];
+                const std::size_t h = index.find(arc.head);
+                const std::size_t t = index.find(arc.tail);
+                arcs[section.first + k] = Arc{section.first + k, h, t, arc.flow};
+                if (fault == end && (h == kUnknownNode || t == kUnknownNode || h == t)) fault = k;
+            }
+            if (i < end) {
+                Pending& arc = pending[i % kAhead];
+                arc.head = read_key(head, section.heads.end());
+                index.prefetch(arc.head);
+                arc.tail = read_key(tail, section.tails.end());
+                index.prefetch(arc.tail);
+                const auto value = my::parse_real(next_piece(flow, section.flows.end()));
+                flows_read = flows_read && value.has_value();
+                arc.flow = value.value_or(0.0);
+            }
+        }
+        found[job] = Found{fault, flows_read};
+    });
+    if (!std::all_of(found.begin(), found.end(), [](const Found& f) { return f.flows_read; })) {
+        return fmt::format(kBadFlows, section.name);
+    }
+    for (std::size_t job = 0; job < jobs; ++job) {
+        const std::size_t i = found[job].fault;
+        if (i != section.heads.first(job + 1)) {
+            return arc_fault(section, arcs[section.first + i], i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> read_options(const Statements& statements, GraphCosmetics& cosmetics) {
     std::string buffer;
-    return for_each_statement(content,
-                              [&](std::string_view statement) -> std::optional<std::string> {
-                                  auto kv = parse_kv(statement);
-                                  if (!kv) return kv.error();
-                                  const auto key = kv->first;
-                                  const std::string_view value = stripped(kv->second, buffer);
-                                  if (key == "base") {
-                                      const auto base = my::parse_real(value);
-                                      if (!base) return std::string(kInvalidBase);
-                                      cosmetics.base = *base;
-                                  } else if (key == "arcs_norm") {
-                                      const auto norm = my::parse_real(value);
-                                      if (!norm) return std::string(kInvalidArcsNorm);
-                                      cosmetics.arcs_norm = *norm;
-                                  } else if (key == "xrange") {
-                                      const auto range = parse_pair(value);
-                                      if (!range) return std::string(kInvalidXrange);
-                                      cosmetics.xrange = *range;
-                                  } else if (key == "aggregation") {
-                                      const auto aggregation = my::parse_aggregation(value);
-                                      if (!aggregation) return std::string(kInvalidAggregation);
-                                      cosmetics.aggregation = *aggregation;
-                                  } else if (key == "log_input") {
-                                      if (value != "true" && value != "false")
-                                          return std::string(kInvalidLogInput);
-                                      cosmetics.log_input = value == "true";
-                                  } else {
-                                      return fmt::format(kUnknownOptionKey, key);
-                                  }
-                                  return std::nullopt;
-                              });
+    for (const std::string_view statement : statements) {
+        auto kv = parse_kv(statement);
+        if (!kv) return kv.error();
+        const auto key = kv->first;
+        const std::string_view value = stripped(kv->second, buffer);
+        if (key == "base") {
+            const auto base = my::parse_real(value);
+            if (!base) return std::string(kInvalidBase);
+            cosmetics.base = *base;
+        } else if (key == "arcs_norm") {
+            const auto norm = my::parse_real(value);
+            if (!norm) return std::string(kInvalidArcsNorm);
+            cosmetics.arcs_norm = *norm;
+        } else if (key == "xrange") {
+            const auto range = parse_pair(value);
+            if (!range) return std::string(kInvalidXrange);
+            cosmetics.xrange = *range;
+        } else if (key == "aggregation") {
+            const auto aggregation = my::parse_aggregation(value);
+            if (!aggregation) return std::string(kInvalidAggregation);
+            cosmetics.aggregation = *aggregation;
+        } else if (key == "log_input") {
+            if (value != "true" && value != "false") return std::string(kInvalidLogInput);
+            cosmetics.log_input = value == "true";
+        } else {
+            return fmt::format(kUnknownOptionKey, key);
+        }
+    }
+    return std::nullopt;
 }
 
 bool is_arc_section(std::string_view name) {
     return name == "arcs" || name.substr(0, 5) == "arcs-";
 }
 
-// Reads every arc section, in file order so that arc indices do not depend on a hash order,
-// and appends their arcs to the graph. All sections are read and checked first, so the arc
-// list is allocated once.
-std::optional<std::string> read_arcs(const my::Sections& sections, const NameIndex& index,
-                                     Graph& graph) {
-    std::vector<ArcRows> sections_rows;
-    std::size_t arc_count = 0;
-    for (const auto& [name, content] : sections.entries()) {
-        if (!is_arc_section(name)) continue;
-        auto rows = read_arc_section(name, content, index);
-        if (!rows) return std::move(rows.error());
-        arc_count += rows->flows.size();
-        sections_rows.push_back(std::move(*rows));
-    }
-    graph.arcs.resize(arc_count);
-    std::size_t first = 0;
-    for (const ArcRows& rows : sections_rows) {
-        const std::size_t count = rows.flows.size();
-        const std::size_t jobs = jobs_for(count * sizeof(Arc));
-        run_jobs(jobs, [&](std::size_t job) {
-            for (std::size_t i = count * job / jobs; i < count * (job + 1) / jobs; ++i) {
-                graph.arcs[first + i] = Arc{first + i, rows.heads[i], rows.tails[i], rows.flows[i]};
-            }
-        });
-        first += count;
-    }
-    return std::nullopt;
+// The section named exactly `name`, or nullptr.
+const my::SectionLines* find_section(const std::vector<my::SectionLines>& sections,
+                                     std::string_view name) {
+    const auto found = std::find_if(sections.begin(), sections.end(),
+                                    [name](const my::SectionLines& s) { return s.name == name; });
+    return found == sections.end() ? nullptr : &*found;
 }
 
-tl::expected<FlowFile, std::string> read_sections(const my::Sections& sections) {
+tl::expected<FlowFile, std::string> read_sections(const std::vector<my::SectionLines>& sections) {
     if (sections.empty()) return Error(std::string(kMissingNodesSection));
 
     FlowFile file;
     Graph& graph = file.graph;
     graph.name = "Project name";
-    if (const std::string* project = sections.find("project")) {
-        if (auto error = read_project(*project, graph)) return Error(std::move(*error));
+    if (const auto* project = find_section(sections, "project")) {
+        if (auto error = read_project(Statements(project->lines), graph)) {
+            return Error(std::move(*error));
+        }
     }
 
-    const std::string* nodes = sections.find("nodes");
+    const auto* nodes = find_section(sections, "nodes");
     if (!nodes) return Error(std::string(kMissingNodesSection));
-    NameIndex index;
-    if (auto error = read_nodes(*nodes, graph, index)) return Error(std::move(*error));
-    if (graph.nodes.empty()) {
-        return Error(std::string(kNoNodes));
+    const Statements node_statements(nodes->lines);
+    const auto names = node_names(node_statements);
+    if (!names) return Error(names.error());
+    if (!*names) return Error(std::string(kNoNodes));
+    std::string names_buffer;
+    const CommaList node_list = read_list(**names, names_buffer);
+
+    // Every arc section's statements and list lengths, in file order so that arc indices do
+    // not depend on a hash order, up to the first section with a fault of its own; the arcs of
+    // the sections before it are read, and may hold an earlier fault.
+    std::deque<ArcSection> arc_sections;
+    std::optional<std::string> section_fault;
+    std::size_t arc_count = 0;
+    for (const my::SectionLines& section : sections) {
+        if (!is_arc_section(section.name)) continue;
+        ArcSection& arcs = arc_sections.emplace_back(section.name, section.lines);
+        if (auto fault = read_arc_lists(arcs)) {
+            section_fault = std::move(fault);
+            arc_sections.pop_back();
+            break;
+        }
+        arcs.first = arc_count;
+        arc_count += arcs.heads.size();
     }
 
-    if (auto error = read_arcs(sections, index, graph)) return Error(std::move(*error));
+    // The arc list is filled with zeros on a thread of its own while the names are indexed: a
+    // fill of that size is mostly the system's work of giving the memory, one page at a time.
+    auto arcs_ready = alongside(arc_count * sizeof(Arc) >= kBytesPerThread,
+                                [&graph, arc_count] { graph.arcs.resize(arc_count); });
+    auto keys = read_names(node_list);
+    const NameIndex index(std::move(keys));
+    fill_nodes(index.keys(), graph);
+    arcs_ready.get();
+    for (const ArcSection& section : arc_sections) {
+        if (auto fault = read_arcs(section, index, graph.arcs)) return Error(std::move(*fault));
+    }
+    if (section_fault) return Error(std::move(*section_fault));
     if (graph.arcs.empty()) {
         return Error(std::string(kNoArcs));
     }
 
-    if (const std::string* option = sections.find("option")) {
-        if (auto error = read_options(*option, file.cosmetics)) return Error(std::move(*error));
+    if (const auto* option = find_section(sections, "option")) {
+        if (auto error = read_options(Statements(option->lines), file.cosmetics)) {
+            return Error(std::move(*error));
+        }
     }
     return file;
 }
@@ -350,16 +414,12 @@ tl::expected<FlowFile, std::string> load_graph_dsl(const std::string& path) {
     if (!my::is_valid_utf8(*text)) {
         return Error(fmt::format(kNotUtf8, shown));
     }
-    auto sections = my::parse_sections(*text);
-    // The sections hold their own copy; the raw text is not needed while the graph is built.
-    std::string().swap(*text);
-    if (!sections) return Error(std::move(sections.error()));
-    return read_sections(*sections);
+    return parse_flow_text(*text);
 }
 
 tl::expected<FlowFile, std::string> parse_flow_text(std::string_view text) {
-    auto sections = my::parse_sections(text);
-    if (!sections) return Error(std::move(sections.error()));
+    const auto sections = my::parse_section_lines(text);
+    if (!sections) return Error(sections.error());
     return read_sections(*sections);
 }
 

@@ -1,123 +1,236 @@
 // The flow reader's name lookup: node names to node indices, for lists of millions of names.
 #pragma once
 
-#include <array>
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string_view>
 #include <vector>
 
-#include "comma_list.hpp"
-#include "engine/graph.hpp"
+#include "parallel.hpp"
+#include "unfilled_vector.hpp"
 
 namespace engine {
 
 // What NameIndex gives for a name that no node carries.
 inline constexpr std::size_t kUnknownNode = std::numeric_limits<std::size_t>::max();
 
+// A name as the index compares it: its first 16 bytes in two words (zero beyond the name), its
+// length and a hash of all of it. Two names of at most 16 bytes are equal when their words
+// and lengths are; longer ones are compared byte by byte as well.
+struct NameKey {
+    std::uint64_t words[2];
+    std::uint64_t hash;
+    const char* data;
+    std::size_t size;
+
+    std::string_view name() const { return {data, size}; }
+};
+
+namespace name_key_detail {
+
+inline std::uint64_t load(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The bytes of a word as it lies in memory, those from the `size`-th on (size < 8) zero.
+inline std::uint64_t first_bytes(std::uint64_t word, std::size_t size) {
+    const unsigned bits = static_cast<unsigned>(8 * size);
+    if constexpr (std::endian::native == std::endian::little) {
+        return word & ((std::uint64_t{1} << bits) - 1);
+    } else {
+        return word & ~(~std::uint64_t{0} >> bits);
+    }
+}
+
+// The high bit of every byte of `word` that is a comma: exact for each byte, as no sum
+// carries from one byte into the next.
+inline std::uint64_t commas_in(std::uint64_t word) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t x = word ^ 0x2C2C2C2C2C2C2C2CULL;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The position in memory order of the first byte marked in a non-zero `marks`.
+inline std::size_t first_marked(std::uint64_t marks) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    } else {
+        return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
+    }
+}
+
+// The key of the name at `data`, whose first 16 bytes (zero beyond it) are in `words`.
+inline NameKey key_of(std::uint64_t word0, std::uint64_t word1, const char* data,
+                      std::size_t size) {
+    // splitmix64's finaliser: every bit of the words reaches the low bits that pick a slot.
+    const auto mix = [](std::uint64_t h) {
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+        return h ^ (h >> 31);
+    };
+    std::uint64_t rest = size;
+    if (size > 16) rest ^= std::hash<std::string_view>{}(std::string_view(data + 16, size - 16));
+    return NameKey{{word0, word1}, mix(word0 ^ mix(word1 ^ mix(rest))), data, size};
+}
+
+}  // namespace name_key_detail
+
+// The key of `name`, which stays where it is while the key is used.
+inline NameKey name_key(std::string_view name) {
+    char bytes[16] = {};
+    std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 16));
+    return name_key_detail::key_of(name_key_detail::load(bytes), name_key_detail::load(bytes + 8),
+                                   name.data(), name.size());
+}
+
+// The key of the piece of a comma-separated list that starts at `p`: up to the next comma or
+// `end`; `p` moves past the comma, or to `end` after the last piece. The same key as
+// name_key's, found with two loads of the list where 16 bytes of it are left: most names are
+// short, and copying one byte by byte into a buffer of its own would cost more than its
+// lookup.
+inline NameKey read_key(const char*& p, const char* end) {
+    using namespace name_key_detail;
+    const char* start = p;
+    if (end - p < 16) {
+        while (p != end && *p != ',') ++p;
+        const NameKey key = name_key({start, static_cast<std::size_t>(p - start)});
+        if (p != end) ++p;
+        return key;
+    }
+    std::uint64_t word0 = load(p);
+    std::uint64_t word1 = load(p + 8);
+    std::size_t size = 0;
+    if (const std::uint64_t marks = commas_in(word0)) {
+        size = first_marked(marks);
+        word0 = first_bytes(word0, size);
+        word1 = 0;
+    } else if (const std::uint64_t marks1 = commas_in(word1)) {
+        size = 8 + first_marked(marks1);
+        word1 = first_bytes(word1, size - 8);
+    } else {
+        const void* comma = std::memchr(p + 16, ',', static_cast<std::size_t>(end - p - 16));
+        size = comma ? static_cast<std::size_t>(static_cast<const char*>(comma) - p)
+                     : static_cast<std::size_t>(end - p);
+    }
+    p += size;
+    if (p != end) ++p;
+    return key_of(word0, word1, start, size);
+}
+
 // Node name → index of its last occurrence in the node list. Open addressing with linear
-// probing; a slot keeps up to 16 bytes of its name, so short names are compared without a
-// second trip to memory. Lookups of a list are prefetched a few names ahead: on a large graph
-// nearly every lookup misses the cache, and the prefetches let those misses overlap.
+// probing; a slot holds the key's words, so names of up to 16 bytes are compared without a
+// second trip to memory. Built in parallel: the table is cut into parts, each filled by one
+// job with the names whose home slot it holds, in node order; a name whose probe would run
+// past the end of its part is placed afterwards, in node order, by plain linear probing
+// (the slots it passes are all taken, so lookups find it the plain way).
 class NameIndex {
   public:
-    // `nodes` must stay in place while the index is used.
-    void rebuild(const std::vector<Node>& nodes) {
-        nodes_ = &nodes;
+    NameIndex() = default;
+
+    // `keys` are the node list's names in order; their texts must stay in place while the index
+    // is used.
+    explicit NameIndex(UnfilledVector<NameKey> keys) : keys_(std::move(keys)) {
         std::size_t capacity = 16;
-        while (capacity < 2 * nodes.size()) capacity *= 2;
-        slots_.assign(capacity, Slot{});
+        while (capacity < 2 * keys_.size()) capacity *= 2;
+        slots_.resize(capacity);
         mask_ = capacity - 1;
-        std::vector<std::size_t> hashes(nodes.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i) hashes[i] = hash_of(nodes[i].name);
-        constexpr std::size_t kAhead = 16;
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            if (i + kAhead < nodes.size()) __builtin_prefetch(&slots_[hashes[i + kAhead] & mask_]);
-            const std::string_view name = nodes[i].name;
-            Slot& slot = slots_[position(name, hashes[i])];
-            slot.hash = hashes[i];
-            slot.node = static_cast<std::uint32_t>(i);
-            slot.length = static_cast<std::uint32_t>(name.size());
-            name.copy(slot.prefix, sizeof slot.prefix);
-        }
-    }
-
-    // Calls `found(node index or kUnknownNode)` for every name of the comma-separated `list`.
-    template <typename Found>
-    void find_all(std::string_view list, Found&& found) const {
-        if (slots_.empty()) {
-            for_each_piece(list, [&](std::string_view) {
-                found(kUnknownNode);
-                return true;
-            });
-            return;
-        }
-        struct Pending {
-            std::string_view name;
-            std::size_t hash;
-        };
-        constexpr std::size_t kAhead = 16;
-        std::array<Pending, kAhead> pending;
-        std::size_t next = 0;
-        std::size_t queued = 0;
-        for_each_piece(list, [&](std::string_view name) {
-            const std::size_t hash = hash_of(name);
-            __builtin_prefetch(&slots_[hash & mask_]);
-            if (queued == kAhead) {
-                const Pending& oldest = pending[next];
-                found(node_at(position(oldest.name, oldest.hash)));
-            } else {
-                ++queued;
+        // A fixed number of parts, so the layout does not depend on the thread count.
+        const std::size_t parts = capacity >= kPartSize * kParts ? kParts : 1;
+        const std::size_t part_size = capacity / parts;
+        const std::size_t jobs = std::min(parts, jobs_for(keys_.size() * sizeof(NameKey)));
+        std::vector<std::vector<std::uint32_t>> spilled(jobs);
+        run_jobs(jobs, [&](std::size_t job) {
+            const std::size_t begin = part_size * (parts * job / jobs);
+            const std::size_t end = part_size * (parts * (job + 1) / jobs);
+            std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(begin),
+                      slots_.begin() + static_cast<std::ptrdiff_t>(end), Slot{{}, 0, kEmpty, 0});
+            std::vector<std::uint32_t> mine;
+            for (std::size_t i = 0; i < keys_.size(); ++i) {
+                const std::size_t home = keys_[i].hash & mask_;
+                if (home >= begin && home < end) mine.push_back(static_cast<std::uint32_t>(i));
             }
-            pending[next] = Pending{name, hash};
-            next = (next + 1) % kAhead;
-            return true;
+            for (std::size_t k = 0; k < mine.size(); ++k) {
+                if (k + kAhead < mine.size()) prefetch(keys_[mine[k + kAhead]]);
+                const std::uint32_t node = mine[k];
+                const NameKey& key = keys_[node];
+                const std::size_t part_end = (key.hash & mask_ & ~(part_size - 1)) + part_size;
+                std::size_t i = key.hash & mask_;
+                while (i < part_end && slots_[i].node != kEmpty && !holds(slots_[i], key)) ++i;
+                if (i == part_end) {
+                    spilled[job].push_back(node);
+                } else {
+                    place(slots_[i], node);
+                }
+            }
         });
-        for (std::size_t k = kAhead - queued; k < kAhead; ++k) {
-            const Pending& oldest = pending[(next + k) % kAhead];
-            found(node_at(position(oldest.name, oldest.hash)));
-        }
+        std::vector<std::uint32_t> late;
+        for (const auto& nodes : spilled) late.insert(late.end(), nodes.begin(), nodes.end());
+        std::sort(late.begin(), late.end());
+        for (const std::uint32_t node : late) place(slots_[position(keys_[node])], node);
     }
 
-  private:
-    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
-
-    struct alignas(32) Slot {
-        std::size_t hash = 0;
-        // A node list of 2^32 names would need hundreds of gigabytes: 32 bits are enough.
-        std::uint32_t node = kEmpty;
-        std::uint32_t length = 0;
-        char prefix[16] = {};
-    };
-
-    static std::size_t hash_of(std::string_view name) {
-        return std::hash<std::string_view>{}(name);
-    }
-
-    std::size_t node_at(std::size_t position) const {
-        const std::uint32_t node = slots_[position].node;
+    // The index of the node named by `key`, or kUnknownNode.
+    std::size_t find(const NameKey& key) const {
+        const std::uint32_t node = slots_[position(key)].node;
         return node == kEmpty ? kUnknownNode : node;
     }
 
-    bool holds(const Slot& slot, std::string_view name, std::size_t hash) const {
-        if (slot.hash != hash || slot.length != name.size()) return false;
-        if (name.size() <= sizeof slot.prefix)
-            return name == std::string_view(slot.prefix, name.size());
-        return (*nodes_)[slot.node].name == name;
+    // Asks for the slot where the search for `key` starts, so that the lookups of a list can
+    // overlap their waits for memory.
+    void prefetch(const NameKey& key) const { __builtin_prefetch(&slots_[key.hash & mask_]); }
+
+    // How far ahead of its lookups a list is read and prefetched.
+    static constexpr std::size_t kAhead = 8;
+
+    const UnfilledVector<NameKey>& keys() const { return keys_; }
+
+  private:
+    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::size_t kParts = 64;
+    static constexpr std::size_t kPartSize = 1024;
+
+    // No member initialisers: the table is written whole by the jobs that build it.
+    struct alignas(32) Slot {
+        std::uint64_t words[2];
+        std::uint64_t hash;
+        // A node list of 2^32 names would need hundreds of gigabytes: 32 bits are enough.
+        std::uint32_t node;
+        // The name's length, or 17 for every longer one (compared byte by byte).
+        std::uint32_t size;
+    };
+
+    static std::uint32_t short_size(std::size_t size) {
+        return static_cast<std::uint32_t>(std::min<std::size_t>(size, 17));
     }
 
-    // The slot holding `name`, or the empty slot where it belongs.
-    std::size_t position(std::string_view name, std::size_t hash) const {
-        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+    void place(Slot& slot, std::uint32_t node) const {
+        const NameKey& key = keys_[node];
+        slot = Slot{{key.words[0], key.words[1]}, key.hash, node, short_size(key.size)};
+    }
+
+    bool holds(const Slot& slot, const NameKey& key) const {
+        return slot.hash == key.hash && slot.words[0] == key.words[0] &&
+               slot.words[1] == key.words[1] && slot.size == short_size(key.size) &&
+               (key.size <= 16 || keys_[slot.node].name() == key.name());
+    }
+
+    // The slot holding `key`, or the empty slot where it belongs.
+    std::size_t position(const NameKey& key) const {
+        for (std::size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
-            if (slot.node == kEmpty || holds(slot, name, hash)) return i;
+            if (slot.node == kEmpty || holds(slot, key)) return i;
         }
     }
 
-    const std::vector<Node>* nodes_ = nullptr;
-    std::vector<Slot> slots_;
+    UnfilledVector<NameKey> keys_;
+    UnfilledVector<Slot> slots_;
     std::size_t mask_ = 0;
 };
 
