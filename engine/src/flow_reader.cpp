@@ -140,9 +140,8 @@ UnfilledVector<NameKey> read_names(const CommaList& names) {
     return keys;
 }
 
-// The graph's nodes, named as the keys are, in order.
-void fill_nodes(const UnfilledVector<NameKey>& keys, Graph& graph) {
-    graph.nodes.resize(keys.size());
+// Names the graph's nodes, made beforehand, as the keys are, in order.
+void name_nodes(const UnfilledVector<NameKey>& keys, Graph& graph) {
     const std::size_t count = keys.size();
     const std::size_t jobs = jobs_for(count * sizeof(Node));
     run_jobs(jobs, [&](std::size_t job) {
@@ -327,6 +326,26 @@ bool is_arc_section(std::string_view name) {
     return name == "arcs" || name.substr(0, 5) == "arcs-";
 }
 
+// Whether `text` is well-formed UTF-8, checked in pieces on several threads. The pieces are
+// cut where a byte is not a continuation byte (10xxxxxx): in a well-formed text such a byte
+// starts a character, and pieces that are each well-formed join into a well-formed text, so
+// the answer is the one for the whole text.
+bool is_well_formed(std::string_view text) {
+    const std::size_t jobs = jobs_for(text.size());
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t job = 1; job < jobs; ++job) {
+        std::size_t cut = std::max(cuts.back(), job * text.size() / jobs);
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+        cuts.push_back(cut);
+    }
+    cuts.push_back(text.size());
+    std::vector<char> well_formed(jobs);
+    run_jobs(jobs, [&](std::size_t job) {
+        well_formed[job] = my::is_valid_utf8(text.substr(cuts[job], cuts[job + 1] - cuts[job]));
+    });
+    return std::find(well_formed.begin(), well_formed.end(), 0) == well_formed.end();
+}
+
 // The section named exactly `name`, or nullptr.
 const my::SectionLines* find_section(const std::vector<my::SectionLines>& sections,
                                      std::string_view name) {
@@ -374,13 +393,17 @@ tl::expected<FlowFile, std::string> read_sections(const std::vector<my::SectionL
         arc_count += arcs.heads.size();
     }
 
-    // The arc list is filled with zeros on a thread of its own while the names are indexed: a
-    // fill of that size is mostly the system's work of giving the memory, one page at a time.
+    // The node and arc lists are made, each on a thread of its own, while the names are
+    // indexed: making a list that size is mostly the system's work of giving the memory, one
+    // page at a time.
+    const std::size_t node_count = node_list.size();
+    auto nodes_ready = alongside(node_count * sizeof(Node) >= kBytesPerThread,
+                                 [&graph, node_count] { graph.nodes.resize(node_count); });
     auto arcs_ready = alongside(arc_count * sizeof(Arc) >= kBytesPerThread,
                                 [&graph, arc_count] { graph.arcs.resize(arc_count); });
-    auto keys = read_names(node_list);
-    const NameIndex index(std::move(keys));
-    fill_nodes(index.keys(), graph);
+    const NameIndex index(read_names(node_list));
+    nodes_ready.get();
+    name_nodes(index.keys(), graph);
     arcs_ready.get();
     for (const ArcSection& section : arc_sections) {
         if (auto fault = read_arcs(section, index, graph.arcs)) return Error(std::move(*fault));
@@ -411,7 +434,7 @@ tl::expected<FlowFile, std::string> load_graph_dsl(const std::string& path) {
     if (!text) {
         return Error(fmt::format(kFailedToRead, shown, text.error().description()));
     }
-    if (!my::is_valid_utf8(*text)) {
+    if (!is_well_formed(*text)) {
         return Error(fmt::format(kNotUtf8, shown));
     }
     return parse_flow_text(*text);

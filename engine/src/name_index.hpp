@@ -145,6 +145,15 @@ class NameIndex {
         const std::size_t parts = capacity >= kPartSize * kParts ? kParts : 1;
         const std::size_t part_size = capacity / parts;
         const std::size_t jobs = std::min(parts, jobs_for(keys_.size() * sizeof(NameKey)));
+        // The home slots in a list of their own: every job looks through all of them, and they
+        // take a tenth of the keys' memory.
+        UnfilledVector<std::uint32_t> homes(keys_.size());
+        run_jobs(jobs, [&](std::size_t job) {
+            for (std::size_t i = keys_.size() * job / jobs; i < keys_.size() * (job + 1) / jobs;
+                 ++i) {
+                homes[i] = static_cast<std::uint32_t>(keys_[i].hash & mask_);
+            }
+        });
         std::vector<std::vector<std::uint32_t>> spilled(jobs);
         run_jobs(jobs, [&](std::size_t job) {
             const std::size_t begin = part_size * (parts * job / jobs);
@@ -153,8 +162,8 @@ class NameIndex {
                       slots_.begin() + static_cast<std::ptrdiff_t>(end), Slot{{}, 0, kEmpty, 0});
             std::vector<std::uint32_t> mine;
             for (std::size_t i = 0; i < keys_.size(); ++i) {
-                const std::size_t home = keys_[i].hash & mask_;
-                if (home >= begin && home < end) mine.push_back(static_cast<std::uint32_t>(i));
+                if (homes[i] >= begin && homes[i] < end)
+                    mine.push_back(static_cast<std::uint32_t>(i));
             }
             for (std::size_t k = 0; k < mine.size(); ++k) {
                 if (k + kAhead < mine.size()) prefetch(keys_[mine[k + kAhead]]);

@@ -443,6 +443,33 @@ TEST_F(FlowFileTest, ReadsFilesWithUtf8NamesAndAnyExtension) {
     expect_read_graph(file->graph, {"Zürich", "Αθήνα"}, {{0, 1, 2.0}});
 }
 
+// A long file is checked for UTF-8 in pieces on several threads, cut between characters of two
+// and three bytes: a faulty byte anywhere, near a cut too, is found.
+TEST_F(FlowFileTest, LongFilesAreCheckedForUtf8Whole) {
+    std::string names;
+    for (int i = 0; i < 300000; ++i) names += (i ? ",é" : "é") + std::to_string(i) + "€";
+    const std::string text =
+        "[nodes]\nnodes_names = " + names + ";\n[arcs]\nheads = é0€;\ntails = é1€;\nfvalues = 1;\n";
+    const auto file = engine::load_graph_dsl(dir_.write("long.dat", text));
+    ASSERT_TRUE(file.has_value()) << file.error();
+    EXPECT_EQ(file->graph.nodes.size(), 300000u);
+    EXPECT_EQ(file->graph.nodes.back().name, "é299999€");
+
+    const std::string faulty[] = {
+        "\x80" + text,
+        text.substr(0, text.size() / 2) + "\x80" + text.substr(text.size() / 2),
+        text.substr(0, text.size() / 2) + "\xC0\x80" + text.substr(text.size() / 2),
+        text + "\xE2\x82",
+    };
+    for (const auto& bytes : faulty) {
+        const std::string path = dir_.write("faulty.dat", bytes);
+        const auto read = engine::load_graph_dsl(path);
+        ASSERT_FALSE(read.has_value());
+        EXPECT_EQ(read.error(),
+                  "Failed to read '" + path + "': stream did not contain valid UTF-8");
+    }
+}
+
 TEST_F(FlowFileTest, AnEmptyFileHasNoNodesSection) {
     const auto file = engine::load_graph_dsl(dir_.write("empty.dat", ""));
     ASSERT_FALSE(file.has_value());
