@@ -98,7 +98,8 @@ void set_connected_components(Graph& graph) {
         std::iota(all.begin(), all.end(), std::size_t{0});
         if (n >= 2) {
             active.resize(n);
-            parallel_for(static_cast<std::ptrdiff_t>(n), n, [&](std::ptrdiff_t v) {
+            // A node's record is read for its idx alone: about two entries of a plain pass.
+            parallel_for(static_cast<std::ptrdiff_t>(n), 2 * n, [&](std::ptrdiff_t v) {
                 const auto k = static_cast<std::size_t>(v);
                 active[k] = graph.nodes[k].idx;
             });

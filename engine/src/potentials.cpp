@@ -220,8 +220,12 @@ Solved solve_within(Graph& sub, std::span<Node> nodes, const std::vector<LocalAr
     const std::vector<double>& x = solved->potentials;
     const UnfilledVector<double> fitted = fitted_flows(local, x);
     if (fit) *fit = fit_data(local, fitted);
-    sub.inc_angles[0] = fit_angle(local, fitted);
+    // The angle's sums are added in arc order on one thread: for a large component they
+    // run alongside the nodes' values.
+    auto angle = alongside(local.size() >= kArcsWorthAThread,
+                           [&local, &fitted] { return fit_angle(local, fitted); });
     set_node_values(nodes, x, solved->rests, cosmetics.base);
+    sub.inc_angles[0] = angle.get();
     if (nodes.data() == full.nodes.data()) return {};
 
     // Values go back by the node's global index: names may repeat in a graph.
@@ -278,17 +282,16 @@ void drop(std::vector<T>& values) {
     std::vector<T>().swap(values);
 }
 
-// Whether the k-th node of the list is the node of global index k, for every k; on several
-// threads for a long list.
-bool numbered_by_position(const std::vector<Node>& nodes) {
-    std::atomic<bool> elsewhere{false};
-    parallel_for(static_cast<std::ptrdiff_t>(nodes.size()), kEntriesPerNode * nodes.size(),
-                 [&](std::ptrdiff_t k) {
-                     if (nodes[static_cast<std::size_t>(k)].idx != static_cast<std::size_t>(k)) {
-                         elsewhere.store(true, std::memory_order_relaxed);
-                     }
-                 });
-    return !elsewhere.load();
+// Whether the k-th node of a graph whose one component holds every node is the node of
+// global index k, for every k: read from the active list, which holds every node's idx in
+// node order, instead of from the nodes' records.
+bool numbered_by_position(const Graph& graph) {
+    const std::vector<std::size_t>& active = graph.active;
+    if (active.size() != graph.nodes.size()) return false;
+    for (std::size_t k = 0; k < active.size(); ++k) {
+        if (active[k] != k) return false;
+    }
+    return true;
 }
 
 // The sub-graphs of the components to solve, in component order. A component of every node
@@ -306,7 +309,7 @@ class ComponentGraphs {
             subs_ = restrict_to_components(graph);
             return;
         }
-        nodes_lent_ = numbered_by_position(graph.nodes);
+        nodes_lent_ = numbered_by_position(graph);
         Graph sub;
         sub.name = graph.name;
         if (!nodes_lent_) sub.nodes = graph.nodes;
