@@ -55,9 +55,10 @@ double LaplacianProduct::operator()(const Eigen::VectorXd& p, Eigen::VectorXd& o
 
 namespace {
 
+// The preconditioner as a function of the residual; none for Jacobi's, which the iteration
+// applies within its own pass over the vectors.
 std::function<void(const Eigen::VectorXd&, Eigen::VectorXd&)> make_preconditioner(
-    const WeightedGraph& graph, const LaplacianProduct& product, const BoundSource& bound,
-    Preconditioner kind) {
+    const WeightedGraph& graph, const BoundSource& bound, Preconditioner kind) {
     switch (kind) {
         case Preconditioner::IncompleteCholesky: {
             using Factor = Eigen::IncompleteCholesky<double, Eigen::Lower, Eigen::AMDOrdering<int>>;
@@ -71,8 +72,7 @@ std::function<void(const Eigen::VectorXd&, Eigen::VectorXd&)> make_preconditione
         case Preconditioner::Jacobi:
             break;
     }
-    const Eigen::VectorXd inverse = product.diagonal().cwiseInverse();
-    return [inverse](const Eigen::VectorXd& r, Eigen::VectorXd& z) { z = r.cwiseProduct(inverse); };
+    return {};
 }
 
 }  // namespace
@@ -82,7 +82,9 @@ ConjugateGradient::ConjugateGradient(const WeightedGraph& graph, BoundSource bou
     : graph_(graph),
       product_(graph),
       bound_(std::move(bound)),
-      precondition_(make_preconditioner(graph, product_, bound_, preconditioner)) {}
+      precondition_(make_preconditioner(graph, bound_, preconditioner)) {
+    if (!precondition_) inverse_ = product_.diagonal().cwiseInverse();
+}
 
 void ConjugateGradient::start(const Eigen::VectorXd& c, double first_check) {
     first_check_ = first_check;
@@ -98,6 +100,38 @@ double ConjugateGradient::check() {
     return last_bound_;
 }
 
+double ConjugateGradient::precondition(Eigen::VectorXd& z) const {
+    const auto n = static_cast<Eigen::Index>(r_.size());
+    if (precondition_) {
+        precondition_(r_, z);
+        return parallel_sum(n, graph_.neighbour.size(),
+                            [&](Eigen::Index v) { return r_[v] * z[v]; });
+    }
+    return parallel_sum(n, graph_.neighbour.size(), [&](Eigen::Index v) {
+        z[v] = r_[v] * inverse_[v];
+        return r_[v] * z[v];
+    });
+}
+
+double ConjugateGradient::advance(double step, const Eigen::VectorXd& p, const Eigen::VectorXd& lp,
+                                  Eigen::VectorXd& z) {
+    const auto n = static_cast<Eigen::Index>(x_.size());
+    if (precondition_) {
+        parallel_for(n, graph_.neighbour.size(), [&](Eigen::Index v) {
+            x_[v] += step * p[v];
+            r_[v] -= step * lp[v];
+        });
+        return precondition(z);
+    }
+    // One pass over the vectors instead of several: they are far larger than the caches.
+    return parallel_sum(n, graph_.neighbour.size(), [&](Eigen::Index v) {
+        x_[v] += step * p[v];
+        r_[v] -= step * lp[v];
+        z[v] = r_[v] * inverse_[v];
+        return r_[v] * z[v];
+    });
+}
+
 bool ConjugateGradient::run(int iterations, double target) {
     const std::size_t entries = graph_.neighbour.size();
     const auto n = static_cast<Eigen::Index>(x_.size());
@@ -108,10 +142,16 @@ bool ConjugateGradient::run(int iterations, double target) {
         const double bound = check();
         return bound <= target || bound > kStalled * before;
     };
-    Eigen::VectorXd z(n), p(n), lp(n);
-    precondition_(r_, z);
+    Eigen::VectorXd z(n), p(n), next_p(n), lp(n);
+    double rz = precondition(z);
     p = z;
-    double rz = r_.dot(z);
+    // The next direction, from the one before kept apart; returns ‖r‖², read in the same pass.
+    auto turn = [&](double ratio) {
+        return parallel_sum(n, entries, [&](Eigen::Index v) {
+            next_p[v] = z[v] + ratio * p[v];
+            return r_[v] * r_[v];
+        });
+    };
     // The bound is checked whenever the residual has fallen below a level: at first a level
     // at which well-mixed graphs usually pass, then one set from how far the last bound
     // was from the target.
@@ -131,23 +171,18 @@ bool ConjugateGradient::run(int iterations, double target) {
         const double curvature = product_(p, lp);
         if (!(curvature > 0.0)) break;
         const double step = rz / curvature;
-        // One pass over the vectors instead of three: they are far larger than the caches.
-        const double squares = parallel_sum(n, entries, [&](Eigen::Index v) {
-            x_[v] += step * p[v];
-            r_[v] -= step * lp[v];
-            return r_[v] * r_[v];
-        });
+        double next = advance(step, p, lp, z);
+        const double norm = std::sqrt(turn(next / rz));
         ++iterations_;
-        const double norm = std::sqrt(squares);
         if (!std::isfinite(norm)) break;
         if (norm <= level) {
             if (done()) return true;
             level = next_level();
+            // The check replaced the residual by the true one, which the direction follows.
+            next = precondition(z);
+            turn(next / rz);
         }
-        precondition_(r_, z);
-        const double next = r_.dot(z);
-        const double ratio = next / rz;
-        parallel_for(n, entries, [&](Eigen::Index v) { p[v] = z[v] + ratio * p[v]; });
+        p.swap(next_p);
         rz = next;
     }
     return check() <= target;

@@ -57,11 +57,19 @@ class ConjugateGradient {
     // The checked bound of the current potentials; also replaces the recurrence's residual
     // by the true one, which keeps it from drifting away in long runs.
     double check();
+    // z = M⁻¹·r for the preconditioner M; returns rᵀz.
+    double precondition(Eigen::VectorXd& z) const;
+    // x += step·p and r −= step·lp, then z = M⁻¹·r; returns rᵀz. With Jacobi's
+    // preconditioner all in one pass.
+    double advance(double step, const Eigen::VectorXd& p, const Eigen::VectorXd& lp,
+                   Eigen::VectorXd& z);
 
     const WeightedGraph& graph_;
     LaplacianProduct product_;
     BoundSource bound_;
+    // Any preconditioner but Jacobi's, whose inverse diagonal is kept instead.
     std::function<void(const Eigen::VectorXd&, Eigen::VectorXd&)> precondition_;
+    Eigen::VectorXd inverse_;
     Eigen::VectorXd c_;
     Eigen::VectorXd x_;
     Eigen::VectorXd r_;
