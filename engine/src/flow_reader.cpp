@@ -326,6 +326,32 @@ bool is_arc_section(std::string_view name) {
     return name == "arcs" || name.substr(0, 5) == "arcs-";
 }
 
+// The whole file, as much as it reported when opened read in pieces on several threads into a
+// buffer left unfilled (reading into new memory is mostly the system's work of giving its
+// pages, one at a time), then the rest, if it grew, after them. An error is that of the first
+// piece that failed.
+tl::expected<UnfilledVector<char>, my::SystemError> read_text(const my::ReadableFile& file) {
+    const std::size_t size = file.reported_size();
+    // One byte beyond the reported size, so that the end of a file that kept its size is found
+    // by the first read after the pieces.
+    UnfilledVector<char> text(size + 1);
+    const std::size_t jobs = jobs_for(size);
+    std::vector<tl::expected<std::size_t, my::SystemError>> got(jobs);
+    run_jobs(jobs, [&](std::size_t job) {
+        const std::size_t begin = size * job / jobs;
+        got[job] = file.read_at(begin, text.data() + begin, size * (job + 1) / jobs - begin);
+    });
+    std::size_t filled = 0;
+    for (std::size_t job = 0; job < jobs; ++job) {
+        if (!got[job]) return tl::unexpected(got[job].error());
+        filled += *got[job];
+        // A file that shrank while it was read ends here.
+        if (filled < size * (job + 1) / jobs) break;
+    }
+    if (auto rest = file.read_rest(text, filled); !rest) return tl::unexpected(rest.error());
+    return text;
+}
+
 // Whether `text` is well-formed UTF-8, checked in pieces on several threads. The pieces are
 // cut where a byte is not a continuation byte (10xxxxxx): in a well-formed text such a byte
 // starts a character, and pieces that are each well-formed join into a well-formed text, so
@@ -401,7 +427,8 @@ tl::expected<FlowFile, std::string> read_sections(const std::vector<my::SectionL
                                  [&graph, node_count] { graph.nodes.resize(node_count); });
     auto arcs_ready = alongside(arc_count * sizeof(Arc) >= kBytesPerThread,
                                 [&graph, arc_count] { graph.arcs.resize(arc_count); });
-    const NameIndex index(read_names(node_list));
+    auto keys = read_names(node_list);
+    const NameIndex index(std::move(keys));
     nodes_ready.get();
     name_nodes(index.keys(), graph);
     arcs_ready.get();
@@ -430,14 +457,17 @@ tl::expected<FlowFile, std::string> load_graph_dsl(const std::string& path) {
     if (S_ISDIR(info.st_mode)) {
         return Error(fmt::format(kFileIsAFolder, shown));
     }
-    auto text = my::read_whole_file(path);
+    const auto file = my::ReadableFile::open(path);
+    if (!file) return Error(fmt::format(kFailedToRead, shown, file.error().description()));
+    const auto text = read_text(*file);
     if (!text) {
         return Error(fmt::format(kFailedToRead, shown, text.error().description()));
     }
-    if (!is_well_formed(*text)) {
+    const std::string_view view(text->data(), text->size());
+    if (!is_well_formed(view)) {
         return Error(fmt::format(kNotUtf8, shown));
     }
-    return parse_flow_text(*text);
+    return parse_flow_text(view);
 }
 
 tl::expected<FlowFile, std::string> parse_flow_text(std::string_view text) {

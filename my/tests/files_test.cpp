@@ -31,6 +31,27 @@ TEST(Files, ReadsEveryByteOfRegularFiles) {
     }
 }
 
+// A reader may read a file in pieces, then the rest: the pieces and the rest are the file.
+TEST(Files, ReadsPiecesAtOffsetsThenTheRest) {
+    const varnel_testing::TempDir dir("files_test_");
+    std::string bytes;
+    for (std::size_t i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>(i * 7919 % 251));
+    const auto file = my::ReadableFile::open(dir.write("file.bin", bytes));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->reported_size(), bytes.size());
+    std::string text(200000, '\0');
+    for (const std::size_t offset : {100000, 0}) {
+        const auto got = file->read_at(offset, text.data() + offset, 100000);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, 100000u);
+    }
+    ASSERT_TRUE(file->read_rest(text, 200000).has_value());
+    EXPECT_EQ(text, bytes);
+    const auto past_the_end = file->read_at(250000, text.data(), 100000);
+    ASSERT_TRUE(past_the_end.has_value());
+    EXPECT_EQ(*past_the_end, 50000u);
+}
+
 TEST(Files, ReadsFilesThatReportNoSizeToTheirEnd) {
     const auto text = my::read_whole_file("/proc/self/status");
     ASSERT_TRUE(text.has_value());

@@ -3,7 +3,10 @@
 // the sinks and the graph data file.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <utility>
 
 #include <tl/expected.hpp>
 
@@ -31,6 +34,52 @@ struct SystemError {
     // text() alone without a path.
     std::string message() const;
     bool operator==(const SystemError&) const = default;
+};
+
+// A regular file open for reading, closed when the object goes. Opened without blocking, so
+// a FIFO without a writer is refused at once instead of stalling; a path that names no regular
+// file is refused unread (a folder opens but gives EISDIR, anything else gives code 0).
+class ReadableFile {
+  public:
+    static tl::expected<ReadableFile, SystemError> open(const std::string& path);
+
+    ReadableFile(ReadableFile&& other) noexcept;
+    ReadableFile& operator=(ReadableFile&&) = delete;
+    ReadableFile(const ReadableFile&) = delete;
+    ReadableFile& operator=(const ReadableFile&) = delete;
+    ~ReadableFile();
+
+    // The size the file reported when opened: 0 for a file that reports none (those under
+    // /proc), which may hold bytes all the same.
+    std::size_t reported_size() const { return reported_size_; }
+
+    // Reads the `count` bytes at `offset` into `buffer`, or those up to the end of the file;
+    // the number read. Reads at different offsets may run on different threads at once.
+    tl::expected<std::size_t, SystemError> read_at(std::size_t offset, char* buffer,
+                                                   std::size_t count) const;
+
+    // Reads the file on from `filled`, the bytes before it being in `text` already, to its end:
+    // `text` grows as needed and is cut to the file's end. `Text` is a vector or string of char.
+    template <typename Text>
+    tl::expected<void, SystemError> read_rest(Text& text, std::size_t filled) const {
+        while (true) {
+            if (filled == text.size()) text.resize(std::max<std::size_t>(2 * text.size(), 4096));
+            const auto got = read_at(filled, text.data() + filled, text.size() - filled);
+            if (!got) return tl::unexpected(got.error());
+            filled += *got;
+            if (filled < text.size()) break;
+        }
+        text.resize(filled);
+        return {};
+    }
+
+  private:
+    ReadableFile(int descriptor, std::size_t reported_size, std::string path)
+        : descriptor_(descriptor), reported_size_(reported_size), path_(std::move(path)) {}
+
+    int descriptor_;
+    std::size_t reported_size_;
+    std::string path_;
 };
 
 // The whole content of the regular file at `path`, byte for byte. The file is opened without
