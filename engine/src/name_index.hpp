@@ -1,6 +1,8 @@
 // The flow reader's name lookup: node names to node indices, for lists of millions of names.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -124,6 +126,19 @@ inline NameKey read_key(const char*& p, const char* end) {
     return key_of(word0, word1, start, size);
 }
 
+// Asks the system to back [data, data + size) with huge pages where it can. Every lookup in a
+// large table lands on a page of its own: with pages of 4 KiB nearly each one misses the
+// address cache, and the walk of the page tables (two of them in a virtual machine) costs more
+// than the lookup; pages of 2 MiB keep a table of tens of megabytes in that cache.
+inline void advise_huge_pages(void* data, std::size_t size) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+    // Advice only: where it is not taken, the table works the same on small pages.
+    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 // Node name → index of its last occurrence in the node list. Open addressing with linear
 // probing; a slot holds the key's words, so names of up to 16 bytes are compared without a
 // second trip to memory. Built in parallel: the table is cut into parts, each filled by one
@@ -140,6 +155,7 @@ class NameIndex {
         std::size_t capacity = 16;
         while (capacity < 2 * keys_.size()) capacity *= 2;
         slots_.resize(capacity);
+        advise_huge_pages(slots_.data(), capacity * sizeof(Slot));
         mask_ = capacity - 1;
         // A fixed number of parts, so the layout does not depend on the thread count.
         const std::size_t parts = capacity >= kPartSize * kParts ? kParts : 1;
