@@ -119,7 +119,7 @@ void emit_component(const Graph& graph, std::size_t number, const GraphCosmetics
 }  // namespace
 
 void append_four_decimals(std::string& row, double x, std::size_t width) {
-    my::append_fixed(row, my::round_to(x, 4), 4, width);
+    my::append_rounded(row, x, 4, width);
 }
 
 tl::expected<void, std::string> display_results(const Graph& graph,

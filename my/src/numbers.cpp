@@ -109,15 +109,19 @@ bool is_decimal_syntax(std::string_view s) {
     return i == s.size();
 }
 
+// The powers of ten that a double holds exactly, looked up rather than computed (the same
+// values std::pow gives): every report row rounds several numbers, and a flow file holds
+// millions of them.
+constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Decimal digits with at most one point and no exponent ("12", "0.25", "5.", ".5"), whose
 // digits read as a whole number m of at most 2^53 and whose point stands k ≤ 22 places
 // from the end: m and 10^k are exact doubles, so m / 10^k is one correctly rounded division,
 // the value from_chars gives. Flow files hold millions of such numbers; anything else is read
 // the general way.
 std::optional<double> plain_decimal(std::string_view s) {
-    static constexpr std::array<double, 23> kPowers = {
-        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
     std::uint64_t m = 0;
     std::size_t digits = 0;
@@ -135,27 +139,63 @@ std::optional<double> plain_decimal(std::string_view s) {
         }
     }
     const std::size_t decimals = point == s.size() ? 0 : s.size() - point - 1;
-    if (digits == 0 || m > kExactLimit || decimals >= kPowers.size()) return std::nullopt;
-    return static_cast<double>(m) / kPowers[decimals];
+    if (digits == 0 || m > kExactLimit || decimals >= kPowersOfTen.size()) return std::nullopt;
+    return static_cast<double>(m) / kPowersOfTen[decimals];
+}
+
+// 10^decimals; exact up to 10^22.
+double power_of_ten(int decimals) {
+    return decimals >= 0 && decimals < static_cast<int>(kPowersOfTen.size())
+               ? kPowersOfTen[static_cast<std::size_t>(decimals)]
+               : std::pow(10.0, decimals);
+}
+
+// x · scale rounded half away from zero to a whole number. The product is taken in extended
+// precision: up to 10^4 it is then exact (5^4 needs 10 bits, the double 53, extended
+// precision holds 64), so a large value such as a potential of 1e10 is rounded from its exact
+// product, not from a product already rounded to its last binary place.
+long double scaled_whole(double x, double scale) {
+    return std::round(static_cast<long double>(x) * scale);
 }
 
 }  // namespace
 
 double round_to(double x, int decimals) {
-    // Every report row rounds several numbers: the exact powers of ten are looked up, not
-    // computed (the same values std::pow gives).
-    static constexpr std::array<double, 23> kPowers = {
-        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const double scale = decimals >= 0 && decimals < static_cast<int>(kPowers.size())
-                             ? kPowers[static_cast<std::size_t>(decimals)]
-                             : std::pow(10.0, decimals);
-    // The product is taken in extended precision: up to 10^4 it is then exact (5^4 needs
-    // 10 bits, the double 53, extended precision holds 64), so a large value such as a
-    // potential of 1e10 is rounded from its exact product, not from a product already
-    // rounded to its last binary place.
-    const long double whole = std::round(static_cast<long double>(x) * scale);
-    return static_cast<double>(whole) / scale;
+    const double scale = power_of_ten(decimals);
+    return static_cast<double>(scaled_whole(x, scale)) / scale;
+}
+
+void append_rounded(std::string& out, double x, int decimals, std::size_t width) {
+    const double scale = power_of_ten(decimals);
+    const long double whole = scaled_whole(x, scale);
+    // Below 2^52 the whole number w is exact as a double, and so is 10^d up to 10^22, so
+    // round_to's quotient q is the double nearest w/10^d. As w/10^d is below 2^52/10^d, the
+    // doubles around it lie less than 10^-d apart, and q less than half a unit of the d-th
+    // decimal away from w/10^d: the fixed form of q (whatever its rule for ties) is the
+    // decimal text of w with d decimals, which is written here directly. The sign is the
+    // whole number's, which is q's (a negative value rounded to zero stays negative zero).
+    // Larger values, NaN and the infinities take the fixed form itself.
+    constexpr long double kExactBelow = 0x1p52L;
+    if (decimals < 0 || decimals > 22 || !(std::fabs(whole) < kExactBelow)) {
+        append_fixed(out, static_cast<double>(whole) / scale, decimals, width);
+        return;
+    }
+    // Sign, 16 digits of 2^52 and 22 decimals with the point fit.
+    std::array<char, 48> text{};
+    char* const end = text.data() + text.size();
+    char* first = end;
+    auto digits = static_cast<std::uint64_t>(std::fabs(whole));
+    for (int k = 0; k < decimals; ++k, digits /= 10)
+        *--first = static_cast<char>('0' + digits % 10);
+    if (decimals > 0) *--first = '.';
+    do {
+        *--first = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    } while (digits != 0);
+    if (std::signbit(whole)) *--first = '-';
+    const auto size = static_cast<std::size_t>(end - first);
+    if (size < width) out.append(width - size, ' ');
+    out.append(first, size);
 }
 
 std::string plain_number(double x) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +87,73 @@ TEST(NumbersTest, FixedRoundsTheBinaryValueTiesToEven) {
         {-kInf, 2, "-inf"},
     };
     for (const auto& c : cases) EXPECT_EQ(my::fixed(c.value, c.decimals), c.text) << c.text;
+}
+
+TEST(NumbersTest, AppendRoundedRoundsHalfAwayThenWritesTheFixedFormPadded) {
+    struct Case {
+        double value;
+        int decimals;
+        std::size_t width;
+        std::string text;
+    };
+    const Case cases[] = {
+        {1.5, 4, 8, "  1.5000"},
+        {1.5, 4, 2, "1.5000"},
+        {2.5, 0, 3, "  3"},
+        {-2.5, 0, 0, "-3"},
+        {0.125, 2, 0, "0.13"},
+        {-0.125, 2, 6, " -0.13"},
+        // The double nearest 0.00005 lies just above it.
+        {0.00005, 4, 0, "0.0001"},
+        {-0.00005, 4, 0, "-0.0001"},
+        {0.0, 4, 8, "  0.0000"},
+        {-0.0, 4, 8, " -0.0000"},
+        {-0.00004, 4, 0, "-0.0000"},
+        {123456789.01235, 4, 0, "123456789.0123"},
+        {1234.5, 22, 0, "1234.5000000000000000000000"},
+        // 2^38 + 2^-1 and 2^38 + 2^-14: their decimals written from the whole number just
+        // below 2^52, the first place where the doubles lie 10^-4 apart.
+        {274877906944.5, 4, 0, "274877906944.5000"},
+        {274877906944.00006103515625, 4, 0, "274877906944.0001"},
+        // 2^40 + 2^-12: the whole number is past 2^52; 1099511627776.0002 is read back as
+        // 2^40 + 2^-12, whose fixed form it is.
+        {1099511627776.000244140625, 4, 0, "1099511627776.0002"},
+        {1e20, 4, 0, "100000000000000000000.0000"},
+        {kNaN, 4, 8, "     NaN"},
+        {kInf, 4, 8, "     inf"},
+        {-kInf, 4, 0, "-inf"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "|";
+        my::append_rounded(out, c.value, c.decimals, c.width);
+        EXPECT_EQ(out, "|" + c.text) << c.text;
+    }
+}
+
+// The decimals written without the formatting library agree with the fixed form of the
+// rounded value, at every magnitude up to the largest and on ties of every size.
+TEST(NumbersTest, AppendRoundedAgreesWithTheFixedFormOfTheRoundedValue) {
+    std::mt19937_64 random(25);
+    std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+    std::vector<double> values;
+    for (int exponent = -20; exponent <= 60; ++exponent) {
+        for (int k = 0; k < 400; ++k) {
+            const double value = std::ldexp(mantissa(random), exponent);
+            values.push_back(value);
+            values.push_back(-value);
+            // Halves of the last decimal kept, which round away from zero.
+            values.push_back(std::round(value * 1e4) / 1e4 + 0.00005);
+        }
+    }
+    for (int decimals : {0, 2, 4}) {
+        for (const double value : values) {
+            std::string written;
+            my::append_rounded(written, value, decimals, 12);
+            std::string expected;
+            my::append_fixed(expected, my::round_to(value, decimals), decimals, 12);
+            ASSERT_EQ(written, expected) << value << " with " << decimals << " decimals";
+        }
+    }
 }
 
 TEST(NumbersTest, DebugRealAlwaysShowsARealAndSwitchesToExponentAtTheEnds) {

@@ -30,6 +30,11 @@ std::string fixed(double x, int decimals);
 // large report is built in one text without a text per column.
 void append_fixed(std::string& out, double x, int decimals, std::size_t width);
 
+// round_to(x, decimals) written as append_fixed writes it, appended to `out`: the form of the
+// rounded numbers of the largest reports, written without a formatting library wherever the
+// rounded value's decimals are exact.
+void append_rounded(std::string& out, double x, int decimals, std::size_t width);
+
 // The debug form of a real: shortest round-trip text that always shows it is a real:
 // 4 → "4.0", 0.1 → "0.1", 0.00001 → "1e-5", 1e16 → "1e16", -0.0 → "-0.0";
 // exponent form when the magnitude is below 1e-4 (but not zero) or at least 1e16.
