@@ -1,6 +1,7 @@
 #include "engine/report.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -63,27 +64,122 @@ std::vector<Ranked> ranked_nodes(const Graph& graph, const Component& component,
     return ranked;
 }
 
-// Writes a node's row of the ranking report into `row`, reusing its room.
-void write_ranking_row(std::string& row, const Node& node, const PotentialStretch& stretch) {
-    row.clear();
-    row.append("     ");
+// Appends a node's row of the ranking report, with its line break, to `text`.
+void append_ranking_row(std::string& text, const Node& node, const PotentialStretch& stretch) {
+    text.append("     ");
     const fmt::format_int index(node.idx + 1);
-    my::append_padded(row, std::string_view(index.data(), index.size()), 2);
-    row.push_back(' ');
-    my::append_padded(row, node.name, 8);
-    row.append("   ");
-    append_four_decimals(row, stretch(node), 8);
-    row.append("  ");
-    append_four_decimals(row, node.weight, 8);
+    my::append_padded(text, std::string_view(index.data(), index.size()), 2);
+    text.push_back(' ');
+    my::append_padded(text, node.name, 8);
+    text.append("   ");
+    append_four_decimals(text, stretch(node), 8);
+    text.append("  ");
+    append_four_decimals(text, node.weight, 8);
+    text.push_back('\n');
 }
 
 // A row costs about what this many entries of a plain pass cost.
 constexpr std::size_t kEntriesPerRow = 64;
-// Rows are made a block at a time, on several threads for a large component, and sent in
-// order: a component may hold millions of rows, and a block keeps only some of them at once.
-// Each row's text is reused from block to block and copied when sent, so that memory is
-// taken and given back on the same thread.
-constexpr std::size_t kRowsPerBlock = std::size_t{1} << 16;
+// Rows are written a chunk at a time into a ring of texts, each text reused for every
+// kChunksInFlight-th chunk and sent whole: a component may hold millions of rows, the ring
+// keeps only some of them at once, and a row costs no text of its own.
+constexpr std::size_t kRowsPerChunk = 8192;
+constexpr std::size_t kChunksInFlight = 32;
+
+// A component's rows on their way to the sink, in chunks: writers take the next chunk as they
+// come free, while the caller's thread sends the chunks in order, so that sending overlaps
+// writing. Which thread writes a chunk changes nothing in its text.
+class RowChunks {
+  public:
+    RowChunks(const std::vector<Ranked>& nodes, const PotentialStretch& stretch)
+        : nodes_(nodes),
+          stretch_(stretch),
+          chunks_((nodes.size() + kRowsPerChunk - 1) / kRowsPerChunk),
+          ring_(std::min(chunks_, kChunksInFlight)) {}
+
+    // Writes chunks until none is left to take.
+    void write_all() {
+        for (std::size_t chunk = next_++; chunk < chunks_; chunk = next_++) write(chunk);
+    }
+
+    // Sends every chunk in order; a chunk no writer has taken yet, the caller writes itself,
+    // so that the rows are sent whether or not other threads help.
+    void send_all(my::OutputSink& sink) {
+        for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
+            // Every chunk before this one is sent, so a chunk up to this one never waits
+            // for its text.
+            for (std::size_t taken = next_.load(); taken <= chunk;) {
+                if (next_.compare_exchange_weak(taken, taken + 1)) {
+                    write(taken);
+                    taken = next_.load();
+                }
+            }
+            Slot& slot = ring_[chunk % ring_.size()];
+            const std::size_t round = chunk / ring_.size();
+            wait_for(slot.written, round + 1);
+            sink.emit_lines(slot.text);
+            slot.sent.store(round + 1, std::memory_order_release);
+            slot.sent.notify_all();
+        }
+    }
+
+  private:
+    // A cache line each: writers append to texts side by side.
+    struct alignas(64) Slot {
+        std::string text;
+        // How many chunks were written into the text, and how many sent from it.
+        std::atomic<std::size_t> written{0};
+        std::atomic<std::size_t> sent{0};
+    };
+
+    static void wait_for(const std::atomic<std::size_t>& count, std::size_t value) {
+        for (std::size_t now = count.load(std::memory_order_acquire); now != value;
+             now = count.load(std::memory_order_acquire)) {
+            count.wait(now, std::memory_order_acquire);
+        }
+    }
+
+    // Writes the chunk's rows into its text once the chunk before it in that text is sent.
+    void write(std::size_t chunk) {
+        Slot& slot = ring_[chunk % ring_.size()];
+        const std::size_t round = chunk / ring_.size();
+        wait_for(slot.sent, round);
+        slot.text.clear();
+        const std::size_t end = std::min(nodes_.size(), (chunk + 1) * kRowsPerChunk);
+        for (std::size_t k = chunk * kRowsPerChunk; k < end; ++k) {
+            append_ranking_row(slot.text, *nodes_[k].node, stretch_);
+        }
+        slot.written.store(round + 1, std::memory_order_release);
+        slot.written.notify_all();
+    }
+
+    const std::vector<Ranked>& nodes_;
+    const PotentialStretch& stretch_;
+    std::size_t chunks_;
+    std::vector<Slot> ring_;
+    // The next chunk no one has taken yet.
+    std::atomic<std::size_t> next_{0};
+};
+
+// Sends the rows of `nodes`, in their order, to `sink`: on the caller's thread alone for a
+// small component (a graph of many small components has no set-up of jobs per component).
+void emit_ranking_rows(const std::vector<Ranked>& nodes, const PotentialStretch& stretch,
+                       my::OutputSink& sink) {
+    RowChunks chunks(nodes, stretch);
+    const auto threads = static_cast<std::size_t>(
+        threads_for(kEntriesPerRow * nodes.size(), kEntriesPerThread, Sharing::independent));
+    if (threads == 1) {
+        chunks.send_all(sink);
+        return;
+    }
+    run_jobs(threads, [&](std::size_t job) {
+        if (job == 0) {
+            chunks.send_all(sink);
+        } else {
+            chunks.write_all();
+        }
+    });
+}
 
 void emit_component(const Graph& graph, std::size_t number, const GraphCosmeticsArgs& options,
                     const PotentialStretch& stretch, my::OutputSink& sink) {
@@ -94,23 +190,7 @@ void emit_component(const Graph& graph, std::size_t number, const GraphCosmetics
     sink.emit("    idx " + my::pad_left("node", 8) + "  " + my::pad_left("potential", 9) + " " +
               my::pad_left("weights", 9));
     sink.emit("    ---   ------  ---------   -------");
-    const std::vector<Ranked> nodes = ranked_nodes(graph, graph.components[number], options);
-    std::vector<std::string> rows;
-    for (std::size_t first = 0; first < nodes.size(); first += kRowsPerBlock) {
-        rows.resize(std::min(kRowsPerBlock, nodes.size() - first));
-        parallel_for(static_cast<std::ptrdiff_t>(rows.size()), kEntriesPerRow * rows.size(),
-                     [&](std::ptrdiff_t k) {
-                         const auto row = static_cast<std::size_t>(k);
-                         write_ranking_row(rows[row], *nodes[first + row].node, stretch);
-                     });
-        for (const std::string& row : rows) {
-            // With room for the line break a sink adds.
-            std::string line;
-            line.reserve(row.size() + 1);
-            line.append(row);
-            sink.emit(std::move(line));
-        }
-    }
+    emit_ranking_rows(ranked_nodes(graph, graph.components[number], options), stretch, sink);
     if (const auto angle = graph.inc_angles.find(number); angle != graph.inc_angles.end()) {
         sink.emit("    inc. " + my::plain_number(angle->second) + " (deg)");
     }

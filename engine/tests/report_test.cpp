@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/inconsistency_report.hpp"
 #include "my/string_sink.hpp"
+#include "parallel.hpp"
 #include "report_graphs.hpp"
 
 namespace {
@@ -266,6 +268,32 @@ TEST(RankingReport, PotentialsAreStretchedOntoTheRangeButSortedByTheirOwnValue) 
         options.xrange = c.xrange;
         options.sort_output = c.sort_output;
         EXPECT_EQ(ranking(c.graph, options), header("Hand") + c.body) << c.name;
+    }
+}
+
+// More rows than the report keeps at once, so that its texts are reused, written on one
+// thread and on several; every row is checked against the report's column layout, the values
+// being sixteenths that four decimals hold exactly.
+TEST(RankingReport, AComponentOfManyRowsIsTheSameOnAnyNumberOfThreads) {
+    constexpr std::size_t kRows = 300'000;
+    std::vector<NodeSpec> nodes;
+    Component component;
+    std::string expected = header("Hand") +
+                           "    idx     node  potential   weights\n"
+                           "    ---   ------  ---------   -------\n";
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const double potential = static_cast<double>(static_cast<int>(i % 40'000) - 20'000) / 16;
+        const double weight = static_cast<double>(i % 16) / 16;
+        nodes.push_back({fmt::format("n{}", i), potential, weight});
+        component.push_back(i);
+        expected += fmt::format("     {:>2} {:>8}   {:>8.4f}  {:>8.4f}\n", i + 1, nodes[i].name,
+                                potential, weight);
+    }
+    expected += "    inc. 2.5 (deg)\n";
+    const Graph graph = solved_by_hand(nodes, {component}, {{0, 2.5}});
+    for (const int threads : {1, 4}) {
+        const engine::PinnedThreads pinned(threads);
+        EXPECT_EQ(ranking(graph, {}), expected) << threads << " threads";
     }
 }
 

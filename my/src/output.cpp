@@ -23,6 +23,14 @@ tl::expected<void, SystemError> write_all(int fd, std::string_view data) {
     return {};
 }
 
+void OutputSink::emit_lines(std::string_view lines) {
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        emit(std::string(lines.substr(0, end)));
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    }
+}
+
 tl::expected<FileSink, std::string> FileSink::create(const std::string& path) {
     auto file = ReplacingFile::create(path);
     if (!file) return tl::unexpected(fmt::format(kCannotCreateFile, file.error().message()));
@@ -30,10 +38,16 @@ tl::expected<FileSink, std::string> FileSink::create(const std::string& path) {
 }
 
 void FileSink::emit(std::string line) {
-    if (file_.fd() < 0) return;
     // One write for the line and its break, so a line that fails leaves no stray break.
     line.push_back('\n');
-    if (auto written = file_.write(line); !written && !first_error_) {
+    write(line);
+}
+
+void FileSink::emit_lines(std::string_view lines) { write(lines); }
+
+void FileSink::write(std::string_view text) {
+    if (file_.fd() < 0) return;
+    if (auto written = file_.write(text); !written && !first_error_) {
         first_error_ = std::move(written.error());
     }
 }
@@ -51,6 +65,10 @@ tl::expected<void, SystemError> FileSink::close() {
 void StdoutSink::emit(std::string line) {
     line.push_back('\n');
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+void StdoutSink::emit_lines(std::string_view lines) {
+    out_.write(lines.data(), static_cast<std::streamsize>(lines.size()));
 }
 
 void VecSink::emit(std::string line) { lines.push_back(std::move(line)); }

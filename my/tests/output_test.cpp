@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -46,6 +47,22 @@ TEST_F(OutputTest, FileSinkWritesEachLineWithOneBreak) {
         ASSERT_TRUE(sink->close());
         EXPECT_EQ(read_file(file), c.file);
     }
+}
+
+TEST_F(OutputTest, FileAndStdoutSinksWriteLinesSentTogetherAsTheyCome) {
+    const std::string file = dir_.file("out.txt");
+    auto sink = my::FileSink::create(file);
+    ASSERT_TRUE(sink) << sink.error();
+    std::ostringstream out;
+    my::StdoutSink standard(out);
+    for (my::OutputSink* each : std::initializer_list<my::OutputSink*>{&*sink, &standard}) {
+        each->emit("head");
+        each->emit_lines("a\n\nb\n");
+        each->emit("tail");
+    }
+    ASSERT_TRUE(sink->close());
+    EXPECT_EQ(read_file(file), "head\na\n\nb\ntail\n");
+    EXPECT_EQ(out.str(), "head\na\n\nb\ntail\n");
 }
 
 // Until it is closed, the sink's file is not at its path: a reader of the path, or a second

@@ -24,6 +24,10 @@ class OutputSink {
   public:
     virtual ~OutputSink() = default;
     virtual void emit(std::string line) = 0;
+    // Receives many lines at once, each ended by its line break: the sink keeps what emit
+    // would keep for each of them without its break. A report of a million rows is sent in
+    // a few large texts instead of a text per row; by default the lines are emitted one by one.
+    virtual void emit_lines(std::string_view lines);
 };
 
 // Writes each line and a line break to a file it owns, straight to the operating system
@@ -44,6 +48,8 @@ class FileSink final : public OutputSink {
     // Writes the line, then one line break; when the line itself cannot be written its line
     // break is not written either.
     void emit(std::string line) override;
+    // Writes the lines as one.
+    void emit_lines(std::string_view lines) override;
 
     // Nothing while every write succeeded; otherwise the error of the first failed write,
     // naming the file's path.
@@ -57,6 +63,7 @@ class FileSink final : public OutputSink {
 
   private:
     explicit FileSink(ReplacingFile file) : file_(std::move(file)) {}
+    void write(std::string_view text);
 
     ReplacingFile file_;
     std::optional<SystemError> first_error_;
@@ -69,6 +76,7 @@ class StdoutSink final : public OutputSink {
   public:
     explicit StdoutSink(std::ostream& out = std::cout) : out_(out) {}
     void emit(std::string line) override;
+    void emit_lines(std::string_view lines) override;
 
   private:
     std::ostream& out_;
