@@ -12,6 +12,7 @@
 #include "engine/potentials.hpp"
 #include "my/numbers.hpp"
 #include "parallel.hpp"
+#include "parallel_sort.hpp"
 
 namespace engine {
 
@@ -53,13 +54,11 @@ std::vector<Ranked> ranked_nodes(const Graph& graph, const Component& component,
         ranked.push_back({graph.nodes[i].potential, &graph.nodes[i]});
     }
     if (options.sort_output) {
-        std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-            return a.potential > b.potential;
-        });
+        parallel_stable_sort(
+            ranked, [](const Ranked& a, const Ranked& b) { return a.potential > b.potential; });
     } else if (options.reverse_sort_output) {
-        std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-            return a.potential < b.potential;
-        });
+        parallel_stable_sort(
+            ranked, [](const Ranked& a, const Ranked& b) { return a.potential < b.potential; });
     }
     return ranked;
 }
