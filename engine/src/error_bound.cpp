@@ -22,31 +22,34 @@ ErrorBound::ErrorBound(const WeightedGraph& graph) {
     // halfway along its deepest branch, which about halves the depth of a long, thin graph.
     constexpr std::size_t kDeepLevels = 50;
     std::size_t levels = 0;
-    for (int v = order_.back(); parent_[static_cast<std::size_t>(v)] >= 0;
-         v = parent_[static_cast<std::size_t>(v)]) {
+    for (int place = static_cast<int>(order_.size()) - 1;
+         parent_[static_cast<std::size_t>(place)] >= 0;
+         place = parent_[static_cast<std::size_t>(place)]) {
         ++levels;
     }
     if (levels < kDeepLevels) return;
-    int middle = order_.back();
+    int middle = static_cast<int>(order_.size()) - 1;
     for (std::size_t step = 0; step < levels / 2; ++step) {
         middle = parent_[static_cast<std::size_t>(middle)];
     }
-    grow(graph, middle);
+    grow(graph, order_[static_cast<std::size_t>(middle)]);
 }
 
 void ErrorBound::grow(const WeightedGraph& graph, int root) {
     const std::size_t n = graph.size();
-    parent_.assign(n, -1);
-    conductance_.assign(n, 0.0);
     order_.clear();
+    parent_.clear();
+    conductance_.clear();
+    order_.reserve(n);
+    parent_.reserve(n);
+    conductance_.reserve(n);
     depth_ = 0.0;
-    // Each node's depth is kept at its place in the search order, so that it is read and
-    // written in order rather than at random.
     std::vector<double> depth;
     depth.reserve(n);
     std::vector<char> seen(n, 0);
-    order_.reserve(n);
     order_.push_back(root);
+    parent_.push_back(-1);
+    conductance_.push_back(0.0);
     depth.push_back(0.0);
     seen[static_cast<std::size_t>(root)] = 1;
     // On a large graph nearly every node's adjacency misses the cache: the nodes a few places
@@ -67,23 +70,28 @@ void ErrorBound::grow(const WeightedGraph& graph, int root) {
             const std::uint32_t u = graph.neighbour[p];
             if (seen[u]) continue;
             seen[u] = 1;
-            parent_[u] = static_cast<int>(v);
-            conductance_[u] = graph.conductance[p];
-            depth.push_back(depth_v + 1.0 / conductance_[u]);
-            depth_ = std::max(depth_, depth.back());
             order_.push_back(static_cast<int>(u));
+            parent_.push_back(static_cast<int>(front));
+            conductance_.push_back(graph.conductance[p]);
+            depth.push_back(depth_v + 1.0 / graph.conductance[p]);
+            depth_ = std::max(depth_, depth.back());
         }
     }
 }
 
-long double ErrorBound::tree_energy(std::vector<long double> subtree) const {
-    remove_mean<long double>(subtree);
+template <typename Vector>
+long double ErrorBound::tree_energy(const Vector& residual) const {
+    // The mean is taken in the nodes' order, then removed as the values are gathered into
+    // search order.
+    const long double mean = mean_of<long double>(residual);
+    std::vector<long double> subtree(order_.size());
+    for (std::size_t place = 0; place < order_.size(); ++place) {
+        subtree[place] = static_cast<long double>(residual[order_[place]]) - mean;
+    }
     long double energy = 0.0L;
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-        const auto v = static_cast<std::size_t>(*it);
-        if (parent_[v] < 0) continue;
-        energy += subtree[v] * subtree[v] / conductance_[v];
-        subtree[static_cast<std::size_t>(parent_[v])] += subtree[v];
+    for (std::size_t place = order_.size(); place-- > 1;) {
+        energy += subtree[place] * subtree[place] / conductance_[place];
+        subtree[static_cast<std::size_t>(parent_[place])] += subtree[place];
     }
     return energy;
 }
@@ -94,24 +102,25 @@ long double ErrorBound::rounding_energy(const std::vector<double>& rounding) con
     const auto n = static_cast<long double>(rounding.size());
     long double all = 0.0L;
     for (double value : rounding) all += value;
-    std::vector<long double> within(rounding.begin(), rounding.end());
+    std::vector<long double> within(order_.size());
+    for (std::size_t place = 0; place < order_.size(); ++place) {
+        within[place] = rounding[static_cast<std::size_t>(order_[place])];
+    }
     std::vector<long double> size(rounding.size(), 1.0L);
     long double energy = 0.0L;
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-        const auto v = static_cast<std::size_t>(*it);
-        if (parent_[v] < 0) continue;
-        const long double share = size[v] / n;
-        const long double flow = (1.0L - share) * within[v] + share * (all - within[v]);
-        energy += flow * flow / conductance_[v];
-        within[static_cast<std::size_t>(parent_[v])] += within[v];
-        size[static_cast<std::size_t>(parent_[v])] += size[v];
+    for (std::size_t place = order_.size(); place-- > 1;) {
+        const long double share = size[place] / n;
+        const long double flow = (1.0L - share) * within[place] + share * (all - within[place]);
+        energy += flow * flow / conductance_[place];
+        const auto parent = static_cast<std::size_t>(parent_[place]);
+        within[parent] += within[place];
+        size[parent] += size[place];
     }
     return energy;
 }
 
 double ErrorBound::operator()(const Eigen::VectorXd& residual) const {
-    const long double energy =
-        tree_energy(std::vector<long double>(residual.data(), residual.data() + residual.size()));
+    const long double energy = tree_energy(residual);
     return kOwnRounding * static_cast<double>(std::sqrt(2.0L * depth_ * energy));
 }
 
@@ -129,17 +138,25 @@ double ErrorBound::operator()(const std::vector<long double>& residual,
 }
 
 void ErrorBound::solve(const Eigen::VectorXd& r, Eigen::VectorXd& z) const {
-    std::vector<double> subtree(r.data(), r.data() + r.size());
-    remove_mean<long double>(subtree);
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-        const auto v = static_cast<std::size_t>(*it);
-        if (parent_[v] >= 0) subtree[static_cast<std::size_t>(parent_[v])] += subtree[v];
+    // The mean is taken in the nodes' order and removed in double, as the values are gathered
+    // into search order.
+    const long double mean = mean_of<long double>(r);
+    std::vector<double> tree(order_.size());
+    for (std::size_t place = 0; place < order_.size(); ++place) {
+        tree[place] = static_cast<double>(static_cast<long double>(r[order_[place]]) - mean);
     }
-    // What flows out of a subtree crosses its tree edge: z_v − z_parent = F_v / g_v.
+    for (std::size_t place = order_.size(); place-- > 1;) {
+        tree[static_cast<std::size_t>(parent_[place])] += tree[place];
+    }
+    // What flows out of a subtree crosses its tree edge: z_v − z_parent = F_v / g_v. The
+    // subtree sums are replaced by potentials going down the tree, parents first.
     z.resize(r.size());
-    for (int v : order_) {
-        const auto k = static_cast<std::size_t>(v);
-        z[v] = parent_[k] < 0 ? 0.0 : z[parent_[k]] + subtree[k] / conductance_[k];
+    tree[0] = 0.0;
+    z[order_[0]] = 0.0;
+    for (std::size_t place = 1; place < order_.size(); ++place) {
+        tree[place] =
+            tree[static_cast<std::size_t>(parent_[place])] + tree[place] / conductance_[place];
+        z[order_[place]] = tree[place];
     }
 }
 

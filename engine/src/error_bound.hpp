@@ -51,7 +51,8 @@ class ErrorBound {
 
   private:
     // E(r̄): the energy of the flow along the tree that carries the demands r (mean removed).
-    long double tree_energy(std::vector<long double> r) const;
+    template <typename Vector>
+    long double tree_energy(const Vector& residual) const;
 
     // The largest E(δ̄) over all δ with |δ_v| ≤ rounding[v].
     long double rounding_energy(const std::vector<double>& rounding) const;
@@ -59,8 +60,10 @@ class ErrorBound {
     // The breadth-first tree from `root`.
     void grow(const WeightedGraph& graph, int root);
 
-    // Nodes in search order, each node's parent (−1 at the root) and the conductance of the
-    // tree edge to it.
+    // Nodes in search order; for each place in that order, the place of the node's parent (−1
+    // at the root) and the conductance of the tree edge to it. Every sum over the tree runs
+    // through the places backwards, where the parents' places only decrease: the passes read
+    // and write in order instead of at random.
     std::vector<int> order_;
     std::vector<int> parent_;
     std::vector<double> conductance_;

@@ -33,6 +33,10 @@ SolutionCheck check_solution(const WeightedGraph& graph, const ErrorBound& bound
 
     residual.resize(n);
     std::vector<double> rounding(n);
+    // The potentials of the neighbours are gathered from all over x and nearly every one
+    // misses the cache: they are fetched a few entries ahead, so that those misses overlap.
+    const std::uint32_t entries = graph.begin[n];
+    constexpr std::uint32_t kAhead = 24;
     parallel_for(static_cast<std::ptrdiff_t>(n), graph.neighbour.size(), [&](std::ptrdiff_t row) {
         const auto v = static_cast<std::size_t>(row);
         DoubleDouble sum = inflow.value[v];
@@ -40,6 +44,7 @@ SolutionCheck check_solution(const WeightedGraph& graph, const ErrorBound& bound
         // by at most the unit times that, three operations per neighbour.
         double magnitude = std::fabs(inflow.value[v].hi);
         for (std::uint32_t p = graph.begin[v]; p < graph.begin[v + 1]; ++p) {
+            if (p + kAhead < entries) __builtin_prefetch(&x[graph.neighbour[p + kAhead]]);
             const DoubleDouble drop = x[v] - x[graph.neighbour[p]];
             const double g = graph.conductance[p];
             sum = sum - (g == 1.0 ? drop : g * drop);
