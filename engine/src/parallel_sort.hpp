@@ -1,6 +1,7 @@
 // A stable sort on several threads for a long vector: pieces sorted stably on threads of
-// their own, then merged pairwise, each merge taking the earlier piece's item first among
-// equal ones. The order is the one std::stable_sort gives, whatever the number of threads.
+// their own, then merged pairwise on several threads, each merge taking the earlier piece's
+// item first among equal ones. The order is the one std::stable_sort gives, whatever the number of
+// threads.
 #pragma once
 
 #include <algorithm>
@@ -15,20 +16,41 @@ namespace engine {
 // Sorting an item costs about what this many entries of a plain pass cost.
 inline constexpr std::size_t kEntriesPerSortedItem = 16;
 
+// How many items of the stable merge of a and b come from a among its first `taken` items:
+// a's items go first among equal ones.
+template <typename Iterator, typename Less>
+std::size_t taken_from_first(Iterator a, std::size_t a_size, Iterator b, std::size_t b_size,
+                             std::size_t taken, Less& less) {
+    std::size_t low = taken > b_size ? taken - b_size : 0;
+    std::size_t high = std::min(taken, a_size);
+    while (low < high) {
+        const std::size_t from_a = low + (high - low) / 2;
+        const std::size_t from_b = taken - from_a;
+        // a's next item goes before b's last one taken: more must come from a.
+        if (!less(b[static_cast<std::ptrdiff_t>(from_b - 1)],
+                  a[static_cast<std::ptrdiff_t>(from_a)])) {
+            low = from_a + 1;
+        } else {
+            high = from_a;
+        }
+    }
+    return low;
+}
+
 // Sorts `items` stably by `less`. T must be default-constructible (the merges need a second
 // vector of the same size).
 template <typename T, typename Less>
 void parallel_stable_sort(std::vector<T>& items, Less less) {
-    const auto pieces = static_cast<std::size_t>(
+    const auto threads = static_cast<std::size_t>(
         threads_for(kEntriesPerSortedItem * items.size(), kEntriesPerThread, Sharing::independent));
-    if (pieces == 1 || items.size() < 2) {
+    if (threads == 1 || items.size() < 2) {
         std::stable_sort(items.begin(), items.end(), less);
         return;
     }
     // Where each sorted run starts, and the end.
-    std::vector<std::size_t> bounds(pieces + 1);
-    for (std::size_t k = 0; k <= pieces; ++k) bounds[k] = items.size() * k / pieces;
-    run_jobs(pieces, [&](std::size_t k) {
+    std::vector<std::size_t> bounds(threads + 1);
+    for (std::size_t k = 0; k <= threads; ++k) bounds[k] = items.size() * k / threads;
+    run_jobs(threads, [&](std::size_t k) {
         const auto begin = items.begin() + static_cast<std::ptrdiff_t>(bounds[k]);
         const auto end = items.begin() + static_cast<std::ptrdiff_t>(bounds[k + 1]);
         std::stable_sort(begin, end, less);
@@ -38,14 +60,30 @@ void parallel_stable_sort(std::vector<T>& items, Less less) {
     std::vector<T>* to = &other;
     while (bounds.size() > 2) {
         const std::size_t runs = bounds.size() - 1;
-        // A last run without a partner is copied as it is.
-        run_jobs((runs + 1) / 2, [&](std::size_t pair) {
-            const auto at = [&](std::size_t bound) {
-                return static_cast<std::ptrdiff_t>(bounds[std::min(bound, runs)]);
+        // Runs merged two by two, a last run without a partner copied as it is; each merge
+        // cut into parts at the same places of its output, so that every round keeps every
+        // thread busy.
+        const std::size_t pairs = (runs + 1) / 2;
+        const std::size_t parts = (threads + pairs - 1) / pairs;
+        run_jobs(pairs * parts, [&](std::size_t job) {
+            const std::size_t pair = job / parts;
+            const std::size_t part = job % parts;
+            const std::size_t first = bounds[2 * pair];
+            const std::size_t middle = bounds[std::min(2 * pair + 1, runs)];
+            const std::size_t last = bounds[std::min(2 * pair + 2, runs)];
+            const auto a = from->begin() + static_cast<std::ptrdiff_t>(first);
+            const auto b = from->begin() + static_cast<std::ptrdiff_t>(middle);
+            const std::size_t a_size = middle - first;
+            const std::size_t b_size = last - middle;
+            const std::size_t start = (a_size + b_size) * part / parts;
+            const std::size_t end = (a_size + b_size) * (part + 1) / parts;
+            const std::size_t a_start = taken_from_first(a, a_size, b, b_size, start, less);
+            const std::size_t a_end = taken_from_first(a, a_size, b, b_size, end, less);
+            const auto at = [](auto iterator, std::size_t k) {
+                return iterator + static_cast<std::ptrdiff_t>(k);
             };
-            const auto source = from->begin();
-            std::merge(source + at(2 * pair), source + at(2 * pair + 1), source + at(2 * pair + 1),
-                       source + at(2 * pair + 2), to->begin() + at(2 * pair), less);
+            std::merge(at(a, a_start), at(a, a_end), at(b, start - a_start), at(b, end - a_end),
+                       at(to->begin(), first + start), less);
         });
         std::vector<std::size_t> merged;
         for (std::size_t k = 0; k < bounds.size(); k += 2) merged.push_back(bounds[k]);

@@ -84,6 +84,7 @@ constexpr std::size_t kEntriesPerRow = 64;
 // keeps only some of them at once, and a row costs no text of its own.
 constexpr std::size_t kRowsPerChunk = 8192;
 constexpr std::size_t kChunksInFlight = 32;
+constexpr std::size_t kRowsAhead = 8;
 
 // A component's rows on their way to the sink, in chunks: writers take the next chunk as they
 // come free, while the caller's thread sends the chunks in order, so that sending overlaps
@@ -146,6 +147,9 @@ class RowChunks {
         slot.text.clear();
         const std::size_t end = std::min(nodes_.size(), (chunk + 1) * kRowsPerChunk);
         for (std::size_t k = chunk * kRowsPerChunk; k < end; ++k) {
+            // A ranked order visits the nodes out of place: the node some rows ahead is
+            // fetched while this one is written.
+            if (k + kRowsAhead < end) __builtin_prefetch(nodes_[k + kRowsAhead].node);
             append_ranking_row(slot.text, *nodes_[k].node, stretch_);
         }
         slot.written.store(round + 1, std::memory_order_release);
