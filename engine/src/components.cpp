@@ -1,5 +1,6 @@
 #include "engine/components.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -117,15 +118,22 @@ void set_connected_components(Graph& graph) {
 
 std::vector<ComponentGraph> restrict_to_components(const Graph& graph) {
     constexpr std::size_t kSkipped = SIZE_MAX;
-    std::vector<std::size_t> slot(graph.components.size(), kSkipped);
+    const std::vector<Component>& components = graph.components;
     std::vector<ComponentGraph> subs;
-    for (std::size_t c = 0; c < graph.components.size(); ++c) {
-        if (graph.components[c].size() < 2) continue;
-        slot[c] = subs.size();
+    subs.reserve(static_cast<std::size_t>(std::count_if(
+        components.begin(), components.end(), [](const Component& c) { return c.size() >= 2; })));
+    // The sub-graph each node's arcs go to, looked up once per arc.
+    std::vector<std::size_t> slot_of(graph.nodes.size(), kSkipped);
+    for (std::size_t c = 0; c < components.size(); ++c) {
+        if (components[c].size() < 2) continue;
+        const std::size_t slot = subs.size();
         ComponentGraph& sub = subs.emplace_back(ComponentGraph{c, Graph{}});
         sub.graph.name = graph.name;
-        sub.graph.nodes.reserve(graph.components[c].size());
-        for (std::size_t v : graph.components[c]) sub.graph.nodes.push_back(graph.nodes[v]);
+        sub.graph.nodes.reserve(components[c].size());
+        for (std::size_t v : components[c]) {
+            sub.graph.nodes.push_back(graph.nodes[v]);
+            slot_of[v] = slot;
+        }
     }
     if (subs.size() == 1 && subs.front().graph.nodes.size() == graph.nodes.size()) {
         // A component of every node holds every arc: copied whole, without finding each
@@ -133,13 +141,20 @@ std::vector<ComponentGraph> restrict_to_components(const Graph& graph) {
         subs.front().graph.arcs = graph.arcs;
         return subs;
     }
-    const std::vector<std::size_t> component_of = node_idx_to_component(graph);
-    std::vector<std::size_t> arc_counts(graph.components.size(), 0);
-    for (const Arc& arc : graph.arcs) ++arc_counts[component_of[arc.head]];
-    for (ComponentGraph& sub : subs) sub.graph.arcs.reserve(arc_counts[sub.number]);
+    std::vector<std::size_t> arc_counts(subs.size(), 0);
     for (const Arc& arc : graph.arcs) {
-        const std::size_t c = component_of[arc.head];
-        if (slot[c] != kSkipped) subs[slot[c]].graph.arcs.push_back(arc);
+        if (const std::size_t slot = slot_of[arc.head]; slot != kSkipped) ++arc_counts[slot];
+    }
+    // Each arc written where the next of its sub-graph goes, through a list of places small
+    // enough to stay in the cache, instead of through the sub-graphs themselves.
+    std::vector<Arc*> next(subs.size());
+    for (std::size_t slot = 0; slot < subs.size(); ++slot) {
+        std::vector<Arc>& arcs = subs[slot].graph.arcs;
+        arcs.resize(arc_counts[slot]);
+        next[slot] = arcs.data();
+    }
+    for (const Arc& arc : graph.arcs) {
+        if (const std::size_t slot = slot_of[arc.head]; slot != kSkipped) *next[slot]++ = arc;
     }
     return subs;
 }
