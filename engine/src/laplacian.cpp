@@ -1,56 +1,122 @@
 #include "laplacian.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "mean.hpp"
 #include "parallel.hpp"
 
 namespace engine {
 
-WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
-    // Counting sort by row, then each row sorted and its repeats merged, instead of building
-    // from triplets: no second copy of every entry is held (BENCHMARKS.md has the figures).
-    // Arcs are counted and placed on several threads; the order in which a row receives its
-    // entries does not matter, as every row is sorted next.
-    const std::size_t entries = 2 * arcs.size();
-    const auto m = static_cast<std::ptrdiff_t>(arcs.size());
-    const auto rows_count = static_cast<std::ptrdiff_t>(n);
-    std::vector<std::uint32_t> start(n + 1, 0);
-    parallel_for(m, entries, [&](std::ptrdiff_t a) {
-        const LocalArc& arc = arcs[static_cast<std::size_t>(a)];
-        std::atomic_ref(start[arc.head + 1]).fetch_add(1, std::memory_order_relaxed);
-        std::atomic_ref(start[arc.tail + 1]).fetch_add(1, std::memory_order_relaxed);
-    });
-    for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
-    UnfilledVector<std::uint32_t> rows(start[n]);
-    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-    parallel_for(m, entries, [&](std::ptrdiff_t a) {
-        const LocalArc& arc = arcs[static_cast<std::size_t>(a)];
-        rows[std::atomic_ref(fill[arc.head]).fetch_add(1, std::memory_order_relaxed)] = arc.tail;
-        rows[std::atomic_ref(fill[arc.tail]).fetch_add(1, std::memory_order_relaxed)] = arc.head;
-    });
+namespace {
 
-    // Rows are sorted and counted apart, then written at their offsets: both passes split
-    // over threads for large graphs.
-    UnfilledVector<std::uint32_t> distinct(n);
-    parallel_for(rows_count, entries, [&](std::ptrdiff_t row) {
-        const auto v = static_cast<std::size_t>(row);
-        std::sort(rows.begin() + start[v], rows.begin() + start[v + 1]);
-        std::uint32_t count = 0;
-        for (std::uint32_t p = start[v]; p < start[v + 1]; ++p) {
-            count += p == start[v] || rows[p] != rows[p - 1];
+// Sorts a short range by insertion, which beats a general sort on the few entries of a
+// typical row.
+void sort_row(std::uint32_t* first, std::uint32_t* last) {
+    constexpr std::ptrdiff_t kShortRow = 32;
+    if (last - first > kShortRow) {
+        std::sort(first, last);
+        return;
+    }
+    for (std::uint32_t* next = first + 1; next < last; ++next) {
+        const std::uint32_t value = *next;
+        std::uint32_t* place = next;
+        for (; place > first && *(place - 1) > value; --place) *place = *(place - 1);
+        *place = value;
+    }
+}
+
+}  // namespace
+
+WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
+    // Each row's entries gathered, then the row sorted and its repeats merged, instead of
+    // building from triplets (BENCHMARKS.md has the figures). Placing every entry straight at
+    // its row would write all over the rows at random, nearly every write a cache miss: the
+    // entries are first put into buckets of neighbouring rows, which fill in order, and each
+    // bucket is then laid out into its rows within the cache. The arcs are cut into one run
+    // per job, and each job counts and places its run's entries at offsets of its own.
+    const std::size_t entries = 2 * arcs.size();
+    constexpr unsigned kBucketShift = 11;
+    const std::size_t buckets = (n >> kBucketShift) + 1;
+    const auto jobs =
+        static_cast<std::size_t>(threads_for(entries, kEntriesPerThread, Sharing::lock_step));
+    const auto run = [&](std::size_t job) {
+        return std::pair{arcs.size() * job / jobs, arcs.size() * (job + 1) / jobs};
+    };
+    // Bucket b's entries from job j follow those of the jobs before it.
+    std::vector<std::uint32_t> place(jobs * buckets, 0);
+    run_jobs(jobs, [&](std::size_t job) {
+        std::uint32_t* count = place.data() + job * buckets;
+        const auto [first, last] = run(job);
+        for (std::size_t a = first; a < last; ++a) {
+            ++count[arcs[a].head >> kBucketShift];
+            ++count[arcs[a].tail >> kBucketShift];
         }
-        distinct[v] = count;
+    });
+    std::vector<std::uint32_t> bucket_start(buckets + 1, 0);
+    for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+        std::uint32_t next = bucket_start[bucket];
+        for (std::size_t job = 0; job < jobs; ++job) {
+            const std::uint32_t count = place[job * buckets + bucket];
+            place[job * buckets + bucket] = next;
+            next += count;
+        }
+        bucket_start[bucket + 1] = next;
+    }
+    // An entry: its row, and the neighbour it names.
+    UnfilledVector<std::pair<std::uint32_t, std::uint32_t>> bucketed(entries);
+    run_jobs(jobs, [&](std::size_t job) {
+        std::uint32_t* next = place.data() + job * buckets;
+        const auto [first, last] = run(job);
+        for (std::size_t a = first; a < last; ++a) {
+            const LocalArc& arc = arcs[a];
+            bucketed[next[arc.head >> kBucketShift]++] = {arc.head, arc.tail};
+            bucketed[next[arc.tail >> kBucketShift]++] = {arc.tail, arc.head};
+        }
+    });
+    // Each bucket's rows take the same places in `rows` as the bucket's entries in
+    // `bucketed`; each row is then sorted and its distinct neighbours counted.
+    UnfilledVector<std::uint32_t> start(n + 1);
+    start[n] = static_cast<std::uint32_t>(entries);
+    UnfilledVector<std::uint32_t> rows(entries);
+    UnfilledVector<std::uint32_t> distinct(n);
+    run_jobs(jobs, [&](std::size_t job) {
+        std::vector<std::uint32_t> fill(std::min(n, std::size_t{1} << kBucketShift));
+        for (std::size_t bucket = job; bucket < buckets; bucket += jobs) {
+            const std::size_t low = bucket << kBucketShift;
+            const std::size_t high = std::min(n, low + fill.size());
+            std::fill(fill.begin(), fill.begin() + static_cast<std::ptrdiff_t>(high - low), 0U);
+            for (std::uint32_t e = bucket_start[bucket]; e < bucket_start[bucket + 1]; ++e) {
+                ++fill[bucketed[e].first - low];
+            }
+            std::uint32_t next = bucket_start[bucket];
+            for (std::size_t v = low; v < high; ++v) {
+                start[v] = next;
+                next += fill[v - low];
+                fill[v - low] = start[v];
+            }
+            for (std::uint32_t e = bucket_start[bucket]; e < bucket_start[bucket + 1]; ++e) {
+                rows[fill[bucketed[e].first - low]++] = bucketed[e].second;
+            }
+            for (std::size_t v = low; v < high; ++v) {
+                const std::uint32_t end = fill[v - low];
+                sort_row(rows.data() + start[v], rows.data() + end);
+                std::uint32_t count = 0;
+                for (std::uint32_t p = start[v]; p < end; ++p) {
+                    count += p == start[v] || rows[p] != rows[p - 1];
+                }
+                distinct[v] = count;
+            }
+        }
     });
     WeightedGraph graph;
     graph.begin.resize(n + 1);
     for (std::size_t v = 0; v < n; ++v) graph.begin[v + 1] = graph.begin[v] + distinct[v];
     graph.neighbour.resize(graph.begin[n]);
     graph.conductance.resize(graph.begin[n]);
-    parallel_for(rows_count, entries, [&](std::ptrdiff_t row) {
+    parallel_for(static_cast<std::ptrdiff_t>(n), entries, [&](std::ptrdiff_t row) {
         const auto v = static_cast<std::size_t>(row);
         std::uint32_t out = graph.begin[v];
         for (std::uint32_t p = start[v]; p < start[v + 1]; ++p) {
