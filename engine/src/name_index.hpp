@@ -71,15 +71,14 @@ inline std::size_t first_marked(std::uint64_t marks) {
 // The key of the name at `data`, whose first 16 bytes (zero beyond it) are in `words`.
 inline NameKey key_of(std::uint64_t word0, std::uint64_t word1, const char* data,
                       std::size_t size) {
-    // splitmix64's finaliser: every bit of the words reaches the low bits that pick a slot.
-    const auto mix = [](std::uint64_t h) {
-        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
-        return h ^ (h >> 31);
-    };
     std::uint64_t rest = size;
     if (size > 16) rest ^= std::hash<std::string_view>{}(std::string_view(data + 16, size - 16));
-    return NameKey{{word0, word1}, mix(word0 ^ mix(word1 ^ mix(rest))), data, size};
+    // Each word spread by a multiplication, then the high bits folded into the low ones that
+    // pick a slot.
+    std::uint64_t h =
+        word0 * 0x9E3779B97F4A7C15ULL + std::rotl(word1 * 0xC2B2AE3D27D4EB4FULL, 31) + rest;
+    h = (h ^ (h >> 32)) * 0xD6E8FEB86659FD93ULL;
+    return NameKey{{word0, word1}, h ^ (h >> 32), data, size};
 }
 
 }  // namespace name_key_detail
@@ -97,7 +96,7 @@ inline NameKey name_key(std::string_view name) {
 // name_key's, found with two loads of the list where 16 bytes of it are left: most names are
 // short, and copying one byte by byte into a buffer of its own would cost more than its
 // lookup.
-inline NameKey read_key(const char*& p, const char* end) {
+[[gnu::always_inline]] inline NameKey read_key(const char*& p, const char* end) {
     using namespace name_key_detail;
     const char* start = p;
     if (end - p < 16) {
