@@ -160,42 +160,72 @@ class NameIndex {
         const std::size_t parts = capacity >= kPartSize * kParts ? kParts : 1;
         const std::size_t part_size = capacity / parts;
         const std::size_t jobs = std::min(parts, jobs_for(keys_.size() * sizeof(NameKey)));
-        // The home slots in a list of their own: every job looks through all of them, and they
-        // take a tenth of the keys' memory.
-        UnfilledVector<std::uint32_t> homes(keys_.size());
-        run_jobs(jobs, [&](std::size_t job) {
-            for (std::size_t i = keys_.size() * job / jobs; i < keys_.size() * (job + 1) / jobs;
-                 ++i) {
+        // Each job fills the slots of a range of parts. The nodes are grouped by the job whose
+        // range holds their home slot, in node order within each group: counted, then placed,
+        // by jobs over ranges of nodes. Everything is allocated before the jobs start, so that
+        // no job can fail for want of memory.
+        std::vector<std::size_t> job_of_part(parts);
+        for (std::size_t job = 0; job < jobs; ++job) {
+            for (std::size_t part = parts * job / jobs; part < parts * (job + 1) / jobs; ++part) {
+                job_of_part[part] = job;
+            }
+        }
+        const std::size_t count = keys_.size();
+        UnfilledVector<std::uint32_t> homes(count);
+        // counts[source * jobs + target]: nodes of source's range that target places.
+        std::vector<std::size_t> counts(jobs * jobs);
+        run_jobs(jobs, [&](std::size_t source) {
+            for (std::size_t i = count * source / jobs; i < count * (source + 1) / jobs; ++i) {
                 homes[i] = static_cast<std::uint32_t>(keys_[i].hash & mask_);
+                ++counts[source * jobs + job_of_part[homes[i] / part_size]];
             }
         });
-        std::vector<std::vector<std::uint32_t>> spilled(jobs);
+        std::vector<std::size_t> firsts(jobs * jobs + 1);
+        std::vector<std::size_t> group_starts(jobs + 1);
+        std::size_t placed = 0;
+        for (std::size_t target = 0; target < jobs; ++target) {
+            group_starts[target] = placed;
+            for (std::size_t source = 0; source < jobs; ++source) {
+                firsts[source * jobs + target] = placed;
+                placed += counts[source * jobs + target];
+            }
+        }
+        group_starts[jobs] = placed;
+        UnfilledVector<std::uint32_t> grouped(count);
+        run_jobs(jobs, [&](std::size_t source) {
+            std::size_t* next = firsts.data() + source * jobs;
+            for (std::size_t i = count * source / jobs; i < count * (source + 1) / jobs; ++i) {
+                grouped[next[job_of_part[homes[i] / part_size]]++] = static_cast<std::uint32_t>(i);
+            }
+        });
+        // A job's spilled nodes go where its group started: it has read those entries already.
+        std::vector<std::size_t> spilled(jobs);
         run_jobs(jobs, [&](std::size_t job) {
             const std::size_t begin = part_size * (parts * job / jobs);
             const std::size_t end = part_size * (parts * (job + 1) / jobs);
             std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(begin),
                       slots_.begin() + static_cast<std::ptrdiff_t>(end), Slot{{}, 0, kEmpty, 0});
-            std::vector<std::uint32_t> mine;
-            for (std::size_t i = 0; i < keys_.size(); ++i) {
-                if (homes[i] >= begin && homes[i] < end)
-                    mine.push_back(static_cast<std::uint32_t>(i));
-            }
-            for (std::size_t k = 0; k < mine.size(); ++k) {
-                if (k + kAhead < mine.size()) prefetch(keys_[mine[k + kAhead]]);
-                const std::uint32_t node = mine[k];
+            const std::size_t first = group_starts[job];
+            const std::size_t last = group_starts[job + 1];
+            for (std::size_t k = first; k < last; ++k) {
+                if (k + kAhead < last) prefetch(keys_[grouped[k + kAhead]]);
+                const std::uint32_t node = grouped[k];
                 const NameKey& key = keys_[node];
                 const std::size_t part_end = (key.hash & mask_ & ~(part_size - 1)) + part_size;
                 std::size_t i = key.hash & mask_;
                 while (i < part_end && slots_[i].node != kEmpty && !holds(slots_[i], key)) ++i;
                 if (i == part_end) {
-                    spilled[job].push_back(node);
+                    grouped[first + spilled[job]++] = node;
                 } else {
                     place(slots_[i], node);
                 }
             }
         });
         std::vector<std::uint32_t> late;
-        for (const auto& nodes : spilled) late.insert(late.end(), nodes.begin(), nodes.end());
+        for (std::size_t job = 0; job < jobs; ++job) {
+            const auto first = grouped.begin() + static_cast<std::ptrdiff_t>(group_starts[job]);
+            late.insert(late.end(), first, first + static_cast<std::ptrdiff_t>(spilled[job]));
+        }
         std::sort(late.begin(), late.end());
         for (const std::uint32_t node : late) place(slots_[position(keys_[node])], node);
     }

@@ -302,7 +302,8 @@ TEST(FlowReaderTest, ParseKvSplitsAtTheFirstEquals) {
 // reading in order.
 class LongListsTest : public ::testing::Test {
   protected:
-    static constexpr std::size_t kNodes = 20000;
+    // Enough nodes for their index to be built by several jobs.
+    static constexpr std::size_t kNodes = 100000;
     static constexpr std::size_t kArcs = 300000;
 
     void SetUp() override {
