@@ -28,87 +28,123 @@ void sort_row(std::uint32_t* first, std::uint32_t* last) {
     }
 }
 
+// Both ends of every arc, each as an entry of its node's row, put into buckets of
+// neighbouring rows: a pass over the entries of one bucket then reads and writes its rows
+// within the cache, where going through the arcs would reach every row at random. Within a
+// bucket the entries keep the arcs' order, a head's before its tail's.
+template <typename Value>
+class EndBuckets {
+  public:
+    template <typename HeadValue, typename TailValue>
+    EndBuckets(std::size_t n, const std::vector<LocalArc>& arcs, HeadValue head_value,
+               TailValue tail_value)
+        : n_(n),
+          jobs_(static_cast<std::size_t>(
+              threads_for(2 * arcs.size(), kEntriesPerThread, Sharing::lock_step))),
+          start_((n >> kShift) + 2, 0),
+          entries_(2 * arcs.size()) {
+        // The arcs are cut into one run per job; each job counts its run's entries per bucket
+        // and places them at offsets of its own: bucket b's entries from job j follow those
+        // of the jobs before it.
+        const std::size_t buckets = start_.size() - 1;
+        const auto run = [&](std::size_t job) {
+            return std::pair{arcs.size() * job / jobs_, arcs.size() * (job + 1) / jobs_};
+        };
+        std::vector<std::uint32_t> place(jobs_ * buckets, 0);
+        run_jobs(jobs_, [&](std::size_t job) {
+            std::uint32_t* count = place.data() + job * buckets;
+            const auto [first, last] = run(job);
+            for (std::size_t a = first; a < last; ++a) {
+                ++count[arcs[a].head >> kShift];
+                ++count[arcs[a].tail >> kShift];
+            }
+        });
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+            std::uint32_t next = start_[bucket];
+            for (std::size_t job = 0; job < jobs_; ++job) {
+                const std::uint32_t count = place[job * buckets + bucket];
+                place[job * buckets + bucket] = next;
+                next += count;
+            }
+            start_[bucket + 1] = next;
+        }
+        run_jobs(jobs_, [&](std::size_t job) {
+            std::uint32_t* next = place.data() + job * buckets;
+            const auto [first, last] = run(job);
+            for (std::size_t a = first; a < last; ++a) {
+                const LocalArc& arc = arcs[a];
+                entries_[next[arc.head >> kShift]++] = {arc.head, head_value(arc)};
+                entries_[next[arc.tail >> kShift]++] = {arc.tail, tail_value(arc)};
+            }
+        });
+    }
+
+    // Calls body(low, high, first, last, counts) for every bucket, the buckets shared among
+    // the jobs: its rows are low .. high − 1, its entries first .. last − 1, and `counts` is
+    // the job's scratch of one counter per row of a bucket.
+    template <typename Body>
+    void for_each(Body&& body) const {
+        const std::size_t buckets = start_.size() - 1;
+        run_jobs(jobs_, [&](std::size_t job) {
+            std::vector<std::uint32_t> counts(std::min(n_, kRows));
+            for (std::size_t bucket = job; bucket < buckets; bucket += jobs_) {
+                const std::size_t low = bucket << kShift;
+                body(low, std::min(n_, low + kRows), start_[bucket], start_[bucket + 1], counts);
+            }
+        });
+    }
+
+    // An entry: its row, and what it holds.
+    const std::pair<std::uint32_t, Value>& operator[](std::uint32_t entry) const {
+        return entries_[entry];
+    }
+
+  private:
+    static constexpr unsigned kShift = 11;
+    static constexpr std::size_t kRows = std::size_t{1} << kShift;
+
+    std::size_t n_;
+    std::size_t jobs_;
+    std::vector<std::uint32_t> start_;
+    UnfilledVector<std::pair<std::uint32_t, Value>> entries_;
+};
+
 }  // namespace
 
 WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
     // Each row's entries gathered, then the row sorted and its repeats merged, instead of
-    // building from triplets (BENCHMARKS.md has the figures). Placing every entry straight at
-    // its row would write all over the rows at random, nearly every write a cache miss: the
-    // entries are first put into buckets of neighbouring rows, which fill in order, and each
-    // bucket is then laid out into its rows within the cache. The arcs are cut into one run
-    // per job, and each job counts and places its run's entries at offsets of its own.
+    // building from triplets (BENCHMARKS.md has the figures).
     const std::size_t entries = 2 * arcs.size();
-    constexpr unsigned kBucketShift = 11;
-    const std::size_t buckets = (n >> kBucketShift) + 1;
-    const auto jobs =
-        static_cast<std::size_t>(threads_for(entries, kEntriesPerThread, Sharing::lock_step));
-    const auto run = [&](std::size_t job) {
-        return std::pair{arcs.size() * job / jobs, arcs.size() * (job + 1) / jobs};
-    };
-    // Bucket b's entries from job j follow those of the jobs before it.
-    std::vector<std::uint32_t> place(jobs * buckets, 0);
-    run_jobs(jobs, [&](std::size_t job) {
-        std::uint32_t* count = place.data() + job * buckets;
-        const auto [first, last] = run(job);
-        for (std::size_t a = first; a < last; ++a) {
-            ++count[arcs[a].head >> kBucketShift];
-            ++count[arcs[a].tail >> kBucketShift];
-        }
-    });
-    std::vector<std::uint32_t> bucket_start(buckets + 1, 0);
-    for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
-        std::uint32_t next = bucket_start[bucket];
-        for (std::size_t job = 0; job < jobs; ++job) {
-            const std::uint32_t count = place[job * buckets + bucket];
-            place[job * buckets + bucket] = next;
-            next += count;
-        }
-        bucket_start[bucket + 1] = next;
-    }
-    // An entry: its row, and the neighbour it names.
-    UnfilledVector<std::pair<std::uint32_t, std::uint32_t>> bucketed(entries);
-    run_jobs(jobs, [&](std::size_t job) {
-        std::uint32_t* next = place.data() + job * buckets;
-        const auto [first, last] = run(job);
-        for (std::size_t a = first; a < last; ++a) {
-            const LocalArc& arc = arcs[a];
-            bucketed[next[arc.head >> kBucketShift]++] = {arc.head, arc.tail};
-            bucketed[next[arc.tail >> kBucketShift]++] = {arc.tail, arc.head};
-        }
-    });
-    // Each bucket's rows take the same places in `rows` as the bucket's entries in
-    // `bucketed`; each row is then sorted and its distinct neighbours counted.
+    const EndBuckets<std::uint32_t> ends(
+        n, arcs, [](const LocalArc& arc) { return arc.tail; },
+        [](const LocalArc& arc) { return arc.head; });
+    // Each bucket's rows take the same places in `rows` as the bucket's entries in `ends`;
+    // each row is then sorted and its distinct neighbours counted.
     UnfilledVector<std::uint32_t> start(n + 1);
     start[n] = static_cast<std::uint32_t>(entries);
     UnfilledVector<std::uint32_t> rows(entries);
     UnfilledVector<std::uint32_t> distinct(n);
-    run_jobs(jobs, [&](std::size_t job) {
-        std::vector<std::uint32_t> fill(std::min(n, std::size_t{1} << kBucketShift));
-        for (std::size_t bucket = job; bucket < buckets; bucket += jobs) {
-            const std::size_t low = bucket << kBucketShift;
-            const std::size_t high = std::min(n, low + fill.size());
-            std::fill(fill.begin(), fill.begin() + static_cast<std::ptrdiff_t>(high - low), 0U);
-            for (std::uint32_t e = bucket_start[bucket]; e < bucket_start[bucket + 1]; ++e) {
-                ++fill[bucketed[e].first - low];
+    ends.for_each([&](std::size_t low, std::size_t high, std::uint32_t first, std::uint32_t last,
+                      std::vector<std::uint32_t>& fill) {
+        std::fill(fill.begin(), fill.begin() + static_cast<std::ptrdiff_t>(high - low), 0U);
+        for (std::uint32_t e = first; e < last; ++e) ++fill[ends[e].first - low];
+        std::uint32_t next = first;
+        for (std::size_t v = low; v < high; ++v) {
+            start[v] = next;
+            next += fill[v - low];
+            fill[v - low] = start[v];
+        }
+        for (std::uint32_t e = first; e < last; ++e) {
+            rows[fill[ends[e].first - low]++] = ends[e].second;
+        }
+        for (std::size_t v = low; v < high; ++v) {
+            const std::uint32_t end = fill[v - low];
+            sort_row(rows.data() + start[v], rows.data() + end);
+            std::uint32_t count = 0;
+            for (std::uint32_t p = start[v]; p < end; ++p) {
+                count += p == start[v] || rows[p] != rows[p - 1];
             }
-            std::uint32_t next = bucket_start[bucket];
-            for (std::size_t v = low; v < high; ++v) {
-                start[v] = next;
-                next += fill[v - low];
-                fill[v - low] = start[v];
-            }
-            for (std::uint32_t e = bucket_start[bucket]; e < bucket_start[bucket + 1]; ++e) {
-                rows[fill[bucketed[e].first - low]++] = bucketed[e].second;
-            }
-            for (std::size_t v = low; v < high; ++v) {
-                const std::uint32_t end = fill[v - low];
-                sort_row(rows.data() + start[v], rows.data() + end);
-                std::uint32_t count = 0;
-                for (std::uint32_t p = start[v]; p < end; ++p) {
-                    count += p == start[v] || rows[p] != rows[p - 1];
-                }
-                distinct[v] = count;
-            }
+            distinct[v] = count;
         }
     });
     WeightedGraph graph;
@@ -135,19 +171,25 @@ Inflow net_inflow(std::size_t n, const std::vector<LocalArc>& arcs) {
     Inflow inflow{std::vector<DoubleDouble>(n), std::vector<double>(n, 0.0)};
     // Each addition rounds by at most 2^-104 of the running sum, itself at most the sum of
     // the absolute flows so far; that sum is gathered in `rounding` and scaled at the end,
-    // together with the number of additions.
-    std::vector<std::uint32_t> additions(n, 0);
-    for (const LocalArc& arc : arcs) {
-        inflow.value[arc.head] = inflow.value[arc.head] + arc.flow;
-        inflow.value[arc.tail] = inflow.value[arc.tail] + -arc.flow;
-        inflow.rounding[arc.head] += std::fabs(arc.flow);
-        inflow.rounding[arc.tail] += std::fabs(arc.flow);
-        ++additions[arc.head];
-        ++additions[arc.tail];
-    }
+    // together with the number of additions. Each node's flows are added in the arcs' order,
+    // whatever the number of jobs.
+    const EndBuckets<double> ends(
+        n, arcs, [](const LocalArc& arc) { return arc.flow; },
+        [](const LocalArc& arc) { return -arc.flow; });
     // 2^-100 rather than 2^-104: room for the rounding of this very estimate.
     const double unit = std::ldexp(1.0, -100);
-    for (std::size_t v = 0; v < n; ++v) inflow.rounding[v] *= unit * additions[v];
+    ends.for_each([&](std::size_t low, std::size_t high, std::uint32_t first, std::uint32_t last,
+                      std::vector<std::uint32_t>& additions) {
+        std::fill(additions.begin(), additions.begin() + static_cast<std::ptrdiff_t>(high - low),
+                  0U);
+        for (std::uint32_t e = first; e < last; ++e) {
+            const auto [v, flow] = ends[e];
+            inflow.value[v] = inflow.value[v] + flow;
+            inflow.rounding[v] += std::fabs(flow);
+            ++additions[v - low];
+        }
+        for (std::size_t v = low; v < high; ++v) inflow.rounding[v] *= unit * additions[v - low];
+    });
     return inflow;
 }
 
