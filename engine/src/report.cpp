@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,26 +39,26 @@ void emit_isolated(const Graph& graph, my::OutputSink& sink) {
     }
 }
 
-// A node in report order, with the key it is ranked by kept beside it, so that comparisons
+// A node in a ranked order, with the key it is ranked by kept beside it, so that comparisons
 // do not reach into the nodes themselves.
 struct Ranked {
     double potential;
     const Node* node;
 };
 
-// The component's nodes in report order. The key is the node's own potential, not the
-// stretched one, and the sort is stable so equal potentials keep ascending node index.
-std::vector<Ranked> ranked_nodes(const Graph& graph, const Component& component,
-                                 const GraphCosmeticsArgs& options) {
+// The component's nodes ranked by potential, descending or ascending. The key is the node's
+// own potential, not the stretched one, and the sort is stable so equal potentials keep
+// ascending node index.
+std::vector<Ranked> ranked_nodes(const Graph& graph, const Component& component, bool descending) {
     std::vector<Ranked> ranked;
     ranked.reserve(component.size());
     for (const std::size_t i : component) {
         ranked.push_back({graph.nodes[i].potential, &graph.nodes[i]});
     }
-    if (options.sort_output) {
+    if (descending) {
         parallel_stable_sort(
             ranked, [](const Ranked& a, const Ranked& b) { return a.potential > b.potential; });
-    } else if (options.reverse_sort_output) {
+    } else {
         parallel_stable_sort(
             ranked, [](const Ranked& a, const Ranked& b) { return a.potential < b.potential; });
     }
@@ -86,15 +88,17 @@ constexpr std::size_t kRowsPerChunk = 8192;
 constexpr std::size_t kChunksInFlight = 32;
 constexpr std::size_t kRowsAhead = 8;
 
-// A component's rows on their way to the sink, in chunks: writers take the next chunk as they
-// come free, while the caller's thread sends the chunks in order, so that sending overlaps
-// writing. Which thread writes a chunk changes nothing in its text.
+// A component's rows on their way to the sink, in chunks (node_at(k) is the node of row k): writers
+// take the next chunk as they come free, while the caller's thread sends the chunks in order, so
+// that sending overlaps writing. Which thread writes a chunk changes nothing in its text.
+template <typename NodeAt>
 class RowChunks {
   public:
-    RowChunks(const std::vector<Ranked>& nodes, const PotentialStretch& stretch)
-        : nodes_(nodes),
+    RowChunks(std::size_t rows, const NodeAt& node_at, const PotentialStretch& stretch)
+        : rows_(rows),
+          node_at_(node_at),
           stretch_(stretch),
-          chunks_((nodes.size() + kRowsPerChunk - 1) / kRowsPerChunk),
+          chunks_((rows + kRowsPerChunk - 1) / kRowsPerChunk),
           ring_(std::min(chunks_, kChunksInFlight)) {}
 
     // Writes chunks until none is left to take.
@@ -103,25 +107,39 @@ class RowChunks {
     }
 
     // Sends every chunk in order; a chunk no writer has taken yet, the caller writes itself,
-    // so that the rows are sent whether or not other threads help.
+    // so that the rows are sent whether or not other threads help. When memory runs out on
+    // any thread, sending stops and every writer is let go: out_of_memory() then tells.
     void send_all(my::OutputSink& sink) {
-        for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
-            // Every chunk before this one is sent, so a chunk up to this one never waits
-            // for its text.
-            for (std::size_t taken = next_.load(); taken <= chunk;) {
-                if (next_.compare_exchange_weak(taken, taken + 1)) {
-                    write(taken);
-                    taken = next_.load();
+        try {
+            for (std::size_t chunk = 0; chunk < chunks_ && !out_of_memory_; ++chunk) {
+                // Every chunk before this one is sent, so a chunk up to this one never waits
+                // for its text.
+                for (std::size_t taken = next_.load(); taken <= chunk;) {
+                    if (next_.compare_exchange_weak(taken, taken + 1)) {
+                        write(taken);
+                        taken = next_.load();
+                    }
                 }
+                Slot& slot = ring_[chunk % ring_.size()];
+                const std::size_t round = chunk / ring_.size();
+                wait_until(slot.written, round + 1);
+                if (out_of_memory_) break;
+                sink.emit_lines(slot.text);
+                slot.sent.store(round + 1, std::memory_order_release);
+                slot.sent.notify_all();
             }
-            Slot& slot = ring_[chunk % ring_.size()];
-            const std::size_t round = chunk / ring_.size();
-            wait_for(slot.written, round + 1);
-            sink.emit_lines(slot.text);
-            slot.sent.store(round + 1, std::memory_order_release);
+        } catch (const std::bad_alloc&) {
+            out_of_memory_ = true;
+        }
+        if (!out_of_memory_) return;
+        for (Slot& slot : ring_) {
+            slot.sent.store(std::numeric_limits<std::size_t>::max(), std::memory_order_release);
             slot.sent.notify_all();
         }
     }
+
+    // Whether memory ran out while the rows were written or sent.
+    bool out_of_memory() const { return out_of_memory_; }
 
   private:
     // A cache line each: writers append to texts side by side.
@@ -132,56 +150,69 @@ class RowChunks {
         std::atomic<std::size_t> sent{0};
     };
 
-    static void wait_for(const std::atomic<std::size_t>& count, std::size_t value) {
-        for (std::size_t now = count.load(std::memory_order_acquire); now != value;
+    static void wait_until(const std::atomic<std::size_t>& count, std::size_t value) {
+        for (std::size_t now = count.load(std::memory_order_acquire); now < value;
              now = count.load(std::memory_order_acquire)) {
             count.wait(now, std::memory_order_acquire);
         }
     }
 
-    // Writes the chunk's rows into its text once the chunk before it in that text is sent.
+    // Writes the chunk's rows into its text once the chunk before it in that text is sent
+    // (nothing once memory ran out). A failed allocation must not leave a thread of
+    // run_jobs: it is noted for the caller, and the chunk counts as written.
     void write(std::size_t chunk) {
         Slot& slot = ring_[chunk % ring_.size()];
         const std::size_t round = chunk / ring_.size();
-        wait_for(slot.sent, round);
-        slot.text.clear();
-        const std::size_t end = std::min(nodes_.size(), (chunk + 1) * kRowsPerChunk);
-        for (std::size_t k = chunk * kRowsPerChunk; k < end; ++k) {
-            // A ranked order visits the nodes out of place: the node some rows ahead is
-            // fetched while this one is written.
-            if (k + kRowsAhead < end) __builtin_prefetch(nodes_[k + kRowsAhead].node);
-            append_ranking_row(slot.text, *nodes_[k].node, stretch_);
+        wait_until(slot.sent, round);
+        if (!out_of_memory_) {
+            try {
+                slot.text.clear();
+                const std::size_t end = std::min(rows_, (chunk + 1) * kRowsPerChunk);
+                for (std::size_t k = chunk * kRowsPerChunk; k < end; ++k) {
+                    // A ranked order visits the nodes out of place: the node some rows ahead
+                    // is fetched while this one is written.
+                    if (k + kRowsAhead < end) __builtin_prefetch(&node_at_(k + kRowsAhead));
+                    append_ranking_row(slot.text, node_at_(k), stretch_);
+                }
+            } catch (const std::bad_alloc&) {
+                out_of_memory_ = true;
+            }
         }
         slot.written.store(round + 1, std::memory_order_release);
         slot.written.notify_all();
     }
 
-    const std::vector<Ranked>& nodes_;
+    std::size_t rows_;
+    const NodeAt& node_at_;
     const PotentialStretch& stretch_;
     std::size_t chunks_;
     std::vector<Slot> ring_;
     // The next chunk no one has taken yet.
     std::atomic<std::size_t> next_{0};
+    std::atomic<bool> out_of_memory_{false};
 };
 
-// Sends the rows of `nodes`, in their order, to `sink`: on the caller's thread alone for a
-// small component (a graph of many small components has no set-up of jobs per component).
-void emit_ranking_rows(const std::vector<Ranked>& nodes, const PotentialStretch& stretch,
+// Sends `rows` rows, the nodes node_at(0) to node_at(rows − 1), to `sink`: on the caller's
+// thread alone for a small component (a graph of many small components has no set-up of jobs
+// per component).
+template <typename NodeAt>
+void emit_ranking_rows(std::size_t rows, const NodeAt& node_at, const PotentialStretch& stretch,
                        my::OutputSink& sink) {
-    RowChunks chunks(nodes, stretch);
+    RowChunks<NodeAt> chunks(rows, node_at, stretch);
     const auto threads = static_cast<std::size_t>(
-        threads_for(kEntriesPerRow * nodes.size(), kEntriesPerThread, Sharing::independent));
+        threads_for(kEntriesPerRow * rows, kEntriesPerThread, Sharing::independent));
     if (threads == 1) {
         chunks.send_all(sink);
-        return;
+    } else {
+        run_jobs(threads, [&](std::size_t job) {
+            if (job == 0) {
+                chunks.send_all(sink);
+            } else {
+                chunks.write_all();
+            }
+        });
     }
-    run_jobs(threads, [&](std::size_t job) {
-        if (job == 0) {
-            chunks.send_all(sink);
-        } else {
-            chunks.write_all();
-        }
-    });
+    if (chunks.out_of_memory()) throw std::bad_alloc();
 }
 
 void emit_component(const Graph& graph, std::size_t number, const GraphCosmeticsArgs& options,
@@ -193,7 +224,18 @@ void emit_component(const Graph& graph, std::size_t number, const GraphCosmetics
     sink.emit("    idx " + my::pad_left("node", 8) + "  " + my::pad_left("potential", 9) + " " +
               my::pad_left("weights", 9));
     sink.emit("    ---   ------  ---------   -------");
-    emit_ranking_rows(ranked_nodes(graph, graph.components[number], options), stretch, sink);
+    const Component& component = graph.components[number];
+    if (options.sort_output || options.reverse_sort_output) {
+        const std::vector<Ranked> ranked = ranked_nodes(graph, component, options.sort_output);
+        const auto node_at = [&](std::size_t k) -> const Node& { return *ranked[k].node; };
+        emit_ranking_rows(ranked.size(), node_at, stretch, sink);
+    } else {
+        // In node index order the rows come straight from the component.
+        const auto node_at = [&](std::size_t k) -> const Node& {
+            return graph.nodes[component[k]];
+        };
+        emit_ranking_rows(component.size(), node_at, stretch, sink);
+    }
     if (const auto angle = graph.inc_angles.find(number); angle != graph.inc_angles.end()) {
         sink.emit("    inc. " + my::plain_number(angle->second) + " (deg)");
     }

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -294,6 +296,34 @@ TEST(RankingReport, AComponentOfManyRowsIsTheSameOnAnyNumberOfThreads) {
     for (const int threads : {1, 4}) {
         const engine::PinnedThreads pinned(threads);
         EXPECT_EQ(ranking(graph, {}), expected) << threads << " threads";
+    }
+}
+
+// A sink whose memory runs out at its third text of rows.
+class ExhaustedSink final : public my::OutputSink {
+  public:
+    void emit(std::string) override {}
+    void emit_lines(std::string_view) override {
+        if (++texts == 3) throw std::bad_alloc();
+    }
+    int texts = 0;
+};
+
+// The rows' threads stop and the failure reaches the caller, as on one thread, so that the
+// run can say that memory ran out.
+TEST(RankingReport, MemoryRunningOutWhileRowsAreSentReachesTheCaller) {
+    std::vector<NodeSpec> nodes;
+    Component component;
+    for (std::size_t i = 0; i < 100'000; ++i) {
+        nodes.push_back({fmt::format("n{}", i), 0.5, 0.25});
+        component.push_back(i);
+    }
+    const Graph graph = solved_by_hand(nodes, {component}, {});
+    for (const int threads : {1, 4}) {
+        const engine::PinnedThreads pinned(threads);
+        ExhaustedSink sink;
+        EXPECT_THROW((void)engine::display_results(graph, {}, sink), std::bad_alloc) << threads;
+        EXPECT_EQ(sink.texts, 3) << threads << " threads";
     }
 }
 
