@@ -50,6 +50,9 @@ class ConcurrentSets {
         }
     }
 
+    // Asks for the parent of v before it is needed.
+    void prefetch(std::size_t v) const { __builtin_prefetch(&parent_[v]); }
+
   private:
     std::size_t load(std::size_t v) {
         return std::atomic_ref<std::size_t>(parent_[v]).load(std::memory_order_relaxed);
@@ -70,9 +73,16 @@ void set_connected_components(Graph& graph) {
     const std::size_t n = graph.nodes.size();
     ConcurrentSets sets(n);
     const std::vector<Arc>& arcs = graph.arcs;
+    // The parents of the ends of an arc some places ahead are fetched while this one is
+    // united, so that their cache misses overlap.
+    constexpr std::size_t kAhead = 16;
     parallel_for(static_cast<std::ptrdiff_t>(arcs.size()), arcs.size(), [&](std::ptrdiff_t a) {
-        const Arc& arc = arcs[static_cast<std::size_t>(a)];
-        sets.unite(arc.head, arc.tail);
+        const auto k = static_cast<std::size_t>(a);
+        if (k + kAhead < arcs.size()) {
+            sets.prefetch(arcs[k + kAhead].head);
+            sets.prefetch(arcs[k + kAhead].tail);
+        }
+        sets.unite(arcs[k].head, arcs[k].tail);
     });
 
     // A set's root is its lowest position, so it is met first and numbered before any other
