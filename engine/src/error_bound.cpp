@@ -14,6 +14,10 @@ namespace {
 // better than this factor, which covers it.
 constexpr double kOwnRounding = 1.0 + 1e-9;
 
+// energy / g. Most tree edges are single arcs, and dividing by 1 changes nothing: the division,
+// slow in extended precision, is left out for them.
+long double per_conductance(long double energy, double g) { return g == 1.0 ? energy : energy / g; }
+
 }  // namespace
 
 ErrorBound::ErrorBound(const WeightedGraph& graph) {
@@ -85,12 +89,16 @@ long double ErrorBound::tree_energy(const Vector& residual) const {
     // search order.
     const long double mean = mean_of<long double>(residual);
     std::vector<long double> subtree(order_.size());
+    // Gathered from all over the residual: the entries a few places ahead are fetched early,
+    // so that their cache misses overlap.
+    constexpr std::size_t kAhead = 16;
     for (std::size_t place = 0; place < order_.size(); ++place) {
+        if (place + kAhead < order_.size()) __builtin_prefetch(&residual[order_[place + kAhead]]);
         subtree[place] = static_cast<long double>(residual[order_[place]]) - mean;
     }
     long double energy = 0.0L;
     for (std::size_t place = order_.size(); place-- > 1;) {
-        energy += subtree[place] * subtree[place] / conductance_[place];
+        energy += per_conductance(subtree[place] * subtree[place], conductance_[place]);
         subtree[static_cast<std::size_t>(parent_[place])] += subtree[place];
     }
     return energy;
@@ -103,7 +111,11 @@ long double ErrorBound::rounding_energy(const std::vector<double>& rounding) con
     long double all = 0.0L;
     for (double value : rounding) all += value;
     std::vector<long double> within(order_.size());
+    constexpr std::size_t kAhead = 16;
     for (std::size_t place = 0; place < order_.size(); ++place) {
+        if (place + kAhead < order_.size()) {
+            __builtin_prefetch(&rounding[static_cast<std::size_t>(order_[place + kAhead])]);
+        }
         within[place] = rounding[static_cast<std::size_t>(order_[place])];
     }
     std::vector<long double> size(rounding.size(), 1.0L);
@@ -111,7 +123,7 @@ long double ErrorBound::rounding_energy(const std::vector<double>& rounding) con
     for (std::size_t place = order_.size(); place-- > 1;) {
         const long double share = size[place] / n;
         const long double flow = (1.0L - share) * within[place] + share * (all - within[place]);
-        energy += flow * flow / conductance_[place];
+        energy += per_conductance(flow * flow, conductance_[place]);
         const auto parent = static_cast<std::size_t>(parent_[place]);
         within[parent] += within[place];
         size[parent] += size[place];
