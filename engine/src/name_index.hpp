@@ -33,9 +33,7 @@ struct NameKey {
     std::string_view name() const { return {data, size}; }
 };
 
-namespace name_key_detail {
-
-inline std::uint64_t load(const char* p) {
+inline std::uint64_t load_word(const char* p) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
     return word;
@@ -68,7 +66,8 @@ inline std::size_t first_marked(std::uint64_t marks) {
     }
 }
 
-// The key of the name at `data`, whose first 16 bytes (zero beyond it) are in `words`.
+// The key of the name of `size` bytes at `data`, whose first 16 bytes (zero beyond the name)
+// are `word0` and `word1`.
 inline NameKey key_of(std::uint64_t word0, std::uint64_t word1, const char* data,
                       std::size_t size) {
     std::uint64_t rest = size;
@@ -81,14 +80,11 @@ inline NameKey key_of(std::uint64_t word0, std::uint64_t word1, const char* data
     return NameKey{{word0, word1}, h ^ (h >> 32), data, size};
 }
 
-}  // namespace name_key_detail
-
 // The key of `name`, which stays where it is while the key is used.
 inline NameKey name_key(std::string_view name) {
     char bytes[16] = {};
     std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 16));
-    return name_key_detail::key_of(name_key_detail::load(bytes), name_key_detail::load(bytes + 8),
-                                   name.data(), name.size());
+    return key_of(load_word(bytes), load_word(bytes + 8), name.data(), name.size());
 }
 
 // The key of the piece of a comma-separated list that starts at `p`: up to the next comma or
@@ -97,7 +93,6 @@ inline NameKey name_key(std::string_view name) {
 // short, and copying one byte by byte into a buffer of its own would cost more than its
 // lookup.
 [[gnu::always_inline]] inline NameKey read_key(const char*& p, const char* end) {
-    using namespace name_key_detail;
     const char* start = p;
     if (end - p < 16) {
         while (p != end && *p != ',') ++p;
@@ -105,8 +100,8 @@ inline NameKey name_key(std::string_view name) {
         if (p != end) ++p;
         return key;
     }
-    std::uint64_t word0 = load(p);
-    std::uint64_t word1 = load(p + 8);
+    std::uint64_t word0 = load_word(p);
+    std::uint64_t word1 = load_word(p + 8);
     std::size_t size = 0;
     if (const std::uint64_t marks = commas_in(word0)) {
         size = first_marked(marks);
