@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -147,21 +148,38 @@ inline std::size_t jobs_for(std::size_t bytes) {
 
 // Runs the jobs work(0) ... work(jobs - 1), each on a thread of its own but the first, which
 // runs on the caller's; a job whose thread cannot be started runs on the caller's thread.
+// A job that throws (memory running out, most often) does not end the program from its
+// thread: the other jobs run to their end, every thread is joined, and then the exception of
+// the lowest-numbered job that threw reaches the caller.
 template <typename Work>
 void run_jobs(std::size_t jobs, Work&& work) {
+    // Everything is allocated before the first thread starts: nothing below throws while
+    // threads are running but the jobs themselves, whose exceptions are kept.
+    std::vector<std::exception_ptr> failures(jobs);
     std::vector<std::thread> workers;
     workers.reserve(jobs);
     std::vector<std::size_t> inline_jobs;
+    inline_jobs.reserve(jobs);
+    auto attempt = [&work, &failures](std::size_t job) {
+        try {
+            work(job);
+        } catch (...) {
+            failures[job] = std::current_exception();
+        }
+    };
     for (std::size_t job = 1; job < jobs; ++job) {
         try {
-            workers.emplace_back([&work, job] { work(job); });
-        } catch (const std::system_error&) {
+            workers.emplace_back(attempt, job);
+        } catch (...) {
             inline_jobs.push_back(job);
         }
     }
-    work(0);
-    for (const std::size_t job : inline_jobs) work(job);
+    if (jobs > 0) attempt(0);
+    for (const std::size_t job : inline_jobs) attempt(job);
     for (std::thread& worker : workers) worker.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
 }
 
 // The result of work that alongside() may have started on a thread of its own, or else

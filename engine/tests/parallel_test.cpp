@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -105,6 +109,28 @@ TEST(Parallel, OthersAreTheBusyTimeLessTheProcesssOwn) {
     EXPECT_DOUBLE_EQ(others_busy_cores(before, after, 8), 2.0);
     EXPECT_DOUBLE_EQ(others_busy_cores(before, CpuTimes{11.0, 96.0, 3.0}, 8), 0.0);
     EXPECT_DOUBLE_EQ(others_busy_cores(before, before, 8), 0.0);
+}
+
+// A job that runs out of memory on a thread of its own reaches the caller once every job has
+// ended, instead of ending the program; of two jobs that throw, the lower-numbered's
+// exception is the one that reaches it.
+TEST(Parallel, AJobsExceptionReachesTheCallerAfterEveryJobEnded) {
+    std::atomic<int> ended{0};
+    EXPECT_THROW(run_jobs(4,
+                          [&](std::size_t job) {
+                              ++ended;
+                              if (job == 2) throw std::bad_alloc();
+                          }),
+                 std::bad_alloc);
+    EXPECT_EQ(ended, 4);
+    try {
+        run_jobs(5, [](std::size_t job) {
+            if (job == 3 || job == 1) throw std::runtime_error(std::to_string(job));
+        });
+        ADD_FAILURE() << "no exception reached the caller";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_STREQ(failure.what(), "1");
+    }
 }
 
 }  // namespace
