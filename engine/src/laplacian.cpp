@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <utility>
 
 #include "mean.hpp"
@@ -36,7 +37,7 @@ template <typename Value>
 class EndBuckets {
   public:
     template <typename HeadValue, typename TailValue>
-    EndBuckets(std::size_t n, const std::vector<LocalArc>& arcs, HeadValue head_value,
+    EndBuckets(std::size_t n, std::span<const LocalArc> arcs, HeadValue head_value,
                TailValue tail_value)
         : n_(n),
           jobs_(static_cast<std::size_t>(
@@ -172,24 +173,30 @@ Inflow net_inflow(std::size_t n, const std::vector<LocalArc>& arcs) {
     // Each addition rounds by at most 2^-104 of the running sum, itself at most the sum of
     // the absolute flows so far; that sum is gathered in `rounding` and scaled at the end,
     // together with the number of additions. Each node's flows are added in the arcs' order,
-    // whatever the number of jobs.
-    const EndBuckets<double> ends(
-        n, arcs, [](const LocalArc& arc) { return arc.flow; },
-        [](const LocalArc& arc) { return -arc.flow; });
+    // whatever the number of jobs: the arcs are taken in rounds of consecutive arcs, so that
+    // the buckets of one round at a time are held, and each round's in its arcs' order.
+    std::vector<std::uint32_t> additions(n, 0);
+    constexpr std::size_t kArcsPerRound = std::size_t{1} << 21;
+    const std::size_t rounds = (arcs.size() + kArcsPerRound - 1) / kArcsPerRound;
+    for (std::size_t round = 0; round < rounds; ++round) {
+        const std::span<const LocalArc> some(arcs.data() + arcs.size() * round / rounds,
+                                             arcs.data() + arcs.size() * (round + 1) / rounds);
+        const EndBuckets<double> ends(
+            n, some, [](const LocalArc& arc) { return arc.flow; },
+            [](const LocalArc& arc) { return -arc.flow; });
+        ends.for_each([&](std::size_t /*low*/, std::size_t /*high*/, std::uint32_t first,
+                          std::uint32_t last, std::vector<std::uint32_t>& /*counts*/) {
+            for (std::uint32_t e = first; e < last; ++e) {
+                const auto [v, flow] = ends[e];
+                inflow.value[v] = inflow.value[v] + flow;
+                inflow.rounding[v] += std::fabs(flow);
+                ++additions[v];
+            }
+        });
+    }
     // 2^-100 rather than 2^-104: room for the rounding of this very estimate.
     const double unit = std::ldexp(1.0, -100);
-    ends.for_each([&](std::size_t low, std::size_t high, std::uint32_t first, std::uint32_t last,
-                      std::vector<std::uint32_t>& additions) {
-        std::fill(additions.begin(), additions.begin() + static_cast<std::ptrdiff_t>(high - low),
-                  0U);
-        for (std::uint32_t e = first; e < last; ++e) {
-            const auto [v, flow] = ends[e];
-            inflow.value[v] = inflow.value[v] + flow;
-            inflow.rounding[v] += std::fabs(flow);
-            ++additions[v - low];
-        }
-        for (std::size_t v = low; v < high; ++v) inflow.rounding[v] *= unit * additions[v - low];
-    });
+    for (std::size_t v = 0; v < n; ++v) inflow.rounding[v] *= unit * additions[v];
     return inflow;
 }
 
