@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -50,6 +51,18 @@ inline std::string_view piece_at(std::string_view text, std::size_t position) {
     return found;
 }
 
+// Runs the jobs work(0) ... work(jobs - 1) as run_jobs does; a single job, as every list of a
+// small section is, runs on the caller's thread without setting up a fan-out, so that a file
+// of many small sections costs what their size costs.
+template <typename Work>
+void run_list_jobs(std::size_t jobs, Work&& work) {
+    if (jobs == 1) {
+        work(std::size_t{0});
+        return;
+    }
+    run_jobs(jobs, work);
+}
+
 // A comma-separated list cut into runs of whole pieces, one per job, each run's pieces counted
 // by its own job (a long list takes a while to scan). The runs are views of the list's text.
 class CommaList {
@@ -58,6 +71,7 @@ class CommaList {
 
     explicit CommaList(std::string_view text) : text_(text) {
         const std::size_t jobs = jobs_for(text.size());
+        runs_.reserve(jobs);
         std::size_t start = 0;
         for (std::size_t job = 1; job < jobs; ++job) {
             const std::size_t comma = text.find(',', std::max(start, job * text.size() / jobs));
@@ -66,9 +80,9 @@ class CommaList {
             start = comma + 1;
         }
         runs_.push_back(text.substr(start));
-        firsts_.resize(runs_.size() + 1);
-        std::vector<char> blanks(runs_.size());
-        run_jobs(runs_.size(), [&](std::size_t r) {
+        firsts_.assign(runs_.size() + 1, 0);
+        std::atomic<bool> blanks = false;
+        run_list_jobs(runs_.size(), [&](std::size_t r) {
             // One pass counts the commas and looks for the characters a list drops.
             std::size_t commas = 0;
             bool blank = false;
@@ -77,15 +91,15 @@ class CommaList {
                 blank |= c == ' ' || c == '\r' || c == '\n';
             }
             firsts_[r + 1] = commas + 1;
-            blanks[r] = blank;
+            if (blank) blanks = true;
         });
         for (std::size_t r = 0; r < runs_.size(); ++r) firsts_[r + 1] += firsts_[r];
-        has_blanks_ = std::find(blanks.begin(), blanks.end(), 1) != blanks.end();
+        has_blanks_ = blanks;
     }
 
     std::string_view text() const { return text_; }
-    // The number of pieces: one more than the commas.
-    std::size_t size() const { return firsts_.back(); }
+    // The number of pieces: one more than the commas; none in a list never given.
+    std::size_t size() const { return firsts_.empty() ? 0 : firsts_.back(); }
     // Whether the text holds a blank, a carriage return or a line feed.
     bool has_blanks() const { return has_blanks_; }
 
@@ -109,7 +123,7 @@ class CommaList {
   private:
     std::string_view text_;
     std::vector<std::string_view> runs_;
-    std::vector<std::size_t> firsts_{0};
+    std::vector<std::size_t> firsts_;
     bool has_blanks_ = false;
 };
 

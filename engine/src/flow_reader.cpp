@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <forward_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,7 @@ std::string_view stripped(std::string_view value, std::string& buffer) {
 class Statements {
   public:
     explicit Statements(const std::vector<std::string_view>& lines) {
+        list_.reserve(lines.size());
         std::string joined;
         for (const std::string_view line : lines) {
             std::size_t start = 0;
@@ -86,13 +88,14 @@ class Statements {
     }
 
     void add_joined(std::string& joined) {
-        add(joined_.emplace_back(std::move(joined)));
+        add(joined_.emplace_front(std::move(joined)));
         joined.clear();
     }
 
     std::vector<std::string_view> list_;
-    // A deque keeps its texts in place as it grows, so the views stay valid.
-    std::deque<std::string> joined_;
+    // A list keeps its texts in place as it grows, so the views stay valid, and costs nothing
+    // while empty, as it nearly always is.
+    std::forward_list<std::string> joined_;
 };
 
 std::optional<std::string> read_project(const Statements& statements, Graph& graph) {
@@ -155,7 +158,7 @@ void name_nodes(const UnfilledVector<NameKey>& keys, Graph& graph) {
 // Whether every piece of a list of flows is a real.
 bool all_reals(const CommaList& flows) {
     std::vector<char> read(flows.runs(), 1);
-    run_jobs(flows.runs(), [&](std::size_t r) {
+    run_list_jobs(flows.runs(), [&](std::size_t r) {
         const char* p = flows.run(r).data();
         for (std::size_t k = flows.first(r); k < flows.first(r + 1); ++k) {
             if (!my::parse_real(next_piece(p, flows.end()))) {
@@ -246,7 +249,7 @@ std::optional<std::string> read_arcs(const ArcSection& section, const NameIndex&
     if (section.heads.size() == 0) return std::nullopt;
     const std::size_t jobs = section.heads.runs();
     std::vector<Found> found(jobs);
-    run_jobs(jobs, [&](std::size_t job) {
+    run_list_jobs(jobs, [&](std::size_t job) {
         const std::size_t begin = section.heads.first(job);
         const std::size_t end = section.heads.first(job + 1);
         const char* head = section.heads.run(job).data();
