@@ -76,54 +76,60 @@ class CommaList {
         for (std::size_t job = 1; job < jobs; ++job) {
             const std::size_t comma = text.find(',', std::max(start, job * text.size() / jobs));
             if (comma == std::string_view::npos) break;
-            runs_.push_back(text.substr(start, comma - start));
+            runs_.push_back(Run{text.substr(start, comma - start), 0});
             start = comma + 1;
         }
-        runs_.push_back(text.substr(start));
-        firsts_.assign(runs_.size() + 1, 0);
+        runs_.push_back(Run{text.substr(start), 0});
         std::atomic<bool> blanks = false;
         run_list_jobs(runs_.size(), [&](std::size_t r) {
             // One pass counts the commas and looks for the characters a list drops.
             std::size_t commas = 0;
             bool blank = false;
-            for (const char c : runs_[r]) {
+            for (const char c : runs_[r].text) {
                 commas += c == ',';
                 blank |= c == ' ' || c == '\r' || c == '\n';
             }
-            firsts_[r + 1] = commas + 1;
+            runs_[r].first = commas + 1;
             if (blank) blanks = true;
         });
-        for (std::size_t r = 0; r < runs_.size(); ++r) firsts_[r + 1] += firsts_[r];
+        for (Run& run : runs_) size_ += std::exchange(run.first, size_);
         has_blanks_ = blanks;
     }
 
     std::string_view text() const { return text_; }
     // The number of pieces: one more than the commas; none in a list never given.
-    std::size_t size() const { return firsts_.empty() ? 0 : firsts_.back(); }
+    std::size_t size() const { return size_; }
     // Whether the text holds a blank, a carriage return or a line feed.
     bool has_blanks() const { return has_blanks_; }
 
     std::size_t runs() const { return runs_.size(); }
-    std::string_view run(std::size_t r) const { return runs_[r]; }
+    std::string_view run(std::size_t r) const { return runs_[r].text; }
     // The position in the list of the first piece of run `r`; first(runs()) is size().
-    std::size_t first(std::size_t r) const { return firsts_[r]; }
+    std::size_t first(std::size_t r) const { return r < runs_.size() ? runs_[r].first : size_; }
 
     // Where the piece at `position` starts, found from the run that holds it.
     const char* piece_start(std::size_t position) const {
-        const std::size_t r = static_cast<std::size_t>(
-            std::upper_bound(firsts_.begin() + 1, firsts_.end() - 1, position) - firsts_.begin() -
-            1);
-        const char* p = runs_[r].data();
-        for (std::size_t commas = position - firsts_[r]; commas > 0; ++p) commas -= *p == ',';
+        const auto after =
+            std::upper_bound(runs_.begin(), runs_.end(), position,
+                             [](std::size_t p, const Run& run) { return p < run.first; });
+        const Run& run = *(after - 1);
+        const char* p = run.text.data();
+        for (std::size_t commas = position - run.first; commas > 0; ++p) commas -= *p == ',';
         return p;
     }
 
     const char* end() const { return text_.data() + text_.size(); }
 
   private:
+    struct Run {
+        std::string_view text;
+        // The position in the list of its first piece.
+        std::size_t first;
+    };
+
     std::string_view text_;
-    std::vector<std::string_view> runs_;
-    std::vector<std::size_t> firsts_;
+    std::vector<Run> runs_;
+    std::size_t size_ = 0;
     bool has_blanks_ = false;
 };
 

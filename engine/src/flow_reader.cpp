@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
 #include <forward_list>
 #include <optional>
 #include <string>
@@ -407,7 +406,11 @@ tl::expected<FlowFile, std::string> read_sections(const std::vector<my::SectionL
     // Every arc section's statements and list lengths, in file order so that arc indices do
     // not depend on a hash order, up to the first section with a fault of its own; the arcs of
     // the sections before it are read, and may hold an earlier fault.
-    std::deque<ArcSection> arc_sections;
+    // Made in place and never moved: a section's lists may be views of its own buffers.
+    std::vector<ArcSection> arc_sections;
+    arc_sections.reserve(static_cast<std::size_t>(
+        std::count_if(sections.begin(), sections.end(),
+                      [](const my::SectionLines& s) { return is_arc_section(s.name); })));
     std::optional<std::string> section_fault;
     std::size_t arc_count = 0;
     for (const my::SectionLines& section : sections) {
