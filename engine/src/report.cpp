@@ -192,12 +192,19 @@ class RowChunks {
     std::atomic<bool> out_of_memory_{false};
 };
 
-// Sends `rows` rows, the nodes node_at(0) to node_at(rows − 1), to `sink`: on the caller's
-// thread alone for a small component (a graph of many small components has no set-up of jobs
-// per component).
+// Sends `rows` rows, the nodes node_at(0) to node_at(rows − 1), to `sink`. A component of
+// one chunk is written into `text`, a buffer that serves one component after another, and
+// sent at once: a graph of many small components sets up neither jobs nor a ring of texts
+// per component.
 template <typename NodeAt>
 void emit_ranking_rows(std::size_t rows, const NodeAt& node_at, const PotentialStretch& stretch,
-                       my::OutputSink& sink) {
+                       std::string& text, my::OutputSink& sink) {
+    if (rows <= kRowsPerChunk) {
+        text.clear();
+        for (std::size_t k = 0; k < rows; ++k) append_ranking_row(text, node_at(k), stretch);
+        sink.emit_lines(text);
+        return;
+    }
     RowChunks<NodeAt> chunks(rows, node_at, stretch);
     const auto threads = static_cast<std::size_t>(
         threads_for(kEntriesPerRow * rows, kEntriesPerThread, Sharing::independent));
@@ -215,30 +222,37 @@ void emit_ranking_rows(std::size_t rows, const NodeAt& node_at, const PotentialS
     if (chunks.out_of_memory()) throw std::bad_alloc();
 }
 
+// The two lines above every component's rows: the column heads and their rules.
+const std::string& column_heads() {
+    static const std::string heads = "    idx " + my::pad_left("node", 8) + "  " +
+                                     my::pad_left("potential", 9) + " " +
+                                     my::pad_left("weights", 9);
+    return heads;
+}
+constexpr std::string_view kColumnRules = "    ---   ------  ---------   -------";
+
+// The component's ranking, followed by its inconsistency angle when it has one (`angle`).
 void emit_component(const Graph& graph, std::size_t number, const GraphCosmeticsArgs& options,
-                    const PotentialStretch& stretch, my::OutputSink& sink) {
+                    const PotentialStretch& stretch, const double* angle, std::string& text,
+                    my::OutputSink& sink) {
     if (graph.components.size() > 1) {
-        sink.emit("\n    Component " + std::to_string(number + 1) + " (ranking)\n    " +
-                  std::string(33, '-'));
+        sink.emit(fmt::format("\n    Component {} (ranking)\n    {:-<33}", number + 1, ""));
     }
-    sink.emit("    idx " + my::pad_left("node", 8) + "  " + my::pad_left("potential", 9) + " " +
-              my::pad_left("weights", 9));
-    sink.emit("    ---   ------  ---------   -------");
+    sink.emit(column_heads());
+    sink.emit(std::string(kColumnRules));
     const Component& component = graph.components[number];
     if (options.sort_output || options.reverse_sort_output) {
         const std::vector<Ranked> ranked = ranked_nodes(graph, component, options.sort_output);
         const auto node_at = [&](std::size_t k) -> const Node& { return *ranked[k].node; };
-        emit_ranking_rows(ranked.size(), node_at, stretch, sink);
+        emit_ranking_rows(ranked.size(), node_at, stretch, text, sink);
     } else {
         // In node index order the rows come straight from the component.
         const auto node_at = [&](std::size_t k) -> const Node& {
             return graph.nodes[component[k]];
         };
-        emit_ranking_rows(component.size(), node_at, stretch, sink);
+        emit_ranking_rows(component.size(), node_at, stretch, text, sink);
     }
-    if (const auto angle = graph.inc_angles.find(number); angle != graph.inc_angles.end()) {
-        sink.emit("    inc. " + my::plain_number(angle->second) + " (deg)");
-    }
+    if (angle) sink.emit("    inc. " + my::plain_number(*angle) + " (deg)");
 }
 
 }  // namespace
@@ -261,9 +275,15 @@ tl::expected<void, std::string> display_results(const Graph& graph,
     emit_isolated(graph, sink);
 
     const PotentialStretch stretch(graph, options);
+    std::string text;
+    // The angles are kept by component number: one walk through them, beside the components.
+    auto angle = graph.inc_angles.begin();
     for (std::size_t number = 0; number < graph.components.size(); ++number) {
+        while (angle != graph.inc_angles.end() && angle->first < number) ++angle;
         if (graph.components[number].size() > 1) {
-            emit_component(graph, number, options, stretch, sink);
+            const bool has_angle = angle != graph.inc_angles.end() && angle->first == number;
+            emit_component(graph, number, options, stretch, has_angle ? &angle->second : nullptr,
+                           text, sink);
         }
     }
     return {};
