@@ -97,7 +97,7 @@ std::optional<Eigen::VectorXd> CoreSolve::dense(const Eigen::VectorXd& c) {
 }
 
 std::optional<Eigen::VectorXd> CoreSolve::factored(const Eigen::VectorXd& c) {
-    if (!factor_) factor_ = SparseFactor::make(laplacian());
+    if (!factor_) factor_ = SparseFactor::make(sparse_laplacian(core_));
     if (!factor_) return std::nullopt;
     return (*factor_)(c);
 }
@@ -120,11 +120,6 @@ const ErrorBound& CoreSolve::bound() {
     if (shared_bound_) return shared_bound_();
     if (!own_bound_) own_bound_.emplace(core_);
     return *own_bound_;
-}
-
-const SparseMatrix& CoreSolve::laplacian() {
-    if (laplacian_.size() == 0) laplacian_ = sparse_laplacian(core_);
-    return laplacian_;
 }
 
 }  // namespace engine

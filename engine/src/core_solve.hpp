@@ -52,13 +52,10 @@ class CoreSolve {
                                            bool refining);
     // The shared bound, or else the core's own, grown when first asked for.
     const ErrorBound& bound();
-    // The Laplacian as a sparse matrix, built when a factorisation first needs it.
-    const SparseMatrix& laplacian();
 
     const WeightedGraph& core_;
     BoundSource shared_bound_;
     Preconditioner preconditioner_;
-    SparseMatrix laplacian_;
     std::vector<SolveMethod> methods_;
     std::size_t current_ = 0;
     std::optional<DenseSolve> dense_;
