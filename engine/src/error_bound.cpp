@@ -83,19 +83,25 @@ void ErrorBound::grow(const WeightedGraph& graph, int root) {
     }
 }
 
+template <typename T, typename Vector>
+std::vector<T> ErrorBound::in_search_order(const Vector& values, long double mean) const {
+    std::vector<T> gathered(order_.size());
+    // Gathered from all over `values`: the entries a few places ahead are fetched early, so
+    // that their cache misses overlap.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t place = 0; place < order_.size(); ++place) {
+        if (place + kAhead < order_.size()) __builtin_prefetch(&values[order_[place + kAhead]]);
+        gathered[place] = static_cast<T>(static_cast<long double>(values[order_[place]]) - mean);
+    }
+    return gathered;
+}
+
 template <typename Vector>
 long double ErrorBound::tree_energy(const Vector& residual) const {
     // The mean is taken in the nodes' order, then removed as the values are gathered into
     // search order.
-    const long double mean = mean_of<long double>(residual);
-    std::vector<long double> subtree(order_.size());
-    // Gathered from all over the residual: the entries a few places ahead are fetched early,
-    // so that their cache misses overlap.
-    constexpr std::size_t kAhead = 16;
-    for (std::size_t place = 0; place < order_.size(); ++place) {
-        if (place + kAhead < order_.size()) __builtin_prefetch(&residual[order_[place + kAhead]]);
-        subtree[place] = static_cast<long double>(residual[order_[place]]) - mean;
-    }
+    std::vector<long double> subtree =
+        in_search_order<long double>(residual, mean_of<long double>(residual));
     long double energy = 0.0L;
     for (std::size_t place = order_.size(); place-- > 1;) {
         energy += per_conductance(subtree[place] * subtree[place], conductance_[place]);
@@ -110,14 +116,7 @@ long double ErrorBound::rounding_energy(const std::vector<double>& rounding) con
     const auto n = static_cast<long double>(rounding.size());
     long double all = 0.0L;
     for (double value : rounding) all += value;
-    std::vector<long double> within(order_.size());
-    constexpr std::size_t kAhead = 16;
-    for (std::size_t place = 0; place < order_.size(); ++place) {
-        if (place + kAhead < order_.size()) {
-            __builtin_prefetch(&rounding[static_cast<std::size_t>(order_[place + kAhead])]);
-        }
-        within[place] = rounding[static_cast<std::size_t>(order_[place])];
-    }
+    std::vector<long double> within = in_search_order<long double>(rounding, 0.0L);
     std::vector<long double> size(rounding.size(), 1.0L);
     long double energy = 0.0L;
     for (std::size_t place = order_.size(); place-- > 1;) {
@@ -152,11 +151,7 @@ double ErrorBound::operator()(const std::vector<long double>& residual,
 void ErrorBound::solve(const Eigen::VectorXd& r, Eigen::VectorXd& z) const {
     // The mean is taken in the nodes' order and removed in double, as the values are gathered
     // into search order.
-    const long double mean = mean_of<long double>(r);
-    std::vector<double> tree(order_.size());
-    for (std::size_t place = 0; place < order_.size(); ++place) {
-        tree[place] = static_cast<double>(static_cast<long double>(r[order_[place]]) - mean);
-    }
+    std::vector<double> tree = in_search_order<double>(r, mean_of<long double>(r));
     for (std::size_t place = order_.size(); place-- > 1;) {
         tree[static_cast<std::size_t>(parent_[place])] += tree[place];
     }

@@ -50,6 +50,10 @@ class ErrorBound {
     void solve(const Eigen::VectorXd& r, Eigen::VectorXd& z) const;
 
   private:
+    // values[v] − mean, as T, at the place of every node v in search order.
+    template <typename T, typename Vector>
+    std::vector<T> in_search_order(const Vector& values, long double mean) const;
+
     // E(r̄): the energy of the flow along the tree that carries the demands r (mean removed).
     template <typename Vector>
     long double tree_energy(const Vector& residual) const;
