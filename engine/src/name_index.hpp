@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "comma_list.hpp"
 #include "parallel.hpp"
 #include "unfilled_vector.hpp"
 
@@ -87,19 +88,12 @@ inline NameKey name_key(std::string_view name) {
     return key_of(load_word(bytes), load_word(bytes + 8), name.data(), name.size());
 }
 
-// The key of the piece of a comma-separated list that starts at `p`: up to the next comma or
-// `end`; `p` moves past the comma, or to `end` after the last piece. The same key as
-// name_key's, found with two loads of the list where 16 bytes of it are left: most names are
-// short, and copying one byte by byte into a buffer of its own would cost more than its
-// lookup.
+// name_key(next_piece(p, end)), moving `p` as next_piece does, found with two loads of the list
+// where 16 bytes of it are left: most names are short, and copying one byte by byte into a buffer
+// of its own would cost more than its lookup.
 [[gnu::always_inline]] inline NameKey read_key(const char*& p, const char* end) {
+    if (end - p < 16) return name_key(next_piece(p, end));
     const char* start = p;
-    if (end - p < 16) {
-        while (p != end && *p != ',') ++p;
-        const NameKey key = name_key({start, static_cast<std::size_t>(p - start)});
-        if (p != end) ++p;
-        return key;
-    }
     std::uint64_t word0 = load_word(p);
     std::uint64_t word1 = load_word(p + 8);
     std::size_t size = 0;
