@@ -25,32 +25,6 @@ inline std::string_view next_piece(const char*& p, const char* end) {
     return piece;
 }
 
-// Calls `visit(piece)` for every piece of `text` cut at ","; empty pieces included. Stops at
-// the first piece for which `visit` returns false.
-template <typename Visit>
-void for_each_piece(std::string_view text, Visit&& visit) {
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(',', start);
-        if (!visit(text.substr(start, end == std::string_view::npos ? text.npos : end - start)) ||
-            end == std::string_view::npos) {
-            return;
-        }
-        start = end + 1;
-    }
-}
-
-// The piece at `position` (counted from 0) of a list known to hold it.
-inline std::string_view piece_at(std::string_view text, std::size_t position) {
-    std::string_view found;
-    std::size_t k = 0;
-    for_each_piece(text, [&](std::string_view piece) {
-        found = piece;
-        return k++ < position;
-    });
-    return found;
-}
-
 // Runs the jobs work(0) ... work(jobs - 1) as run_jobs does; a single job, as every list of a
 // small section is, runs on the caller's thread without setting up a fan-out, so that a file
 // of many small sections costs what their size costs.
@@ -96,7 +70,6 @@ class CommaList {
         has_blanks_ = blanks;
     }
 
-    std::string_view text() const { return text_; }
     // The number of pieces: one more than the commas; none in a list never given.
     std::size_t size() const { return size_; }
     // Whether the text holds a blank, a carriage return or a line feed.
@@ -119,6 +92,12 @@ class CommaList {
     }
 
     const char* end() const { return text_.data() + text_.size(); }
+
+    // The piece at `position`, which the list must hold.
+    std::string_view piece(std::size_t position) const {
+        const char* p = piece_start(position);
+        return next_piece(p, end());
+    }
 
   private:
     struct Run {

@@ -221,8 +221,8 @@ std::optional<std::string> read_arc_lists(ArcSection& section) {
 
 // The message for an arc that names an unknown node or the same node twice.
 std::string arc_fault(const ArcSection& section, const Arc& arc, std::size_t position) {
-    const std::string_view head = piece_at(section.heads.text(), position);
-    const std::string_view tail = piece_at(section.tails.text(), position);
+    const std::string_view head = section.heads.piece(position);
+    const std::string_view tail = section.tails.piece(position);
     if (arc.head == kUnknownNode) return fmt::format(kUnknownHead, head, section.name);
     if (arc.tail == kUnknownNode) return fmt::format(kUnknownTail, tail, section.name);
     return fmt::format(kLoop, head, tail);
