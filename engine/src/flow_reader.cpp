@@ -123,8 +123,8 @@ tl::expected<std::optional<std::string_view>, std::string> node_names(
     return names;
 }
 
-// `value` as a list, without blanks, carriage returns and line feeds: a view of `value` itself
-// when it holds none (the usual case), else of `buffer`.
+// `value` as a list, as stripped() leaves it: the count of its pieces also tells whether it
+// holds a blank, so a list without one (the usual case) is scanned once.
 CommaList read_list(std::string_view value, std::string& buffer) {
     CommaList list(value);
     return list.has_blanks() ? CommaList(stripped(value, buffer)) : list;

@@ -1,7 +1,7 @@
 // A stable sort on several threads for a long vector: pieces sorted stably on threads of
 // their own, then merged pairwise on several threads, each merge taking the earlier piece's
-// item first among equal ones. The order is the one std::stable_sort gives, whatever the number of
-// threads.
+// item first among equal ones. The order is the one std::stable_sort gives, whatever the
+// number of threads.
 #pragma once
 
 #include <algorithm>

@@ -88,9 +88,10 @@ constexpr std::size_t kRowsPerChunk = 8192;
 constexpr std::size_t kChunksInFlight = 32;
 constexpr std::size_t kRowsAhead = 8;
 
-// A component's rows on their way to the sink, in chunks (node_at(k) is the node of row k): writers
-// take the next chunk as they come free, while the caller's thread sends the chunks in order, so
-// that sending overlaps writing. Which thread writes a chunk changes nothing in its text.
+// A component's rows on their way to the sink, in chunks (node_at(k) is the node of row k):
+// writers take the next chunk as they come free, while the caller's thread sends the chunks in
+// order, so that sending overlaps writing. Which thread writes a chunk changes nothing in its
+// text.
 template <typename NodeAt>
 class RowChunks {
   public:
