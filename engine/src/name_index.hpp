@@ -149,44 +149,11 @@ class NameIndex {
         const std::size_t parts = capacity >= kPartSize * kParts ? kParts : 1;
         const std::size_t part_size = capacity / parts;
         const std::size_t jobs = std::min(parts, jobs_for(keys_.size() * sizeof(NameKey)));
-        // Each job fills the slots of a range of parts. The nodes are grouped by the job whose
-        // range holds their home slot, in node order within each group: counted, then placed,
-        // by jobs over ranges of nodes. Everything is allocated before the jobs start, so that
-        // no job can fail for want of memory.
-        std::vector<std::size_t> job_of_part(parts);
-        for (std::size_t job = 0; job < jobs; ++job) {
-            for (std::size_t part = parts * job / jobs; part < parts * (job + 1) / jobs; ++part) {
-                job_of_part[part] = job;
-            }
-        }
-        const std::size_t count = keys_.size();
-        UnfilledVector<std::uint32_t> homes(count);
-        // counts[source * jobs + target]: nodes of source's range that target places.
-        std::vector<std::size_t> counts(jobs * jobs);
-        run_jobs(jobs, [&](std::size_t source) {
-            for (std::size_t i = count * source / jobs; i < count * (source + 1) / jobs; ++i) {
-                homes[i] = static_cast<std::uint32_t>(keys_[i].hash & mask_);
-                ++counts[source * jobs + job_of_part[homes[i] / part_size]];
-            }
-        });
-        std::vector<std::size_t> firsts(jobs * jobs + 1);
-        std::vector<std::size_t> group_starts(jobs + 1);
-        std::size_t placed = 0;
-        for (std::size_t target = 0; target < jobs; ++target) {
-            group_starts[target] = placed;
-            for (std::size_t source = 0; source < jobs; ++source) {
-                firsts[source * jobs + target] = placed;
-                placed += counts[source * jobs + target];
-            }
-        }
-        group_starts[jobs] = placed;
-        UnfilledVector<std::uint32_t> grouped(count);
-        run_jobs(jobs, [&](std::size_t source) {
-            std::size_t* next = firsts.data() + source * jobs;
-            for (std::size_t i = count * source / jobs; i < count * (source + 1) / jobs; ++i) {
-                grouped[next[job_of_part[homes[i] / part_size]]++] = static_cast<std::uint32_t>(i);
-            }
-        });
+        // Each job fills the slots of a range of parts. Everything is allocated before the jobs
+        // start, so that no job can fail for want of memory.
+        Groups groups = group_by_job(jobs, parts, part_size);
+        UnfilledVector<std::uint32_t>& grouped = groups.nodes;
+        const std::vector<std::size_t>& group_starts = groups.starts;
         // A job's spilled nodes go where its group started: it has read those entries already.
         std::vector<std::size_t> spilled(jobs);
         run_jobs(jobs, [&](std::size_t job) {
@@ -238,6 +205,51 @@ class NameIndex {
     static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
     static constexpr std::size_t kParts = 64;
     static constexpr std::size_t kPartSize = 1024;
+
+    // The nodes grouped by the job whose range of parts holds their home slot, in node order
+    // within each group, and where each group starts (the end last): counted, then placed, by
+    // jobs over ranges of nodes.
+    struct Groups {
+        UnfilledVector<std::uint32_t> nodes;
+        std::vector<std::size_t> starts;
+    };
+    Groups group_by_job(std::size_t jobs, std::size_t parts, std::size_t part_size) const {
+        std::vector<std::size_t> job_of_part(parts);
+        for (std::size_t job = 0; job < jobs; ++job) {
+            for (std::size_t part = parts * job / jobs; part < parts * (job + 1) / jobs; ++part) {
+                job_of_part[part] = job;
+            }
+        }
+        const std::size_t count = keys_.size();
+        UnfilledVector<std::uint32_t> homes(count);
+        // counts[source * jobs + target]: nodes of source's range that target places.
+        std::vector<std::size_t> counts(jobs * jobs);
+        run_jobs(jobs, [&](std::size_t source) {
+            for (std::size_t i = count * source / jobs; i < count * (source + 1) / jobs; ++i) {
+                homes[i] = static_cast<std::uint32_t>(keys_[i].hash & mask_);
+                ++counts[source * jobs + job_of_part[homes[i] / part_size]];
+            }
+        });
+        std::vector<std::size_t> firsts(jobs * jobs + 1);
+        Groups groups{UnfilledVector<std::uint32_t>(count), std::vector<std::size_t>(jobs + 1)};
+        std::size_t placed = 0;
+        for (std::size_t target = 0; target < jobs; ++target) {
+            groups.starts[target] = placed;
+            for (std::size_t source = 0; source < jobs; ++source) {
+                firsts[source * jobs + target] = placed;
+                placed += counts[source * jobs + target];
+            }
+        }
+        groups.starts[jobs] = placed;
+        run_jobs(jobs, [&](std::size_t source) {
+            std::size_t* next = firsts.data() + source * jobs;
+            for (std::size_t i = count * source / jobs; i < count * (source + 1) / jobs; ++i) {
+                groups.nodes[next[job_of_part[homes[i] / part_size]]++] =
+                    static_cast<std::uint32_t>(i);
+            }
+        });
+        return groups;
+    }
 
     // No member initialisers: the table is written whole by the jobs that build it.
     struct alignas(32) Slot {
