@@ -25,18 +25,6 @@ inline std::string_view next_piece(const char*& p, const char* end) {
     return piece;
 }
 
-// Runs the jobs work(0) ... work(jobs - 1) as run_jobs does; a single job, as every list of a
-// small section is, runs on the caller's thread without setting up a fan-out, so that a file
-// of many small sections costs what their size costs.
-template <typename Work>
-void run_list_jobs(std::size_t jobs, Work&& work) {
-    if (jobs == 1) {
-        work(std::size_t{0});
-        return;
-    }
-    run_jobs(jobs, work);
-}
-
 // A comma-separated list cut into runs of whole pieces, one per job, each run's pieces counted
 // by its own job (a long list takes a while to scan). The runs are views of the list's text.
 class CommaList {
@@ -55,7 +43,7 @@ class CommaList {
         }
         runs_.push_back(Run{text.substr(start), 0});
         std::atomic<bool> blanks = false;
-        run_list_jobs(runs_.size(), [&](std::size_t r) {
+        run_jobs(runs_.size(), [&](std::size_t r) {
             // One pass counts the commas and looks for the characters a list drops.
             std::size_t commas = 0;
             bool blank = false;

@@ -157,7 +157,7 @@ void name_nodes(const UnfilledVector<NameKey>& keys, Graph& graph) {
 // Whether every piece of a list of flows is a real.
 bool all_reals(const CommaList& flows) {
     std::vector<char> read(flows.runs(), 1);
-    run_list_jobs(flows.runs(), [&](std::size_t r) {
+    run_jobs(flows.runs(), [&](std::size_t r) {
         const char* p = flows.run(r).data();
         for (std::size_t k = flows.first(r); k < flows.first(r + 1); ++k) {
             if (!my::parse_real(next_piece(p, flows.end()))) {
@@ -248,7 +248,7 @@ std::optional<std::string> read_arcs(const ArcSection& section, const NameIndex&
     if (section.heads.size() == 0) return std::nullopt;
     const std::size_t jobs = section.heads.runs();
     std::vector<Found> found(jobs);
-    run_list_jobs(jobs, [&](std::size_t job) {
+    run_jobs(jobs, [&](std::size_t job) {
         const std::size_t begin = section.heads.first(job);
         const std::size_t end = section.heads.first(job + 1);
         const char* head = section.heads.run(job).data();

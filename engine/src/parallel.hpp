@@ -153,6 +153,12 @@ inline std::size_t jobs_for(std::size_t bytes) {
 // the lowest-numbered job that threw reaches the caller.
 template <typename Work>
 void run_jobs(std::size_t jobs, Work&& work) {
+    // A single job, as every list of a small section is, sets nothing up: a file of many
+    // small sections costs what their size costs.
+    if (jobs == 1) {
+        work(std::size_t{0});
+        return;
+    }
     // Everything is allocated before the first thread starts: nothing below throws while
     // threads are running but the jobs themselves, whose exceptions are kept.
     std::vector<std::exception_ptr> failures(jobs);
