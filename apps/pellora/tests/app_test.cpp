@@ -27,6 +27,17 @@ App make_app(const fs::path& base_dir = ::testing::TempDir()) {
     return app;
 }
 
+// An App over three names whose every triplet is skipped, in the empty folder `base`,
+// writing its entries to "picks.cho" there.
+App app_ready_to_run(const fs::path& base) {
+    fs::remove_all(base);
+    fs::create_directories(base);
+    App app = make_app(base);
+    app.paths.input_file = "picks.cho";
+    app.skip_all();
+    return app;
+}
+
 // The same over four names: four triplets in an order of their own.
 App make_app_of_four() {
     App app(PathsConfig{}, {"Anna", "Bob", "Cara", "Dan"}, ::testing::TempDir());
@@ -226,11 +237,7 @@ TEST(App, RunReportsAWriteErrorAndStartsNothing) {
 // FIFO in its place (which would hold the window forever), a file-size limit it outgrows.
 TEST(App, RunRefusesAnEntriesFileItCannotWriteWhole) {
     const auto base = fs::path(::testing::TempDir()) / "pellora_app_unwritable";
-    fs::remove_all(base);
-    fs::create_directories(base);
-    App app = make_app(base);
-    app.paths.input_file = "picks.cho";
-    app.skip_all();
+    App app = app_ready_to_run(base);
     const std::string path = (base / "picks.cho").string();
 
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
@@ -257,11 +264,7 @@ TEST(App, RunRefusesAnEntriesFileItCannotWriteWhole) {
 
 TEST(App, NoRunWhileASolverIsRunning) {
     const auto base = fs::path(::testing::TempDir()) / "pellora_app_busy";
-    fs::remove_all(base);
-    fs::create_directories(base);
-    App app = make_app(base);
-    app.paths.input_file = "picks.cho";
-    app.skip_all();
+    App app = app_ready_to_run(base);
     app.status = "kept";
     app.solver_result->running = true;
 
