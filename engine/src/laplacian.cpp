@@ -112,7 +112,7 @@ class EndBuckets {
 
 }  // namespace
 
-WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
+WeightedGraph merge_arcs(std::size_t n, std::span<const LocalArc> arcs) {
     // Each row's entries gathered, then the row sorted and its repeats merged, instead of
     // building from triplets (BENCHMARKS.md has the figures).
     const std::size_t entries = 2 * arcs.size();
@@ -168,7 +168,7 @@ WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs) {
     return graph;
 }
 
-Inflow net_inflow(std::size_t n, const std::vector<LocalArc>& arcs) {
+Inflow net_inflow(std::size_t n, std::span<const LocalArc> arcs) {
     Inflow inflow{std::vector<DoubleDouble>(n), std::vector<double>(n, 0.0)};
     // Each addition rounds by at most 2^-104 of the running sum, itself at most the sum of
     // the absolute flows so far; that sum is gathered in `rounding` and scaled at the end,

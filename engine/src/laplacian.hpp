@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <Eigen/Core>
@@ -28,7 +29,7 @@ struct WeightedGraph {
 };
 
 // The graph of n nodes with its parallel arcs merged, whichever way they point.
-WeightedGraph merge_arcs(std::size_t n, const std::vector<LocalArc>& arcs);
+WeightedGraph merge_arcs(std::size_t n, std::span<const LocalArc> arcs);
 
 // The net flow into each node of the arcs as read, the right-hand side of the system that
 // every solution is checked against: summed in double-double, with a bound on the rounding
@@ -37,7 +38,7 @@ struct Inflow {
     std::vector<DoubleDouble> value;
     std::vector<double> rounding;
 };
-Inflow net_inflow(std::size_t n, const std::vector<LocalArc>& arcs);
+Inflow net_inflow(std::size_t n, std::span<const LocalArc> arcs);
 
 // Values rounded to doubles, with their mean (summed in extended precision) removed: the
 // right-hand side of an approximate solve, which must sum to zero.

@@ -18,7 +18,7 @@ constexpr double kMargin = 1.0 / 16.0;
 
 }  // namespace
 
-std::optional<ComponentSolve> solve_pair(const std::vector<LocalArc>& arcs, double tolerance) {
+std::optional<ComponentSolve> solve_pair(std::span<const LocalArc> arcs, double tolerance) {
     // The net inflow into node 1, summed as the general solve sums it, arc by arc.
     DoubleDouble inflow;
     double magnitude = 0.0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/solver.hpp"
@@ -15,6 +16,6 @@ namespace engine {
 // the minimum-norm potentials are minus and plus half of it. Nothing when the bound does not
 // reach `tolerance` or the flows lie where the bound does not hold (very large or very small
 // magnitudes, an arc from a node to itself): the general solve then decides.
-std::optional<ComponentSolve> solve_pair(const std::vector<LocalArc>& arcs, double tolerance);
+std::optional<ComponentSolve> solve_pair(std::span<const LocalArc> arcs, double tolerance);
 
 }  // namespace engine

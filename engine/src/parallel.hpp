@@ -32,8 +32,13 @@ inline constexpr std::size_t kArcsWorthAThread = 100'000;
 inline constexpr std::ptrdiff_t kSumBlock = 4096;
 inline constexpr std::ptrdiff_t kLoopChunk = 4096;
 
-// While non-zero, the number of threads of every parallel pass, whatever its size.
+// While non-zero, the number of threads of every parallel pass outside a job of run_jobs,
+// whatever its size.
 inline std::atomic<int> pinned_threads{0};
+
+// Whether this thread runs one of several jobs of run_jobs: the jobs already take the cores,
+// so a pass inside one runs on the job's own thread, pinned or not.
+inline thread_local bool in_a_job = false;
 
 // Pins the thread count while it lives, so that results on one thread and on several can be
 // compared.
@@ -64,6 +69,7 @@ inline int cores() {
 // The threads worth waking for `work` units of work when each thread should have at least
 // `per_thread` of them: never more than 8, and never more than `sharing` allows.
 inline int threads_for(std::size_t work, std::size_t per_thread, Sharing sharing) {
+    if (in_a_job) return 1;
     if (const int pinned = pinned_threads; pinned > 0) return pinned;
     // Work for one thread asks nothing of the machine.
     const std::size_t wanted = work / per_thread;
@@ -167,11 +173,13 @@ void run_jobs(std::size_t jobs, Work&& work) {
     std::vector<std::size_t> inline_jobs;
     inline_jobs.reserve(jobs);
     auto attempt = [&work, &failures](std::size_t job) {
+        const bool outer = std::exchange(in_a_job, true);
         try {
             work(job);
         } catch (...) {
             failures[job] = std::current_exception();
         }
+        in_a_job = outer;
     };
     for (std::size_t job = 1; job < jobs; ++job) {
         try {

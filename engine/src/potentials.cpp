@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "component_arcs.hpp"
 #include "engine/components.hpp"
 #include "engine/messages.hpp"
 #include "engine/report.hpp"
@@ -30,15 +33,6 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// The arc as it is solved: turned round when its flow is negative.
-Arc turned(Arc arc) {
-    if (arc.flow < 0) {
-        std::swap(arc.head, arc.tail);
-        arc.flow = -arc.flow;
-    }
-    return arc;
-}
-
 void turn_negative_arcs(Graph& graph) {
     std::vector<Arc>& arcs = graph.arcs;
     parallel_for(static_cast<std::ptrdiff_t>(arcs.size()), arcs.size(), [&](std::ptrdiff_t a) {
@@ -48,8 +42,7 @@ void turn_negative_arcs(Graph& graph) {
 }
 
 // The fitted flows x_head − x_tail, in arc order, on several threads for a large component.
-UnfilledVector<double> fitted_flows(const std::vector<LocalArc>& arcs,
-                                    const std::vector<double>& x) {
+UnfilledVector<double> fitted_flows(std::span<const LocalArc> arcs, const std::vector<double>& x) {
     UnfilledVector<double> fitted(arcs.size());
     parallel_for(static_cast<std::ptrdiff_t>(arcs.size()), 2 * arcs.size(), [&](std::ptrdiff_t a) {
         const LocalArc& arc = arcs[static_cast<std::size_t>(a)];
@@ -60,7 +53,7 @@ UnfilledVector<double> fitted_flows(const std::vector<LocalArc>& arcs,
 
 // Degrees between the observed flows and the fitted ones, to 2 decimals; not a number when
 // either is all zeros. The sums are added in arc order.
-double fit_angle(const std::vector<LocalArc>& arcs, const UnfilledVector<double>& fitted) {
+double fit_angle(std::span<const LocalArc> arcs, const UnfilledVector<double>& fitted) {
     double dot = 0.0, bb = 0.0, ff = 0.0;
     for (std::size_t k = 0; k < arcs.size(); ++k) {
         const double b = arcs[k].flow;
@@ -110,11 +103,12 @@ double sum_of(const UnfilledVector<double>& values) {
 }
 
 // Writes each node's potential x and its rest, and the weights β^p / Σ β^p and their
-// logarithms. Both are taken from powers shifted by the largest potential, whose power is
-// then 1 and no power overflows: the weights and log weights stay finite where β^p itself
-// overflows. For a base between 0 and 1 the smallest potential has the greatest power, and
-// the weights are shifted by it instead.
-void set_node_values(std::span<Node> nodes, const std::vector<double>& x,
+// logarithms, into node_at(0) .. node_at(n − 1). Both are taken from powers shifted by the
+// largest potential, whose power is then 1 and no power overflows: the weights and log
+// weights stay finite where β^p itself overflows. For a base between 0 and 1 the smallest
+// potential has the greatest power, and the weights are shifted by it instead.
+template <typename NodeAt>
+void set_node_values(std::size_t n, const NodeAt& node_at, const std::vector<double>& x,
                      const std::vector<double>& rests, double base) {
     const double largest = extreme_potential(x, false);
     const UnfilledVector<double> from_largest = shifted_powers(x, base, largest);
@@ -127,15 +121,14 @@ void set_node_values(std::span<Node> nodes, const std::vector<double>& x,
     }
     const UnfilledVector<double>& powers = from_smallest.empty() ? from_largest : from_smallest;
     const double total = sum_of(powers);
-    parallel_for(static_cast<std::ptrdiff_t>(nodes.size()), kEntriesPerNode * nodes.size(),
-                 [&](std::ptrdiff_t v) {
-                     const auto k = static_cast<std::size_t>(v);
-                     Node& node = nodes[k];
-                     node.potential = x[k];
-                     node.potential_rest = rests[k];
-                     node.log_weight = log_base * (x[k] - largest) - log_total;
-                     node.weight = powers[k] / total;
-                 });
+    parallel_for(static_cast<std::ptrdiff_t>(n), kEntriesPerNode * n, [&](std::ptrdiff_t v) {
+        const auto k = static_cast<std::size_t>(v);
+        Node& node = node_at(k);
+        node.potential = x[k];
+        node.potential_rest = rests[k];
+        node.log_weight = log_base * (x[k] - largest) - log_total;
+        node.weight = powers[k] / total;
+    });
 }
 
 // Why an arc cannot be put in the component's local numbering, if it cannot.
@@ -173,7 +166,7 @@ tl::expected<std::vector<LocalArc>, std::string> local_arcs(const LocalIndex& co
 }
 
 // The arc flows and the fitted flows, in arc order.
-OrdinalInconsistency fit_data(const std::vector<LocalArc>& local,
+OrdinalInconsistency fit_data(std::span<const LocalArc> local,
                               const UnfilledVector<double>& fitted) {
     OrdinalInconsistency fit;
     const auto m = static_cast<std::ptrdiff_t>(local.size());
@@ -204,18 +197,22 @@ auto start_tree(std::span<const Node> nodes, const std::vector<Arc>& arcs) {
 // Whether a solve succeeded, or the message of its failure.
 using Solved = tl::expected<void, std::string>;
 
-// The component's potentials from its arcs in local numbering, exact to their printed
-// decimals and, before their rounding to doubles, within `unrounded_tolerance`, with the
-// bound they reached there in `reached`; the fit data is made only when asked for (`fit`).
-// The values are written into `nodes`, the sub-graph's own or the full graph's.
-Solved solve_within(Graph& sub, std::span<Node> nodes, const std::vector<LocalArc>& local,
-                    Graph& full, const GraphCosmetics& cosmetics, double unrounded_tolerance,
-                    double& reached, OrdinalInconsistency* fit) {
+// The potentials of a component of n nodes from its arcs in local numbering, exact to their
+// printed decimals and, before their rounding to doubles, within `unrounded_tolerance`, with
+// the bound they reached there in `reached`; the fit data is made only when asked for
+// (`fit`). The values are written into node_at(0) .. node_at(n − 1), and the fit angle
+// returned; a failure gives the solver's reason.
+template <typename NodeAt>
+tl::expected<double, std::string> solve_into(std::size_t n, const NodeAt& node_at,
+                                             std::span<const LocalArc> local,
+                                             const GraphCosmetics& cosmetics,
+                                             double unrounded_tolerance, double& reached,
+                                             OrdinalInconsistency* fit) {
     SolveOptions options;
     options.tolerance = potential_tolerance(cosmetics.base);
     options.unrounded_tolerance = unrounded_tolerance;
-    const auto solved = solve_component(nodes.size(), local, options);
-    if (!solved) return tl::unexpected(fmt::format("{}: {}", sub.name, solved.error()));
+    auto solved = solve_component(n, local, options);
+    if (!solved) return tl::unexpected(std::move(solved.error()));
     reached = solved->unrounded_bound;
     const std::vector<double>& x = solved->potentials;
     const UnfilledVector<double> fitted = fitted_flows(local, x);
@@ -224,8 +221,20 @@ Solved solve_within(Graph& sub, std::span<Node> nodes, const std::vector<LocalAr
     // run alongside the nodes' values.
     auto angle = alongside(local.size() >= kArcsWorthAThread,
                            [&local, &fitted] { return fit_angle(local, fitted); });
-    set_node_values(nodes, x, solved->rests, cosmetics.base);
-    sub.inc_angles[0] = angle.get();
+    set_node_values(n, node_at, x, solved->rests, cosmetics.base);
+    return angle.get();
+}
+
+// The same for a sub-graph whose nodes are `nodes` (its own or the full graph's), with its
+// fit angle in its inc_angles and its values copied to the full graph's nodes.
+Solved solve_within(Graph& sub, std::span<Node> nodes, const std::vector<LocalArc>& local,
+                    Graph& full, const GraphCosmetics& cosmetics, double unrounded_tolerance,
+                    double& reached, OrdinalInconsistency* fit) {
+    const auto node_at = [nodes](std::size_t k) -> Node& { return nodes[k]; };
+    const auto angle =
+        solve_into(nodes.size(), node_at, local, cosmetics, unrounded_tolerance, reached, fit);
+    if (!angle) return tl::unexpected(fmt::format("{}: {}", sub.name, angle.error()));
+    sub.inc_angles[0] = *angle;
     if (nodes.data() == full.nodes.data()) return {};
 
     // Values go back by the node's global index: names may repeat in a graph.
@@ -332,8 +341,13 @@ class ComponentGraphs {
     LocalIndex columns(std::size_t k) {
         return nodes_lent_ ? LocalIndex::identity(graph_.nodes.size()) : LocalIndex(nodes(k));
     }
-    // Whether the graph's arcs are the sub-graph's; else the sub-graphs hold copies.
-    bool lent() const { return lent_; }
+    // The component number of each sub-graph, in order.
+    std::vector<std::size_t> numbers() const {
+        std::vector<std::size_t> numbers;
+        numbers.reserve(subs_.size());
+        for (const ComponentGraph& sub : subs_) numbers.push_back(sub.number);
+        return numbers;
+    }
 
   private:
     Graph& graph_;
@@ -342,18 +356,24 @@ class ComponentGraphs {
     std::vector<ComponentGraph> subs_;
 };
 
+// The name of component `number` in a failure's message.
+std::string component_name(const Graph& graph, std::size_t number) {
+    return fmt::format("Comp_{} of '{}'", number + 1, graph.name);
+}
+
 // What the displayed potentials leave for the error of the potentials before their rounding
-// to doubles, or the position of a component one of whose displayed values a double cannot
-// hold. Errors of at most ε in p, lo and hi move (p − lo)·s + x1 (slope s = (x2 − x1)/(hi −
-// lo)) by at most |s|·2ε + |s|·((p − lo)/(hi − lo))·2ε ≤ 4|s|ε, which each node's margin
-// must cover. An all-equal graph, whose stretch is not a number, asks nothing.
-tl::expected<double, std::size_t> stretch_budget(const Graph& graph, ComponentGraphs& components,
+// to doubles, or the place in `numbers` of a component one of whose displayed values a double
+// cannot hold. Errors of at most ε in p, lo and hi move (p − lo)·s + x1 (slope s = (x2 −
+// x1)/(hi − lo)) by at most |s|·2ε + |s|·((p − lo)/(hi − lo))·2ε ≤ 4|s|ε, which each node's
+// margin must cover. An all-equal graph, whose stretch is not a number, asks nothing.
+tl::expected<double, std::size_t> stretch_budget(const Graph& graph,
+                                                 const std::vector<std::size_t>& numbers,
                                                  const PotentialStretch& stretch) {
     const long double magnified = 4.0L * std::fabs(stretch.slope());
     double budget = std::numeric_limits<double>::infinity();
-    for (std::size_t k = 0; k < components.size(); ++k) {
-        for (const Node& node : components.nodes(k)) {
-            const Node& solved = graph.nodes[node.idx];
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+        for (const std::size_t v : graph.components[numbers[k]]) {
+            const Node& solved = graph.nodes[v];
             if (std::isnan(stretch.unrounded(solved))) continue;
             const auto margin = printed_margin(stretch, solved);
             if (!margin) return tl::unexpected(k);
@@ -363,21 +383,20 @@ tl::expected<double, std::size_t> stretch_budget(const Graph& graph, ComponentGr
     return budget;
 }
 
-// Solves every component, then again each one whose bound does not cover its potentials
-// once stretched onto the x range: a stretch magnifies every error by its slope, known only
-// once every component is solved. `solve(k, unrounded_tolerance, reached, again)` solves the
-// k-th component, with the bound it reached in `reached`.
-template <typename Solve>
-Solved solve_each(Graph& graph, const GraphCosmetics& cosmetics, ComponentGraphs& components,
-                  Solve solve) {
-    std::vector<double> reached(components.size(), 0.0);
+// Solves the components numbers[0], numbers[1], …, then again each one whose bound does not
+// cover its potentials once stretched onto the x range: a stretch magnifies every error by
+// its slope, known only once every component is solved. `solve(ks, unrounded_tolerance,
+// reached, again)` solves the components numbers[k] for k in ks (ascending), writes their
+// fit angles into the graph and the bounds they reached into reached[k], and gives the
+// failure of the first of them that fails.
+template <typename SolveSome>
+Solved solve_each(Graph& graph, const GraphCosmetics& cosmetics,
+                  const std::vector<std::size_t>& numbers, SolveSome solve) {
+    std::vector<double> reached(numbers.size(), 0.0);
+    std::vector<std::size_t> some(numbers.size());
+    std::iota(some.begin(), some.end(), std::size_t{0});
     const double unbounded = std::numeric_limits<double>::infinity();
-    for (std::size_t k = 0; k < components.size(); ++k) {
-        auto& [c, sub] = components[k];
-        sub.name = fmt::format("Comp_{} of '{}'", c + 1, graph.name);
-        if (auto solved = solve(k, unbounded, reached[k], false); !solved) return solved;
-        graph.inc_angles[c] = sub.inc_angles.at(0);
-    }
+    if (auto solved = solve(some, unbounded, reached, false); !solved) return solved;
     if (!cosmetics.xrange) return {};
     // A second solve moves lo and hi a little, and with them the budget: a component is
     // solved again to a share of it, and the budget checked once more.
@@ -387,26 +406,141 @@ Solved solve_each(Graph& graph, const GraphCosmetics& cosmetics, ComponentGraphs
     // count only once checked.
     for (int round = 0;; ++round) {
         const auto budget =
-            stretch_budget(graph, components, PotentialStretch(graph, cosmetics.xrange));
+            stretch_budget(graph, numbers, PotentialStretch(graph, cosmetics.xrange));
         if (!budget) {
-            return tl::unexpected(fmt::format("{}: {}: {}", components[budget.error()].graph.name,
+            return tl::unexpected(fmt::format("{}: {}: {}",
+                                              component_name(graph, numbers[budget.error()]),
                                               kNoSolveMethod, kStretchBeyondDoubles));
         }
-        const auto unsettled = std::find_if(reached.begin(), reached.end(),
-                                            [&](double bound) { return bound > *budget; });
-        if (unsettled == reached.end()) return {};
-        if (round == kStretchRounds) {
-            const auto k = static_cast<std::size_t>(unsettled - reached.begin());
-            return tl::unexpected(fmt::format("{}: {}", components[k].graph.name, kNoSolveMethod));
+        some.clear();
+        for (std::size_t k = 0; k < numbers.size(); ++k) {
+            if (reached[k] > *budget) some.push_back(k);
         }
-        for (std::size_t k = 0; k < components.size(); ++k) {
-            if (reached[k] <= *budget) continue;
-            if (auto solved = solve(k, kBudgetShare * *budget, reached[k], true); !solved) {
-                return solved;
-            }
-            graph.inc_angles[components[k].number] = components[k].graph.inc_angles.at(0);
+        if (some.empty()) return {};
+        if (round == kStretchRounds) {
+            return tl::unexpected(
+                fmt::format("{}: {}", component_name(graph, numbers[some[0]]), kNoSolveMethod));
+        }
+        if (auto solved = solve(some, kBudgetShare * *budget, reached, true); !solved) {
+            return solved;
         }
     }
+}
+
+// The first failure, by place in a list, of work done on several threads.
+class FirstFailure {
+  public:
+    void note(std::size_t place, std::string message) {
+        const std::lock_guard lock(mutex_);
+        if (place >= place_) return;
+        place_ = place;
+        message_ = std::move(message);
+    }
+    Solved result() {
+        if (place_ == kNone) return {};
+        return tl::unexpected(std::move(message_));
+    }
+
+  private:
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::mutex mutex_;
+    std::size_t place_ = kNone;
+    std::string message_;
+};
+
+// A component's solve costs about what this many entries of a plain pass cost, beyond its
+// nodes and arcs: the solve's own set-up, the powers, the logarithm and the angle.
+constexpr std::size_t kEntriesPerComponent = 512;
+// Small components are handed out to the threads this many at a time.
+constexpr std::size_t kComponentsPerTake = 64;
+
+// Solves the graph's components from their gathered arcs straight into the graph's nodes, in
+// rounds as solve_each asks for them. A component large enough for threads of its own is
+// solved alone, with every thread its passes ask for; the small ones side by side, each
+// thread taking the next few of them, for a graph of many small components costs what its
+// nodes and arcs cost.
+class GatheredSolve {
+  public:
+    GatheredSolve(Graph& graph, const ComponentArcs& arcs, const std::vector<std::size_t>& numbers,
+                  const GraphCosmetics& cosmetics)
+        : graph_(graph), arcs_(arcs), numbers_(numbers), cosmetics_(cosmetics) {}
+
+    Solved operator()(const std::vector<std::size_t>& some, double unrounded_tolerance,
+                      std::vector<double>& reached, bool /*again*/) {
+        std::vector<double> angles(some.size());
+        std::vector<std::size_t> small;
+        std::size_t small_work = 0;
+        FirstFailure failure;
+        for (std::size_t place = 0; place < some.size(); ++place) {
+            const std::size_t number = numbers_[some[place]];
+            const std::size_t nodes = graph_.components[number].size();
+            const std::size_t arcs = arcs_.of(number).size();
+            if (nodes >= kNodesWorthAThread || arcs >= kArcsWorthAThread) {
+                solve(place, some, unrounded_tolerance, reached, angles, failure);
+            } else {
+                small.push_back(place);
+                small_work += kEntriesPerComponent + nodes + arcs;
+            }
+        }
+        std::atomic<std::size_t> next{0};
+        const auto threads = static_cast<std::size_t>(
+            threads_for(small_work, kEntriesPerThread, Sharing::independent));
+        run_jobs(threads, [&](std::size_t /*job*/) {
+            for (std::size_t first = next.fetch_add(kComponentsPerTake); first < small.size();
+                 first = next.fetch_add(kComponentsPerTake)) {
+                const std::size_t last = std::min(small.size(), first + kComponentsPerTake);
+                for (std::size_t k = first; k < last; ++k) {
+                    solve(small[k], some, unrounded_tolerance, reached, angles, failure);
+                }
+            }
+        });
+        if (auto failed = failure.result(); !failed) return failed;
+        for (std::size_t place = 0; place < some.size(); ++place) {
+            graph_.inc_angles.insert_or_assign(graph_.inc_angles.end(), numbers_[some[place]],
+                                               angles[place]);
+        }
+        return {};
+    }
+
+  private:
+    // Solves the component some[place], its fit angle into angles[place].
+    void solve(std::size_t place, const std::vector<std::size_t>& some, double unrounded_tolerance,
+               std::vector<double>& reached, std::vector<double>& angles, FirstFailure& failure) {
+        const std::size_t number = numbers_[some[place]];
+        const Component& component = graph_.components[number];
+        std::vector<Node>& nodes = graph_.nodes;
+        // Values are written in place, where each node's idx is its position: names may
+        // repeat in a graph, and a node out of its place has no place to take them.
+        for (const std::size_t v : component) {
+            if (nodes[v].idx != v) {
+                failure.note(place, fmt::format(kNodeNotFound, nodes[v].idx));
+                return;
+            }
+        }
+        const auto node_at = [&](std::size_t k) -> Node& { return nodes[component[k]]; };
+        const auto angle = solve_into(component.size(), node_at, arcs_.of(number), cosmetics_,
+                                      unrounded_tolerance, reached[some[place]], nullptr);
+        if (!angle) {
+            failure.note(place,
+                         fmt::format("{}: {}", component_name(graph_, number), angle.error()));
+            return;
+        }
+        angles[place] = *angle;
+    }
+
+    Graph& graph_;
+    const ComponentArcs& arcs_;
+    const std::vector<std::size_t>& numbers_;
+    const GraphCosmetics& cosmetics_;
+};
+
+// The numbers of the components of two or more nodes, the ones solved.
+std::vector<std::size_t> solved_components(const Graph& graph) {
+    std::vector<std::size_t> numbers;
+    for (std::size_t c = 0; c < graph.components.size(); ++c) {
+        if (graph.components[c].size() >= 2) numbers.push_back(c);
+    }
+    return numbers;
 }
 
 }  // namespace
@@ -423,46 +557,36 @@ tl::expected<Solution, std::string> solve_by_components(Graph& graph,
     turn_negative_arcs(graph);
     Solution solution;
     ComponentGraphs components(graph);
-    const auto solve = [&](std::size_t k, double unrounded_tolerance, double& reached, bool again) {
-        auto& [c, sub] = components[k];
-        const std::span<Node> nodes = components.nodes(k);
-        std::optional<decltype(start_tree(nodes, sub.arcs))> tree;
-        if (!again) tree.emplace(start_tree(nodes, sub.arcs));
-        auto fit = solve_arcs_within(sub, nodes, components.columns(k), graph, cosmetics,
-                                     unrounded_tolerance, reached);
-        if (!fit) return Solved(tl::unexpect, std::move(fit.error()));
-        solution.fits.insert_or_assign(c, std::move(*fit));
-        if (!again) solution.trees.emplace(c, tree->get());
+    const auto solve = [&](const std::vector<std::size_t>& some, double unrounded_tolerance,
+                           std::vector<double>& reached, bool again) {
+        for (const std::size_t k : some) {
+            auto& [c, sub] = components[k];
+            sub.name = component_name(graph, c);
+            const std::span<Node> nodes = components.nodes(k);
+            std::optional<decltype(start_tree(nodes, sub.arcs))> tree;
+            if (!again) tree.emplace(start_tree(nodes, sub.arcs));
+            auto fit = solve_arcs_within(sub, nodes, components.columns(k), graph, cosmetics,
+                                         unrounded_tolerance, reached[k]);
+            if (!fit) return Solved(tl::unexpect, std::move(fit.error()));
+            graph.inc_angles[c] = sub.inc_angles.at(0);
+            solution.fits.insert_or_assign(c, std::move(*fit));
+            if (!again) solution.trees.emplace(c, tree->get());
+        }
         return Solved();
     };
-    auto solved = solve_each(graph, cosmetics, components, solve);
+    auto solved = solve_each(graph, cosmetics, components.numbers(), solve);
     if (!solved) return tl::unexpected(std::move(solved.error()));
     return solution;
 }
 
 tl::expected<void, std::string> solve_node_values_by_components(Graph& graph,
                                                                 const GraphCosmetics& cosmetics) {
-    // The arcs are turned as they are put in the solver's form: the graph's own are let go
-    // unturned.
-    ComponentGraphs components(graph);
-    if (!components.lent()) drop(graph.arcs);
-    // Each component's arcs in the solver's form, kept for a second solve only when the x
-    // range may ask for one; the sub-graph's own arcs are let go as soon as they are made.
-    std::vector<std::vector<LocalArc>> locals(components.size());
-    const auto solve = [&](std::size_t k, double unrounded_tolerance, double& reached, bool again) {
-        Graph& sub = components[k].graph;
-        if (!again) {
-            auto local = local_arcs(components.columns(k), sub.arcs);
-            if (!local) return Solved(tl::unexpect, std::move(local.error()));
-            drop(sub.arcs);
-            locals[k] = std::move(*local);
-        }
-        auto solved = solve_within(sub, components.nodes(k), locals[k], graph, cosmetics,
-                                   unrounded_tolerance, reached, nullptr);
-        if (!cosmetics.xrange) drop(locals[k]);
-        return solved;
-    };
-    return solve_each(graph, cosmetics, components, solve);
+    // The arcs are turned as they are gathered: the graph's own are let go unturned.
+    const auto arcs = ComponentArcs::gather(graph);
+    if (!arcs) return tl::unexpected(arcs.error());
+    drop(graph.arcs);
+    const std::vector<std::size_t> numbers = solved_components(graph);
+    return solve_each(graph, cosmetics, numbers, GatheredSolve(graph, *arcs, numbers, cosmetics));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct SolveKnobs {
 
 // solve_component with the knobs set; the public solve_component is this with none set.
 tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
-                                                          const std::vector<LocalArc>& arcs,
+                                                          std::span<const LocalArc> arcs,
                                                           const SolveOptions& options,
                                                           const SolveKnobs& knobs);
 

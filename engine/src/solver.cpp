@@ -138,13 +138,13 @@ double potential_tolerance(double base) {
 }
 
 tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
-                                                          const std::vector<LocalArc>& arcs,
+                                                          std::span<const LocalArc> arcs,
                                                           const SolveOptions& options) {
     return solve_component(n, arcs, options, SolveKnobs{});
 }
 
 tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
-                                                          const std::vector<LocalArc>& arcs,
+                                                          std::span<const LocalArc> arcs,
                                                           const SolveOptions& options,
                                                           const SolveKnobs& knobs) {
     const bool finite = std::all_of(arcs.begin(), arcs.end(),

@@ -133,5 +133,20 @@ TEST(Parallel, AJobsExceptionReachesTheCallerAfterEveryJobEnded) {
     }
 }
 
+// Jobs side by side already take the cores: a pass inside one runs on its thread, pinned or
+// not, and the caller's thread, which runs a job too, has its threads back after.
+TEST(Parallel, APassInsideOneOfSeveralJobsRunsOnItsThread) {
+    const PinnedThreads pinned(4);
+    constexpr std::size_t kLarge = std::size_t{1} << 40;
+    std::vector<int> inside(3, 0);
+    run_jobs(inside.size(),
+             [&](std::size_t job) { inside[job] = threads_for(kLarge, 1, Sharing::independent); });
+    EXPECT_EQ(inside, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(threads_for(kLarge, 1, Sharing::independent), 4);
+    int alone = 0;
+    run_jobs(1, [&](std::size_t) { alone = threads_for(kLarge, 1, Sharing::independent); });
+    EXPECT_EQ(alone, 4);
+}
+
 }  // namespace
 }  // namespace engine

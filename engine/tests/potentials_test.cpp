@@ -4,12 +4,15 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/components.hpp"
 #include "engine/preparation.hpp"
 #include "engine_testing/exact_potentials.hpp"
 #include "engine_testing/graph_builders.hpp"
 #include "engine_testing/graph_families.hpp"
 #include "my/numbers.hpp"
+#include "parallel.hpp"
 #include "stretch_potential.hpp"
 
 namespace engine {
@@ -198,7 +201,8 @@ TEST(SolveNodeValuesByComponents, TakesArcsOfNegativeFlowTurnedRound) {
 
 // A component of every node is solved in the graph's own node list only where each node's
 // idx is its position; otherwise on a copy, whose values go back by idx and fail where no
-// node of the graph has that idx in its place.
+// node of the graph has that idx in its place. The solve for node values alone writes in
+// place and refuses such a node with the same message.
 TEST(SolveByComponents, NodesOutOfPlaceAreSolvedOnACopy) {
     for (const bool values_only : {false, true}) {
         SCOPED_TRACE(values_only);
@@ -209,6 +213,116 @@ TEST(SolveByComponents, NodesOutOfPlaceAreSolvedOnACopy) {
                                               : solve_by_components(graph, {}).error();
         EXPECT_EQ(error, "Can't find node by idx (mut): '1'");
     }
+}
+
+// Components of two to five nodes, 3,000 of them with their nodes interleaved in the node
+// list, and a chain of 20,000 nodes large enough to be solved alone, all with flows that are
+// differences of chosen whole potentials p (some written reversed with a negative flow, the
+// pairs with a parallel arc): each component's potentials are p less their mean, its weights
+// β^p / Σ β^p over the component, its angle 0; on one thread and on four alike to the last
+// bit, and the same as the solve that keeps trees and fits, with and without an x range.
+TEST(SolveNodeValuesByComponents, ManyComponentsGetTheirExactValuesOnAnyNumberOfThreads) {
+    constexpr std::size_t kSmall = 3'000;
+    constexpr std::size_t kChain = 20'000;
+    const auto size_of = [](std::size_t c) { return c < kSmall ? 2 + c % 4 : kChain; };
+    const auto chosen = [](std::size_t c, std::size_t i) {
+        return c < kSmall ? static_cast<double>(i * (1 + c % 7) + c % 3) : static_cast<double>(i);
+    };
+    // Node (c, i), member i of component c, takes the next position in rounds of i: member
+    // 0 of component c is then node c, and components keep their numbers.
+    std::vector<std::vector<std::size_t>> position(kSmall + 1);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kChain; ++i) {
+        for (std::size_t c = 0; c <= kSmall; ++c) {
+            if (i >= size_of(c)) continue;
+            position[c].push_back(names.size());
+            names.push_back(fmt::format("{}.{}", c, i));
+        }
+    }
+    std::vector<testing::ArcSpec> arcs;
+    const auto join = [&](std::size_t c, std::size_t from, std::size_t to, bool reversed) {
+        const double flow = chosen(c, to) - chosen(c, from);
+        if (reversed) {
+            arcs.push_back({position[c][to], position[c][from], -flow});
+        } else {
+            arcs.push_back({position[c][from], position[c][to], flow});
+        }
+    };
+    for (std::size_t c = 0; c <= kSmall; ++c) {
+        for (std::size_t i = 0; i + 1 < size_of(c); ++i) join(c, i, i + 1, (c + i) % 2 == 1);
+        if (size_of(c) == 2) join(c, 1, 0, false);
+        if (size_of(c) >= 4) join(c, 0, size_of(c) - 1, true);
+    }
+    const Graph graph = make_graph(names, arcs);
+
+    constexpr double kBase = 1.5;
+    GraphCosmetics stretched;
+    stretched.base = kBase;
+    stretched.xrange = Range{0.0, 1e6};
+    GraphCosmetics plain;
+    plain.base = kBase;
+    for (const GraphCosmetics& cosmetics : {plain, stretched}) {
+        const auto solved = [&](int threads, bool values_only) {
+            const PinnedThreads pinned(threads);
+            Graph solving = graph;
+            set_connected_components(solving);
+            const bool done = values_only
+                                  ? solve_node_values_by_components(solving, cosmetics).has_value()
+                                  : solve_by_components(solving, cosmetics).has_value();
+            EXPECT_TRUE(done);
+            return solving;
+        };
+        const Graph one = solved(1, true);
+        for (std::size_t c = 0; c <= kSmall; ++c) {
+            long double mean = 0.0L, total = 0.0L;
+            for (std::size_t i = 0; i < size_of(c); ++i) mean += chosen(c, i);
+            mean /= static_cast<long double>(size_of(c));
+            for (std::size_t i = 0; i < size_of(c); ++i) {
+                total += std::pow(static_cast<long double>(kBase), chosen(c, i) - mean);
+            }
+            for (std::size_t i = 0; i < size_of(c); ++i) {
+                const Node& node = one.nodes[position[c][i]];
+                const long double expected = chosen(c, i) - mean;
+                ASSERT_NEAR(node.potential, static_cast<double>(expected), 1e-9) << node.name;
+                ASSERT_NEAR(node.weight,
+                            static_cast<double>(
+                                std::pow(static_cast<long double>(kBase), expected) / total),
+                            1e-12)
+                    << node.name;
+            }
+            ASSERT_EQ(one.inc_angles.at(c), 0.0) << c;
+        }
+        EXPECT_EQ(one.inc_angles.size(), kSmall + 1);
+        for (const Graph& other : {solved(4, true), solved(1, false)}) {
+            EXPECT_EQ(other.inc_angles, one.inc_angles);
+            for (std::size_t v = 0; v < one.nodes.size(); ++v) {
+                ASSERT_EQ(other.nodes[v].potential, one.nodes[v].potential) << v;
+                ASSERT_EQ(other.nodes[v].potential_rest, one.nodes[v].potential_rest) << v;
+                ASSERT_EQ(other.nodes[v].weight, one.nodes[v].weight) << v;
+                ASSERT_EQ(other.nodes[v].log_weight, one.nodes[v].log_weight) << v;
+            }
+        }
+    }
+}
+
+// Of the components solved side by side on four threads, the failure of the first in
+// component order is the one given, whichever thread met its own first: pairs 1,500 and
+// 2,000 of 3,000 hold nodes out of their places.
+TEST(SolveNodeValuesByComponents, TheFirstFailingComponentIsReported) {
+    std::vector<std::string> names;
+    std::vector<testing::ArcSpec> arcs;
+    for (std::size_t c = 0; c < 3'000; ++c) {
+        names.push_back(fmt::format("a{}", c));
+        names.push_back(fmt::format("b{}", c));
+        arcs.push_back({2 * c, 2 * c + 1, 1.0});
+    }
+    Graph graph = make_graph(names, arcs);
+    for (const std::size_t c : {2'000, 1'500})
+        std::swap(graph.nodes[2 * c].idx, graph.nodes[2 * c + 1].idx);
+    set_connected_components(graph);
+    const PinnedThreads pinned(4);
+    EXPECT_EQ(solve_node_values_by_components(graph, {}).error(),
+              "Can't find node by idx (mut): '3001'");
 }
 
 TEST(SolvePotential, ReportsArcOutsideTheSubGraph) {

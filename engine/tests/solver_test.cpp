@@ -297,7 +297,8 @@ TEST(SolveComponent, RefusesPotentialsTooLargeForTheirDecimals) {
 
 TEST(SolveComponent, NonFiniteFlowsGiveNotANumber) {
     for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
-        const auto solved = solve_component(3, {{1, 0, 1.0}, {2, 1, bad}});
+        const std::vector<LocalArc> arcs{{1, 0, 1.0}, {2, 1, bad}};
+        const auto solved = solve_component(3, arcs);
         ASSERT_TRUE(solved);
         for (double value : solved->potentials) EXPECT_TRUE(std::isnan(value));
     }

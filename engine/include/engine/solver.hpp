@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ double potential_tolerance(double base);
 // Potentials of a connected component of n nodes. Non-finite flows give not-a-number
 // potentials. Fails with the reason when no method reaches both of the options' tolerances.
 tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
-                                                          const std::vector<LocalArc>& arcs,
+                                                          std::span<const LocalArc> arcs,
                                                           const SolveOptions& options = {});
 
 }  // namespace engine

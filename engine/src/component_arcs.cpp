@@ -1,0 +1,93 @@
+#include "component_arcs.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "engine/messages.hpp"
+#include "parallel.hpp"
+
+namespace engine {
+
+namespace {
+
+// Why a turned arc of component `number` cannot be numbered in it, if it cannot.
+template <typename ComponentOf>
+std::optional<std::string_view> outside_end(const Arc& arc, std::size_t n, std::size_t number,
+                                            const ComponentOf& component_of) {
+    if (arc.head >= n || component_of(arc.head) != number) return kNoHeadColumn;
+    if (arc.tail >= n || component_of(arc.tail) != number) return kNoTailColumn;
+    return std::nullopt;
+}
+
+}  // namespace
+
+tl::expected<ComponentArcs, std::string> ComponentArcs::gather(const Graph& graph) {
+    const std::size_t n = graph.nodes.size();
+    const std::vector<Arc>& arcs = graph.arcs;
+    ComponentArcs gathered;
+    gathered.arcs_.resize(arcs.size());
+    if (graph.components.size() <= 1) {
+        // One component holds every node, in order: each end keeps its position, and the
+        // arcs are written in place on several threads.
+        gathered.begin_ = {0, arcs.size()};
+        const auto everyone = [](std::size_t) { return std::size_t{0}; };
+        std::atomic<bool> outside{false};
+        parallel_for(
+            static_cast<std::ptrdiff_t>(arcs.size()), 2 * arcs.size(), [&](std::ptrdiff_t a) {
+                const auto k = static_cast<std::size_t>(a);
+                const Arc arc = turned(arcs[k]);
+                if (outside_end(arc, n, 0, everyone)) {
+                    outside.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                gathered.arcs_[k] = LocalArc{static_cast<std::uint32_t>(arc.head),
+                                             static_cast<std::uint32_t>(arc.tail), arc.flow};
+            });
+        // Threads may meet such arcs in any order: the message is the first arc's.
+        if (outside.load()) {
+            for (const Arc& arc : arcs) {
+                if (const auto why = outside_end(turned(arc), n, 0, everyone)) {
+                    return tl::unexpected(std::string(*why));
+                }
+            }
+        }
+        return gathered;
+    }
+
+    const std::vector<Component>& components = graph.components;
+    UnfilledVector<std::uint32_t> component_of(n);
+    UnfilledVector<std::uint32_t> place(n);
+    for (std::size_t c = 0; c < components.size(); ++c) {
+        for (std::size_t k = 0; k < components[c].size(); ++k) {
+            component_of[components[c][k]] = static_cast<std::uint32_t>(c);
+            place[components[c][k]] = static_cast<std::uint32_t>(k);
+        }
+    }
+    const auto component = [&component_of](std::size_t v) -> std::size_t {
+        return component_of[v];
+    };
+    // Each component's arcs counted, then each arc written where the next of its component
+    // goes.
+    gathered.begin_.assign(components.size() + 1, 0);
+    for (const Arc& arc : arcs) {
+        if (arc.head >= n) return tl::unexpected(std::string(kNoHeadColumn));
+        ++gathered.begin_[component_of[arc.head] + 1];
+    }
+    for (std::size_t c = 0; c < components.size(); ++c) {
+        gathered.begin_[c + 1] += gathered.begin_[c];
+    }
+    std::vector<std::size_t> next(gathered.begin_.begin(), gathered.begin_.end() - 1);
+    for (const Arc& read : arcs) {
+        const std::size_t c = component_of[read.head];
+        const Arc arc = turned(read);
+        if (const auto why = outside_end(arc, n, c, component)) {
+            return tl::unexpected(std::string(*why));
+        }
+        gathered.arcs_[next[c]++] = LocalArc{place[arc.head], place[arc.tail], arc.flow};
+    }
+    return gathered;
+}
+
+}  // namespace engine
