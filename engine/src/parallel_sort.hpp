@@ -37,13 +37,34 @@ std::size_t taken_from_first(Iterator a, std::size_t a_size, Iterator b, std::si
     return low;
 }
 
+// Up to this many items are sorted by insertion: std::stable_sort would first ask for a
+// buffer, an allocation for every one of many short lists.
+inline constexpr std::size_t kItemsSortedByInsertion = 16;
+
+// Sorts a few items stably in place: an item moves only past items greater than itself.
+template <typename T, typename Less>
+void insertion_sort(std::vector<T>& items, Less& less) {
+    for (std::size_t k = 1; k < items.size(); ++k) {
+        T item = std::move(items[k]);
+        std::size_t place = k;
+        for (; place > 0 && less(item, items[place - 1]); --place) {
+            items[place] = std::move(items[place - 1]);
+        }
+        items[place] = std::move(item);
+    }
+}
+
 // Sorts `items` stably by `less`. T must be default-constructible (the merges need a second
 // vector of the same size).
 template <typename T, typename Less>
 void parallel_stable_sort(std::vector<T>& items, Less less) {
+    if (items.size() <= kItemsSortedByInsertion) {
+        insertion_sort(items, less);
+        return;
+    }
     const auto threads = static_cast<std::size_t>(
         threads_for(kEntriesPerSortedItem * items.size(), kEntriesPerThread, Sharing::independent));
-    if (threads == 1 || items.size() < 2) {
+    if (threads == 1) {
         std::stable_sort(items.begin(), items.end(), less);
         return;
     }

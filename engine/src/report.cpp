@@ -20,22 +20,67 @@ namespace engine {
 
 namespace {
 
-void emit_isolated(const Graph& graph, my::OutputSink& sink) {
+// Texts gathered before they are sent, so that a report of many small components goes to
+// the sink in a few large texts instead of several texts per component; a sink that keeps
+// texts apart (a window's list) still receives each as it was (OutputSink::emit_texts).
+class TextBatch {
+  public:
+    explicit TextBatch(my::OutputSink& sink) : sink_(sink) {}
+
+    // One text, as emit would take it.
+    void add(std::string_view text) {
+        text_.append(text);
+        end();
+    }
+    // Where a text is written in place, to be ended by end(), or a line with its line break,
+    // to be ended by ended_line().
+    std::string& text() { return text_; }
+    void end() {
+        breaks_.push_back(text_.size());
+        text_.push_back('\n');
+        if (text_.size() >= kBytesPerSend) send();
+    }
+    void ended_line() {
+        breaks_.push_back(text_.size() - 1);
+        if (text_.size() >= kBytesPerSend) send();
+    }
+    // Sends what is gathered: before anything goes to the sink past the batch, and at the end.
+    void send() {
+        if (!breaks_.empty()) sink_.emit_texts(text_, breaks_);
+        text_.clear();
+        breaks_.clear();
+    }
+
+  private:
+    static constexpr std::size_t kBytesPerSend = std::size_t{1} << 18;
+    my::OutputSink& sink_;
+    std::string text_;
+    std::vector<std::size_t> breaks_;
+};
+
+void emit_isolated(const Graph& graph, TextBatch& batch) {
     std::vector<bool> active(graph.nodes.size(), false);
     for (const std::size_t idx : graph.active) {
         if (idx < active.size()) active[idx] = true;
     }
     if (std::all_of(active.begin(), active.end(), [](bool a) { return a; })) return;
 
-    sink.emit("\n    List of izolated nodes:\n    " + std::string(28, '-'));
-    sink.emit("  " + my::pad_left("idx", 6) + " " + my::pad_left("node", 10) + " " +
+    batch.add("\n    List of izolated nodes:\n    " + std::string(28, '-'));
+    batch.add("  " + my::pad_left("idx", 6) + " " + my::pad_left("node", 10) + " " +
               my::pad_left("status", 12));
-    sink.emit("  " + my::pad_left(std::string(4, '-'), 6) + " " + std::string(10, '-') + " " +
+    batch.add("  " + my::pad_left(std::string(4, '-'), 6) + " " + std::string(10, '-') + " " +
               std::string(12, '-'));
     for (std::size_t i = 0; i < active.size(); ++i) {
         if (active[i]) continue;
-        sink.emit("     " + my::pad_left(std::to_string(i + 1), 3) + " " +
-                  my::pad_left(graph.nodes[i].name, 10) + " " + my::pad_left("izolated", 12));
+        std::string& text = batch.text();
+        text.append("     ");
+        const fmt::format_int index(i + 1);
+        my::append_padded(text, std::string_view(index.data(), index.size()), 3);
+        text.push_back(' ');
+        my::append_padded(text, graph.nodes[i].name, 10);
+        text.push_back(' ');
+        my::append_padded(text, "izolated", 12);
+        batch.end();
     }
 }
 
@@ -46,12 +91,12 @@ struct Ranked {
     const Node* node;
 };
 
-// The component's nodes ranked by potential, descending or ascending. The key is the node's
-// own potential, not the stretched one, and the sort is stable so equal potentials keep
-// ascending node index.
-std::vector<Ranked> ranked_nodes(const Graph& graph, const Component& component, bool descending) {
-    std::vector<Ranked> ranked;
-    ranked.reserve(component.size());
+// The component's nodes ranked by potential, descending or ascending, into `ranked`, a buffer
+// that serves one component after another. The key is the node's own potential, not the
+// stretched one, and the sort is stable so equal potentials keep ascending node index.
+void rank_nodes(const Graph& graph, const Component& component, bool descending,
+                std::vector<Ranked>& ranked) {
+    ranked.clear();
     for (const std::size_t i : component) {
         ranked.push_back({graph.nodes[i].potential, &graph.nodes[i]});
     }
@@ -62,7 +107,6 @@ std::vector<Ranked> ranked_nodes(const Graph& graph, const Component& component,
         parallel_stable_sort(
             ranked, [](const Ranked& a, const Ranked& b) { return a.potential < b.potential; });
     }
-    return ranked;
 }
 
 // Appends a node's row of the ranking report, with its line break, to `text`.
@@ -194,18 +238,19 @@ class RowChunks {
 };
 
 // Sends `rows` rows, the nodes node_at(0) to node_at(rows − 1), to `sink`. A component of
-// one chunk is written into `text`, a buffer that serves one component after another, and
-// sent at once: a graph of many small components sets up neither jobs nor a ring of texts
-// per component.
+// one chunk goes into the batch: a graph of many small components sets up neither jobs nor a
+// ring of texts per component.
 template <typename NodeAt>
 void emit_ranking_rows(std::size_t rows, const NodeAt& node_at, const PotentialStretch& stretch,
-                       std::string& text, my::OutputSink& sink) {
+                       TextBatch& batch, my::OutputSink& sink) {
     if (rows <= kRowsPerChunk) {
-        text.clear();
-        for (std::size_t k = 0; k < rows; ++k) append_ranking_row(text, node_at(k), stretch);
-        sink.emit_lines(text);
+        for (std::size_t k = 0; k < rows; ++k) {
+            append_ranking_row(batch.text(), node_at(k), stretch);
+            batch.ended_line();
+        }
         return;
     }
+    batch.send();
     RowChunks<NodeAt> chunks(rows, node_at, stretch);
     const auto threads = static_cast<std::size_t>(
         threads_for(kEntriesPerRow * rows, kEntriesPerThread, Sharing::independent));
@@ -232,28 +277,34 @@ const std::string& column_heads() {
 }
 constexpr std::string_view kColumnRules = "    ---   ------  ---------   -------";
 
-// The component's ranking, followed by its inconsistency angle when it has one (`angle`).
+// The component's ranking, followed by its inconsistency angle when it has one (`angle`);
+// `ranked` is a buffer that serves one component after another.
 void emit_component(const Graph& graph, std::size_t number, const GraphCosmeticsArgs& options,
-                    const PotentialStretch& stretch, const double* angle, std::string& text,
-                    my::OutputSink& sink) {
+                    const PotentialStretch& stretch, const double* angle,
+                    std::vector<Ranked>& ranked, TextBatch& batch, my::OutputSink& sink) {
     if (graph.components.size() > 1) {
-        sink.emit(fmt::format("\n    Component {} (ranking)\n    {:-<33}", number + 1, ""));
+        fmt::format_to(std::back_inserter(batch.text()),
+                       "\n    Component {} (ranking)\n    {:-<33}", number + 1, "");
+        batch.end();
     }
-    sink.emit(column_heads());
-    sink.emit(std::string(kColumnRules));
+    batch.add(column_heads());
+    batch.add(kColumnRules);
     const Component& component = graph.components[number];
     if (options.sort_output || options.reverse_sort_output) {
-        const std::vector<Ranked> ranked = ranked_nodes(graph, component, options.sort_output);
+        rank_nodes(graph, component, options.sort_output, ranked);
         const auto node_at = [&](std::size_t k) -> const Node& { return *ranked[k].node; };
-        emit_ranking_rows(ranked.size(), node_at, stretch, text, sink);
+        emit_ranking_rows(ranked.size(), node_at, stretch, batch, sink);
     } else {
         // In node index order the rows come straight from the component.
         const auto node_at = [&](std::size_t k) -> const Node& {
             return graph.nodes[component[k]];
         };
-        emit_ranking_rows(component.size(), node_at, stretch, text, sink);
+        emit_ranking_rows(component.size(), node_at, stretch, batch, sink);
     }
-    if (angle) sink.emit("    inc. " + my::plain_number(*angle) + " (deg)");
+    if (angle) {
+        batch.text().append("    inc. ").append(my::plain_number(*angle)).append(" (deg)");
+        batch.end();
+    }
 }
 
 }  // namespace
@@ -273,10 +324,11 @@ tl::expected<void, std::string> display_results(const Graph& graph,
         return tl::unexpected(std::string("Can't operate with NaN values of potential"));
     }
 
-    emit_isolated(graph, sink);
+    TextBatch batch(sink);
+    emit_isolated(graph, batch);
 
     const PotentialStretch stretch(graph, options);
-    std::string text;
+    std::vector<Ranked> ranked;
     // The angles are kept by component number: one walk through them, beside the components.
     auto angle = graph.inc_angles.begin();
     for (std::size_t number = 0; number < graph.components.size(); ++number) {
@@ -284,9 +336,10 @@ tl::expected<void, std::string> display_results(const Graph& graph,
         if (graph.components[number].size() > 1) {
             const bool has_angle = angle != graph.inc_angles.end() && angle->first == number;
             emit_component(graph, number, options, stretch, has_angle ? &angle->second : nullptr,
-                           text, sink);
+                           ranked, batch, sink);
         }
     }
+    batch.send();
     return {};
 }
 

@@ -24,7 +24,7 @@ std::vector<std::pair<int, std::size_t>> tagged_keys(std::size_t count, int dist
 
 TEST(ParallelStableSort, SameOrderAsTheStableSortOnAnyNumberOfThreads) {
     const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
-    for (const std::size_t count : {0, 1, 2, 7, 1000, 100'003}) {
+    for (const std::size_t count : {0, 1, 2, 7, 16, 17, 1000, 100'003}) {
         for (const int distinct : {1, 3, 1'000'000}) {
             auto expected = tagged_keys(count, distinct);
             std::stable_sort(expected.begin(), expected.end(), by_key);

@@ -31,6 +31,14 @@ void OutputSink::emit_lines(std::string_view lines) {
     }
 }
 
+void OutputSink::emit_texts(std::string_view texts, std::span<const std::size_t> breaks) {
+    std::size_t start = 0;
+    for (const std::size_t end : breaks) {
+        emit(std::string(texts.substr(start, end - start)));
+        start = end + 1;
+    }
+}
+
 tl::expected<FileSink, std::string> FileSink::create(const std::string& path) {
     auto file = ReplacingFile::create(path);
     if (!file) return tl::unexpected(fmt::format(kCannotCreateFile, file.error().message()));
@@ -44,6 +52,10 @@ void FileSink::emit(std::string line) {
 }
 
 void FileSink::emit_lines(std::string_view lines) { write(lines); }
+
+void FileSink::emit_texts(std::string_view texts, std::span<const std::size_t> /*breaks*/) {
+    write(texts);
+}
 
 void FileSink::write(std::string_view text) {
     if (file_.fd() < 0) return;
@@ -69,6 +81,10 @@ void StdoutSink::emit(std::string line) {
 
 void StdoutSink::emit_lines(std::string_view lines) {
     out_.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+}
+
+void StdoutSink::emit_texts(std::string_view texts, std::span<const std::size_t> /*breaks*/) {
+    emit_lines(texts);
 }
 
 void VecSink::emit(std::string line) { lines.push_back(std::move(line)); }

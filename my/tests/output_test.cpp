@@ -58,11 +58,24 @@ TEST_F(OutputTest, FileAndStdoutSinksWriteLinesSentTogetherAsTheyCome) {
     for (my::OutputSink* each : std::initializer_list<my::OutputSink*>{&*sink, &standard}) {
         each->emit("head");
         each->emit_lines("a\n\nb\n");
+        each->emit_texts("c\nd\n\n", std::vector<std::size_t>{3, 4});
         each->emit("tail");
     }
     ASSERT_TRUE(sink->close());
-    EXPECT_EQ(read_file(file), "head\na\n\nb\ntail\n");
-    EXPECT_EQ(out.str(), "head\na\n\nb\ntail\n");
+    EXPECT_EQ(read_file(file), "head\na\n\nb\nc\nd\n\ntail\n");
+    EXPECT_EQ(out.str(), "head\na\n\nb\nc\nd\n\ntail\n");
+}
+
+// Texts sent together reach a sink that keeps texts as each would come alone: one with line
+// breaks of its own stays whole, an empty one stays.
+TEST(VecSinkTest, TextsSentTogetherStayTheTextsTheyWere) {
+    my::VecSink sink;
+    sink.emit("first");
+    const std::string texts = "\n  Head\n  ----\nrow\n\n";
+    sink.emit_texts(texts, std::vector<std::size_t>{14, 18, 19});
+    sink.emit_lines("a\nb\n");
+    EXPECT_EQ(sink.lines,
+              (std::vector<std::string>{"first", "\n  Head\n  ----", "row", "", "a", "b"}));
 }
 
 // Until it is closed, the sink's file is not at its path: a reader of the path, or a second

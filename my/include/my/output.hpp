@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,11 @@ class OutputSink {
     // would keep for each of them without its break. A report of a million rows is sent in
     // a few large texts instead of a text per row; by default the lines are emitted one by one.
     virtual void emit_lines(std::string_view lines);
+    // Receives many texts at once, each as emit would receive it: `texts` holds them in order,
+    // each followed by one line break, the k-th ending at the break at position breaks[k]. A
+    // report of many small parts is sent in a few large texts instead of several texts per
+    // part; by default the texts are emitted one by one.
+    virtual void emit_texts(std::string_view texts, std::span<const std::size_t> breaks);
 };
 
 // Writes each line and a line break to a file it owns, straight to the operating system
@@ -48,8 +54,9 @@ class FileSink final : public OutputSink {
     // Writes the line, then one line break; when the line itself cannot be written its line
     // break is not written either.
     void emit(std::string line) override;
-    // Writes the lines as one.
+    // Writes the lines, or the texts, as one.
     void emit_lines(std::string_view lines) override;
+    void emit_texts(std::string_view texts, std::span<const std::size_t> breaks) override;
 
     // Nothing while every write succeeded; otherwise the error of the first failed write,
     // naming the file's path.
@@ -77,6 +84,7 @@ class StdoutSink final : public OutputSink {
     explicit StdoutSink(std::ostream& out = std::cout) : out_(out) {}
     void emit(std::string line) override;
     void emit_lines(std::string_view lines) override;
+    void emit_texts(std::string_view texts, std::span<const std::size_t> breaks) override;
 
   private:
     std::ostream& out_;
