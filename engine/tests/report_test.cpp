@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -299,11 +300,73 @@ TEST(RankingReport, AComponentOfManyRowsIsTheSameOnAnyNumberOfThreads) {
     }
 }
 
-// A sink whose memory runs out at its third text of rows.
+// Components of one to four nodes, 20,000 of them, and one of 9,000 nodes among them (more
+// than a chunk of rows), ranked by potential with many ties: the report is the same on one
+// thread and on four, in its text and in the texts a window lists, each checked against the
+// report's column layout and a stable sort of its own. Values are sixteenths and angles
+// halves, which the report prints exactly.
+TEST(RankingReport, ManySmallComponentsAndALargeOneAreTheSameOnAnyNumberOfThreads) {
+    std::vector<NodeSpec> nodes;
+    std::vector<Component> components;
+    std::map<std::size_t, double> angles;
+    for (std::size_t c = 0; c < 20'000; ++c) {
+        const std::size_t size = c == 10'000 ? 9'000 : 1 + c % 4;
+        Component& component = components.emplace_back();
+        for (std::size_t k = 0; k < size; ++k) {
+            const std::size_t i = nodes.size();
+            nodes.push_back({fmt::format("n{}", i), static_cast<double>((i * 5) % 7) / 16 - 0.25,
+                             static_cast<double>(i % 16) / 16});
+            component.push_back(i);
+        }
+        if (size > 1 && c % 3 != 0) angles[c] = static_cast<double>(c % 7) + 0.5;
+    }
+    std::vector<std::string> expected{
+        header("Hand").substr(0, header("Hand").size() - 1),
+        "\n    List of izolated nodes:\n    ----------------------------",
+        "     idx       node       status", "    ---- ---------- ------------"};
+    for (const Component& component : components) {
+        if (component.size() == 1) {
+            expected.push_back(fmt::format("     {:>3} {:>10} {:>12}", component[0] + 1,
+                                           nodes[component[0]].name, "izolated"));
+        }
+    }
+    for (std::size_t c = 0; c < components.size(); ++c) {
+        if (components[c].size() == 1) continue;
+        expected.push_back(
+            fmt::format("\n    Component {} (ranking)\n    {}", c + 1, std::string(33, '-')));
+        expected.push_back("    idx     node  potential   weights");
+        expected.push_back("    ---   ------  ---------   -------");
+        Component ranked = components[c];
+        std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+            return nodes[a].potential > nodes[b].potential;
+        });
+        for (const std::size_t i : ranked) {
+            expected.push_back(fmt::format("     {:>2} {:>8}   {:>8.4f}  {:>8.4f}", i + 1,
+                                           nodes[i].name, nodes[i].potential, nodes[i].weight));
+        }
+        if (angles.count(c)) expected.push_back(fmt::format("    inc. {} (deg)", angles[c]));
+    }
+    std::string text;
+    for (const std::string& line : expected) text += line + "\n";
+
+    const Graph graph = solved_by_hand(nodes, components, angles);
+    GraphCosmeticsArgs options;
+    options.sort_output = true;
+    for (const int threads : {1, 4}) {
+        const engine::PinnedThreads pinned(threads);
+        EXPECT_EQ(ranking(graph, options), text) << threads << " threads";
+        my::VecSink listed;
+        ASSERT_TRUE(engine::display_results(graph, options, listed));
+        EXPECT_EQ(listed.lines, expected) << threads << " threads";
+    }
+}
+
+// A sink whose memory runs out at its third batch of texts (the component's head, then
+// chunks of rows).
 class ExhaustedSink final : public my::OutputSink {
   public:
     void emit(std::string) override {}
-    void emit_lines(std::string_view) override {
+    void emit_texts(std::string_view, std::span<const std::size_t>) override {
         if (++texts == 3) throw std::bad_alloc();
     }
     int texts = 0;
