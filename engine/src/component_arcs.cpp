@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "engine/messages.hpp"
 #include "parallel.hpp"
@@ -24,38 +25,45 @@ std::optional<std::string_view> outside_end(const Arc& arc, std::size_t n, std::
 }  // namespace
 
 tl::expected<ComponentArcs, std::string> ComponentArcs::gather(const Graph& graph) {
+    ComponentArcs gathered;
+    gathered.arcs_.resize(graph.arcs.size());
+    auto done =
+        graph.components.size() <= 1 ? gathered.gather_whole(graph) : gathered.gather_each(graph);
+    if (!done) return tl::unexpected(std::move(done.error()));
+    return gathered;
+}
+
+tl::expected<void, std::string> ComponentArcs::gather_whole(const Graph& graph) {
+    // One component holds every node, in order: each end keeps its position, and the arcs
+    // are written in place on several threads.
     const std::size_t n = graph.nodes.size();
     const std::vector<Arc>& arcs = graph.arcs;
-    ComponentArcs gathered;
-    gathered.arcs_.resize(arcs.size());
-    if (graph.components.size() <= 1) {
-        // One component holds every node, in order: each end keeps its position, and the
-        // arcs are written in place on several threads.
-        gathered.begin_ = {0, arcs.size()};
-        const auto everyone = [](std::size_t) { return std::size_t{0}; };
-        std::atomic<bool> outside{false};
-        parallel_for(
-            static_cast<std::ptrdiff_t>(arcs.size()), 2 * arcs.size(), [&](std::ptrdiff_t a) {
-                const auto k = static_cast<std::size_t>(a);
-                const Arc arc = turned(arcs[k]);
-                if (outside_end(arc, n, 0, everyone)) {
-                    outside.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                gathered.arcs_[k] = LocalArc{static_cast<std::uint32_t>(arc.head),
-                                             static_cast<std::uint32_t>(arc.tail), arc.flow};
-            });
-        // Threads may meet such arcs in any order: the message is the first arc's.
-        if (outside.load()) {
-            for (const Arc& arc : arcs) {
-                if (const auto why = outside_end(turned(arc), n, 0, everyone)) {
-                    return tl::unexpected(std::string(*why));
-                }
+    begin_ = {0, arcs.size()};
+    const auto everyone = [](std::size_t) { return std::size_t{0}; };
+    std::atomic<bool> outside{false};
+    parallel_for(static_cast<std::ptrdiff_t>(arcs.size()), 2 * arcs.size(), [&](std::ptrdiff_t a) {
+        const auto k = static_cast<std::size_t>(a);
+        const Arc arc = turned(arcs[k]);
+        if (outside_end(arc, n, 0, everyone)) {
+            outside.store(true, std::memory_order_relaxed);
+            return;
+        }
+        arcs_[k] = LocalArc{static_cast<std::uint32_t>(arc.head),
+                            static_cast<std::uint32_t>(arc.tail), arc.flow};
+    });
+    // Threads may meet such arcs in any order: the message is the first arc's.
+    if (outside.load()) {
+        for (const Arc& arc : arcs) {
+            if (const auto why = outside_end(turned(arc), n, 0, everyone)) {
+                return tl::unexpected(std::string(*why));
             }
         }
-        return gathered;
     }
+    return {};
+}
 
+tl::expected<void, std::string> ComponentArcs::gather_each(const Graph& graph) {
+    const std::size_t n = graph.nodes.size();
     const std::vector<Component>& components = graph.components;
     UnfilledVector<std::uint32_t> component_of(n);
     UnfilledVector<std::uint32_t> place(n);
@@ -70,24 +78,22 @@ tl::expected<ComponentArcs, std::string> ComponentArcs::gather(const Graph& grap
     };
     // Each component's arcs counted, then each arc written where the next of its component
     // goes.
-    gathered.begin_.assign(components.size() + 1, 0);
-    for (const Arc& arc : arcs) {
+    begin_.assign(components.size() + 1, 0);
+    for (const Arc& arc : graph.arcs) {
         if (arc.head >= n) return tl::unexpected(std::string(kNoHeadColumn));
-        ++gathered.begin_[component_of[arc.head] + 1];
+        ++begin_[component_of[arc.head] + 1];
     }
-    for (std::size_t c = 0; c < components.size(); ++c) {
-        gathered.begin_[c + 1] += gathered.begin_[c];
-    }
-    std::vector<std::size_t> next(gathered.begin_.begin(), gathered.begin_.end() - 1);
-    for (const Arc& read : arcs) {
+    for (std::size_t c = 0; c < components.size(); ++c) begin_[c + 1] += begin_[c];
+    std::vector<std::size_t> next(begin_.begin(), begin_.end() - 1);
+    for (const Arc& read : graph.arcs) {
         const std::size_t c = component_of[read.head];
         const Arc arc = turned(read);
         if (const auto why = outside_end(arc, n, c, component)) {
             return tl::unexpected(std::string(*why));
         }
-        gathered.arcs_[next[c]++] = LocalArc{place[arc.head], place[arc.tail], arc.flow};
+        arcs_[next[c]++] = LocalArc{place[arc.head], place[arc.tail], arc.flow};
     }
-    return gathered;
+    return {};
 }
 
 }  // namespace engine

@@ -39,6 +39,10 @@ class ComponentArcs {
     }
 
   private:
+    // The arcs of a graph of one component, or of several.
+    tl::expected<void, std::string> gather_whole(const Graph& graph);
+    tl::expected<void, std::string> gather_each(const Graph& graph);
+
     // Component c's arcs are arcs_[begin_[c]] .. arcs_[begin_[c + 1]].
     std::vector<std::size_t> begin_;
     UnfilledVector<LocalArc> arcs_;

@@ -467,65 +467,89 @@ class GatheredSolve {
 
     Solved operator()(const std::vector<std::size_t>& some, double unrounded_tolerance,
                       std::vector<double>& reached, bool /*again*/) {
-        std::vector<double> angles(some.size());
-        std::vector<std::size_t> small;
-        std::size_t small_work = 0;
-        FirstFailure failure;
-        for (std::size_t place = 0; place < some.size(); ++place) {
-            const std::size_t number = numbers_[some[place]];
-            const std::size_t nodes = graph_.components[number].size();
-            const std::size_t arcs = arcs_.of(number).size();
-            if (nodes >= kNodesWorthAThread || arcs >= kArcsWorthAThread) {
-                solve(place, some, unrounded_tolerance, reached, angles, failure);
-            } else {
-                small.push_back(place);
-                small_work += kEntriesPerComponent + nodes + arcs;
-            }
-        }
-        std::atomic<std::size_t> next{0};
-        const auto threads = static_cast<std::size_t>(
-            threads_for(small_work, kEntriesPerThread, Sharing::independent));
-        run_jobs(threads, [&](std::size_t /*job*/) {
-            for (std::size_t first = next.fetch_add(kComponentsPerTake); first < small.size();
-                 first = next.fetch_add(kComponentsPerTake)) {
-                const std::size_t last = std::min(small.size(), first + kComponentsPerTake);
-                for (std::size_t k = first; k < last; ++k) {
-                    solve(small[k], some, unrounded_tolerance, reached, angles, failure);
-                }
-            }
-        });
-        if (auto failed = failure.result(); !failed) return failed;
+        Round round{some, unrounded_tolerance, reached, std::vector<double>(some.size()), {}};
+        solve_side_by_side(solve_large(round), round);
+        if (auto failed = round.failure.result(); !failed) return failed;
         for (std::size_t place = 0; place < some.size(); ++place) {
             graph_.inc_angles.insert_or_assign(graph_.inc_angles.end(), numbers_[some[place]],
-                                               angles[place]);
+                                               round.angles[place]);
         }
         return {};
     }
 
   private:
-    // Solves the component some[place], its fit angle into angles[place].
-    void solve(std::size_t place, const std::vector<std::size_t>& some, double unrounded_tolerance,
-               std::vector<double>& reached, std::vector<double>& angles, FirstFailure& failure) {
-        const std::size_t number = numbers_[some[place]];
+    // The components numbers[some[0]], numbers[some[1]], … to the tolerance, the bound each
+    // reached into reached[some[place]] and its fit angle into angles[place].
+    struct Round {
+        const std::vector<std::size_t>& some;
+        double unrounded_tolerance;
+        std::vector<double>& reached;
+        std::vector<double> angles;
+        FirstFailure failure;
+    };
+
+    bool large(std::size_t number) const {
+        return graph_.components[number].size() >= kNodesWorthAThread ||
+               arcs_.of(number).size() >= kArcsWorthAThread;
+    }
+
+    // Solves the round's large components one after another; the places of the others.
+    std::vector<std::size_t> solve_large(Round& round) {
+        std::vector<std::size_t> small;
+        for (std::size_t place = 0; place < round.some.size(); ++place) {
+            if (large(numbers_[round.some[place]])) {
+                solve(place, round);
+            } else {
+                small.push_back(place);
+            }
+        }
+        return small;
+    }
+
+    // Solves the round's components at `places` on as many threads as their work is worth,
+    // each thread taking the next few of them.
+    void solve_side_by_side(const std::vector<std::size_t>& places, Round& round) {
+        std::size_t work = 0;
+        for (const std::size_t place : places) {
+            const std::size_t number = numbers_[round.some[place]];
+            work +=
+                kEntriesPerComponent + graph_.components[number].size() + arcs_.of(number).size();
+        }
+        std::atomic<std::size_t> next{0};
+        const auto threads =
+            static_cast<std::size_t>(threads_for(work, kEntriesPerThread, Sharing::independent));
+        run_jobs(threads, [&](std::size_t /*job*/) {
+            for (std::size_t first = next.fetch_add(kComponentsPerTake); first < places.size();
+                 first = next.fetch_add(kComponentsPerTake)) {
+                const std::size_t last = std::min(places.size(), first + kComponentsPerTake);
+                for (std::size_t k = first; k < last; ++k) solve(places[k], round);
+            }
+        });
+    }
+
+    // Solves the round's component at `place`.
+    void solve(std::size_t place, Round& round) {
+        const std::size_t number = numbers_[round.some[place]];
         const Component& component = graph_.components[number];
         std::vector<Node>& nodes = graph_.nodes;
         // Values are written in place, where each node's idx is its position: names may
         // repeat in a graph, and a node out of its place has no place to take them.
         for (const std::size_t v : component) {
             if (nodes[v].idx != v) {
-                failure.note(place, fmt::format(kNodeNotFound, nodes[v].idx));
+                round.failure.note(place, fmt::format(kNodeNotFound, nodes[v].idx));
                 return;
             }
         }
         const auto node_at = [&](std::size_t k) -> Node& { return nodes[component[k]]; };
-        const auto angle = solve_into(component.size(), node_at, arcs_.of(number), cosmetics_,
-                                      unrounded_tolerance, reached[some[place]], nullptr);
+        const auto angle =
+            solve_into(component.size(), node_at, arcs_.of(number), cosmetics_,
+                       round.unrounded_tolerance, round.reached[round.some[place]], nullptr);
         if (!angle) {
-            failure.note(place,
-                         fmt::format("{}: {}", component_name(graph_, number), angle.error()));
+            round.failure.note(
+                place, fmt::format("{}: {}", component_name(graph_, number), angle.error()));
             return;
         }
-        angles[place] = *angle;
+        round.angles[place] = *angle;
     }
 
     Graph& graph_;
