@@ -14,15 +14,47 @@ namespace engine {
 namespace {
 
 // Why a turned arc of component `number` cannot be numbered in it, if it cannot.
-template <typename ComponentOf>
-std::optional<std::string_view> outside_end(const Arc& arc, std::size_t n, std::size_t number,
-                                            const ComponentOf& component_of) {
-    if (arc.head >= n || component_of(arc.head) != number) return kNoHeadColumn;
-    if (arc.tail >= n || component_of(arc.tail) != number) return kNoTailColumn;
+std::optional<std::string_view> outside_end(const Arc& arc, std::size_t number,
+                                            const UnfilledVector<std::uint32_t>& component_of) {
+    const std::size_t n = component_of.size();
+    if (arc.head >= n || component_of[arc.head] != number) return kNoHeadColumn;
+    if (arc.tail >= n || component_of[arc.tail] != number) return kNoTailColumn;
+    return std::nullopt;
+}
+
+// Why a turned arc cannot be put in a local numbering, if it cannot.
+std::optional<std::string_view> missing_end(const LocalIndex& columns, const Arc& arc) {
+    if (!columns.find(arc.head)) return kNoHeadColumn;
+    if (!columns.find(arc.tail)) return kNoTailColumn;
     return std::nullopt;
 }
 
 }  // namespace
+
+tl::expected<void, std::string> number_arcs(const LocalIndex& columns, std::span<const Arc> arcs,
+                                            std::span<LocalArc> local) {
+    std::atomic<bool> missing{false};
+    parallel_for(static_cast<std::ptrdiff_t>(arcs.size()), 2 * arcs.size(), [&](std::ptrdiff_t a) {
+        const auto k = static_cast<std::size_t>(a);
+        const Arc arc = turned(arcs[k]);
+        const auto head = columns.find(arc.head);
+        const auto tail = columns.find(arc.tail);
+        if (!head || !tail) {
+            missing.store(true, std::memory_order_relaxed);
+            return;
+        }
+        local[k] = LocalArc{*head, *tail, arc.flow};
+    });
+    // Threads may meet missing ends in any order: the message is the first arc's.
+    if (missing.load()) {
+        for (const Arc& arc : arcs) {
+            if (const auto why = missing_end(columns, turned(arc))) {
+                return tl::unexpected(std::string(*why));
+            }
+        }
+    }
+    return {};
+}
 
 tl::expected<ComponentArcs, std::string> ComponentArcs::gather(const Graph& graph) {
     ComponentArcs gathered;
@@ -34,32 +66,9 @@ tl::expected<ComponentArcs, std::string> ComponentArcs::gather(const Graph& grap
 }
 
 tl::expected<void, std::string> ComponentArcs::gather_whole(const Graph& graph) {
-    // One component holds every node, in order: each end keeps its position, and the arcs
-    // are written in place on several threads.
-    const std::size_t n = graph.nodes.size();
-    const std::vector<Arc>& arcs = graph.arcs;
-    begin_ = {0, arcs.size()};
-    const auto everyone = [](std::size_t) { return std::size_t{0}; };
-    std::atomic<bool> outside{false};
-    parallel_for(static_cast<std::ptrdiff_t>(arcs.size()), 2 * arcs.size(), [&](std::ptrdiff_t a) {
-        const auto k = static_cast<std::size_t>(a);
-        const Arc arc = turned(arcs[k]);
-        if (outside_end(arc, n, 0, everyone)) {
-            outside.store(true, std::memory_order_relaxed);
-            return;
-        }
-        arcs_[k] = LocalArc{static_cast<std::uint32_t>(arc.head),
-                            static_cast<std::uint32_t>(arc.tail), arc.flow};
-    });
-    // Threads may meet such arcs in any order: the message is the first arc's.
-    if (outside.load()) {
-        for (const Arc& arc : arcs) {
-            if (const auto why = outside_end(turned(arc), n, 0, everyone)) {
-                return tl::unexpected(std::string(*why));
-            }
-        }
-    }
-    return {};
+    // One component holds every node, in order: each end keeps its position.
+    begin_ = {0, graph.arcs.size()};
+    return number_arcs(LocalIndex::identity(graph.nodes.size()), graph.arcs, arcs_);
 }
 
 tl::expected<void, std::string> ComponentArcs::gather_each(const Graph& graph) {
@@ -73,9 +82,6 @@ tl::expected<void, std::string> ComponentArcs::gather_each(const Graph& graph) {
             place[components[c][k]] = static_cast<std::uint32_t>(k);
         }
     }
-    const auto component = [&component_of](std::size_t v) -> std::size_t {
-        return component_of[v];
-    };
     // Each component's arcs counted, then each arc written where the next of its component
     // goes.
     begin_.assign(components.size() + 1, 0);
@@ -88,7 +94,7 @@ tl::expected<void, std::string> ComponentArcs::gather_each(const Graph& graph) {
     for (const Arc& read : graph.arcs) {
         const std::size_t c = component_of[read.head];
         const Arc arc = turned(read);
-        if (const auto why = outside_end(arc, n, c, component)) {
+        if (const auto why = outside_end(arc, c, component_of)) {
             return tl::unexpected(std::string(*why));
         }
         arcs_[next[c]++] = LocalArc{place[arc.head], place[arc.tail], arc.flow};

@@ -12,6 +12,7 @@
 
 #include "engine/graph.hpp"
 #include "engine/solver.hpp"
+#include "local_index.hpp"
 #include "unfilled_vector.hpp"
 
 namespace engine {
@@ -24,6 +25,12 @@ inline Arc turned(Arc arc) {
     }
     return arc;
 }
+
+// Writes the arcs, turned as they are solved and put in local numbering by `columns`, into
+// `local` (a place for each arc), on several threads for many arcs; fails with "Getting comp
+// head idx" or "Getting comp tail idx" for the first arc with an end that has no local place.
+tl::expected<void, std::string> number_arcs(const LocalIndex& columns, std::span<const Arc> arcs,
+                                            std::span<LocalArc> local);
 
 // The arcs of each component (components must be set), turned as they are solved and with
 // each end numbered by its place in its component's ascending node list, in graph order

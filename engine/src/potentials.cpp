@@ -131,36 +131,12 @@ void set_node_values(std::size_t n, const NodeAt& node_at, const std::vector<dou
     });
 }
 
-// Why an arc cannot be put in the component's local numbering, if it cannot.
-std::optional<std::string> missing_end(const LocalIndex& columns, const Arc& arc) {
-    if (!columns.find(arc.head)) return std::string(kNoHeadColumn);
-    if (!columns.find(arc.tail)) return std::string(kNoTailColumn);
-    return std::nullopt;
-}
-
-// The arcs turned as they are solved and put in local numbering, on several threads for a
-// large component; on failure the message of the first arc that has no local end.
+// The arcs turned as they are solved and put in local numbering by `columns`.
 tl::expected<std::vector<LocalArc>, std::string> local_arcs(const LocalIndex& columns,
                                                             const std::vector<Arc>& arcs) {
-    const auto m = static_cast<std::ptrdiff_t>(arcs.size());
     std::vector<LocalArc> local(arcs.size());
-    std::atomic<bool> missing{false};
-    parallel_for(m, 2 * arcs.size(), [&](std::ptrdiff_t a) {
-        const auto k = static_cast<std::size_t>(a);
-        const Arc arc = turned(arcs[k]);
-        const auto head = columns.find(arc.head);
-        const auto tail = columns.find(arc.tail);
-        if (!head || !tail) {
-            missing.store(true, std::memory_order_relaxed);
-            return;
-        }
-        local[k] = LocalArc{*head, *tail, arc.flow};
-    });
-    // Threads may meet missing ends in any order: the message is the first arc's.
-    if (missing.load()) {
-        for (const Arc& arc : arcs) {
-            if (auto message = missing_end(columns, turned(arc))) return tl::unexpected(*message);
-        }
+    if (auto numbered = number_arcs(columns, arcs, local); !numbered) {
+        return tl::unexpected(std::move(numbered.error()));
     }
     return local;
 }
