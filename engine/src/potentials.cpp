@@ -279,11 +279,12 @@ bool numbered_by_position(const Graph& graph) {
     return true;
 }
 
-// The sub-graphs of the components to solve, in component order. A component of every node
-// holds the graph's own arcs while it lives, instead of a copy of them, and gives them back
-// after: for the largest graphs they are most of their memory. Its nodes are the graph's
-// own as well when each node's idx is its position (a graph read from a file): the solve
-// writes its values in place, and the local numbering is the identity.
+// The sub-graphs of the components to solve, in component order (the k-th sub-graph is
+// solved_components(graph)[k]). A component of every node holds the graph's own arcs while
+// it lives, instead of a copy of them, and gives them back after: for the largest graphs
+// they are most of their memory. Its nodes are the graph's own as well when each node's idx
+// is its position (a graph read from a file): the solve writes its values in place, and the
+// local numbering is the identity.
 class ComponentGraphs {
   public:
     explicit ComponentGraphs(Graph& graph) : graph_(graph) {
@@ -316,13 +317,6 @@ class ComponentGraphs {
     // The local numbering of the k-th component's nodes.
     LocalIndex columns(std::size_t k) {
         return nodes_lent_ ? LocalIndex::identity(graph_.nodes.size()) : LocalIndex(nodes(k));
-    }
-    // The component number of each sub-graph, in order.
-    std::vector<std::size_t> numbers() const {
-        std::vector<std::size_t> numbers;
-        numbers.reserve(subs_.size());
-        for (const ComponentGraph& sub : subs_) numbers.push_back(sub.number);
-        return numbers;
     }
 
   private:
@@ -574,7 +568,7 @@ tl::expected<Solution, std::string> solve_by_components(Graph& graph,
         }
         return Solved();
     };
-    auto solved = solve_each(graph, cosmetics, components.numbers(), solve);
+    auto solved = solve_each(graph, cosmetics, solved_components(graph), solve);
     if (!solved) return tl::unexpected(std::move(solved.error()));
     return solution;
 }
