@@ -48,6 +48,8 @@ ResultsPanel::ResultsPanel(QWidget* parent)
     finished->addWidget(heading);
     finished->addWidget(output_);
     finished->addWidget(error_);
+    // Height the panel is given beyond what it shows goes under it, not between its parts.
+    finished->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

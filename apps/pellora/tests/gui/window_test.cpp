@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -259,6 +261,46 @@ class WindowTest : public QObject {
         QVERIFY2(output->height() >= 2 * line && output->height() < 4 * line,
                  qPrintable(QString::number(output->height())));
         QTRY_COMPARE(output->verticalScrollBar()->maximum(), 0);
+    }
+
+    // With a short output the part under the last separator is packed at its top: the
+    // "Results" label at its own height right under the line, the output right under it.
+    void resultsHeadingSitsUnderItsSeparator() {
+        QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
+        setResult("one\ntwo", "");
+        QLabel* heading = nullptr;
+        for (auto* label : window_->findChildren<QLabel*>()) {
+            if (label->text() == "Results") heading = label;
+        }
+        QVERIFY(heading && heading->isVisible());
+        QCOMPARE(heading->font().bold(), true);
+        const auto in_window = [this](QWidget* widget) {
+            return QRect(widget->mapTo(window_.get(), QPoint(0, 0)), widget->size());
+        };
+        const QRect label = in_window(heading);
+        QRect line;
+        for (auto* frame : window_->findChildren<QFrame*>()) {
+            const QRect shown = in_window(frame);
+            if (frame->frameShape() == QFrame::HLine && frame->isVisible() &&
+                shown.bottom() < label.top() && shown.bottom() > line.bottom()) {
+                line = shown;
+            }
+        }
+        QVERIFY(line.isValid());
+        const QRect output = in_window(child<OutputView>());
+        const int spacing = window_->style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
+        QCOMPARE(label.height(), heading->sizeHint().height());
+        // The separator keeps 6 pixels of space under its line.
+        QVERIFY2(
+            label.top() - line.bottom() - 1 <= 6 + spacing,
+            qPrintable(QString("label %1 px under the line").arg(label.top() - line.bottom() - 1)));
+        QVERIFY2(
+            output.top() - label.bottom() - 1 <= spacing,
+            qPrintable(
+                QString("output %1 px under the label").arg(output.top() - label.bottom() - 1)));
+        const int row = child<OutputView>()->fontMetrics().lineSpacing();
+        QVERIFY2(output.height() >= 2 * row && output.height() < 4 * row,
+                 qPrintable(QString::number(output.height())));
     }
 
     void untickedBoxesStandOutFromThePanel() {
