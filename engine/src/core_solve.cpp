@@ -5,7 +5,7 @@ namespace engine {
 namespace {
 
 // Cores up to this size are solved densely: the most robust method, while its cubic cost is
-// still small (BENCHMARKS.md has its time at this size).
+// still small (docs/benchmark-history.md has its time at this size).
 constexpr std::size_t kDenseLimit = 400;
 // Well-mixed graphs converge in a few dozen iterations; a graph that needs more is
 // path-like, and a factorisation serves it better when its fill stays modest.

@@ -114,7 +114,7 @@ class EndBuckets {
 
 WeightedGraph merge_arcs(std::size_t n, std::span<const LocalArc> arcs) {
     // Each row's entries gathered, then the row sorted and its repeats merged, instead of
-    // building from triplets (BENCHMARKS.md has the figures).
+    // building from triplets (docs/benchmark-history.md has the figures).
     const std::size_t entries = 2 * arcs.size();
     const EndBuckets<std::uint32_t> ends(
         n, arcs, [](const LocalArc& arc) { return arc.tail; },

@@ -164,7 +164,7 @@ SpanningTree tree_with_chords(std::span<const Node> nodes, const std::vector<Arc
 // The tree of a large component is built on a thread of its own while the component is
 // solved: it reads only the arcs and the nodes' global indices, which the solve leaves as
 // they are, and on a large component the search is long enough to be worth overlapping
-// (BENCHMARKS.md has its time on a million nodes).
+// (docs/benchmark-history.md has its time on a million nodes).
 auto start_tree(std::span<const Node> nodes, const std::vector<Arc>& arcs) {
     return alongside(arcs.size() >= kArcsWorthAThread,
                      [nodes, &arcs] { return tree_with_chords(nodes, arcs); });
