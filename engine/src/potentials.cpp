@@ -104,29 +104,23 @@ double sum_of(const UnfilledVector<double>& values) {
 
 // Writes each node's potential x and its rest, and the weights β^p / Σ β^p and their
 // logarithms, into node_at(0) .. node_at(n − 1). Both are taken from powers shifted by the
-// largest potential, whose power is then 1 and no power overflows: the weights and log
-// weights stay finite where β^p itself overflows. For a base between 0 and 1 the smallest
-// potential has the greatest power, and the weights are shifted by it instead.
+// potential whose power is the greatest (the largest potential, or the smallest for a base
+// between 0 and 1): that power is 1, no power overflows and the sum is at least 1, so the
+// weights and log weights stay finite where β^p itself overflows.
 template <typename NodeAt>
 void set_node_values(std::size_t n, const NodeAt& node_at, const std::vector<double>& x,
                      const std::vector<double>& rests, double base) {
-    const double largest = extreme_potential(x, false);
-    const UnfilledVector<double> from_largest = shifted_powers(x, base, largest);
-    const double log_total = std::log(sum_of(from_largest));
-    const double log_base = std::log(base);
-
-    UnfilledVector<double> from_smallest;
-    if (base > 0.0 && base < 1.0) {
-        from_smallest = shifted_powers(x, base, extreme_potential(x, true));
-    }
-    const UnfilledVector<double>& powers = from_smallest.empty() ? from_largest : from_smallest;
+    const double shift = extreme_potential(x, base > 0.0 && base < 1.0);
+    const UnfilledVector<double> powers = shifted_powers(x, base, shift);
     const double total = sum_of(powers);
+    const double log_total = std::log(total);
+    const double log_base = std::log(base);
     parallel_for(static_cast<std::ptrdiff_t>(n), kEntriesPerNode * n, [&](std::ptrdiff_t v) {
         const auto k = static_cast<std::size_t>(v);
         Node& node = node_at(k);
         node.potential = x[k];
         node.potential_rest = rests[k];
-        node.log_weight = log_base * (x[k] - largest) - log_total;
+        node.log_weight = log_base * (x[k] - shift) - log_total;
         node.weight = powers[k] / total;
     });
 }

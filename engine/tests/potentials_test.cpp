@@ -111,9 +111,6 @@ TEST(SolveByComponents, WeightsStayFiniteWhereThePowersOverflow) {
         std::vector<testing::ArcSpec> arcs;
         std::vector<long double> potentials;
         std::vector<double> printed_weights;
-        // Log weights are shifted by the largest potential whatever the base, so below a base
-        // of 1 they overflow as before.
-        bool finite_log_weights = true;
     };
     const long double f1 = 5245.99, f2 = 5236.40;
     const long double c = -(f1 + f2) / 3;
@@ -124,7 +121,12 @@ TEST(SolveByComponents, WeightsStayFiniteWhereThePowersOverflow) {
          {f1 + c, f2 + c, c},
          {0.9799, 0.0201, 0.0}},
         {"two nodes", 2.0, {{0, 1, 4000.0}}, {-2000, 2000}, {0.0, 1.0}},
-        {"a base below 1", 0.5, {{0, 1, 4000.0}}, {-2000, 2000}, {1.0, 0.0}, false},
+        {"a base below 1", 0.5, {{0, 1, 4000.0}}, {-2000, 2000}, {1.0, 0.0}},
+        {"three nodes at a base below 1",
+         0.5,
+         {{2, 0, 5245.99}, {2, 1, 5236.40}},
+         {f1 + c, f2 + c, c},
+         {0.0, 0.0, 1.0}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -139,9 +141,7 @@ TEST(SolveByComponents, WeightsStayFiniteWhereThePowersOverflow) {
             }
             const Node& node = graph.nodes[k];
             EXPECT_NEAR(node.weight, static_cast<double>(1.0L / sum), 1e-12);
-            if (test.finite_log_weights) {
-                EXPECT_NEAR(node.log_weight, static_cast<double>(-std::log(sum)), 1e-9);
-            }
+            EXPECT_NEAR(node.log_weight, static_cast<double>(-std::log(sum)), 1e-9);
             EXPECT_EQ(my::round_to(node.weight, 4), test.printed_weights[k]);
         }
     }

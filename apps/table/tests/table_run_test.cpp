@@ -211,6 +211,70 @@ INSTANTIATE_TEST_SUITE_P(
                    true}),
     [](const testing::TestParamInfo<FailingRun>& info) { return info.param.name; });
 
+// A base below 1 is the mirror of its inverse: 0.5^p = 2^(−p), and negating every entry
+// negates every potential, so a table at base 1/2 weighs as its negation does at base 2,
+// however far apart its potentials lie (here over a thousand, where 0.5 raised to their
+// spread overflows), and the alternation converges in as many steps.
+TEST(RunAtABaseBelowOne, WeighsAsTheNegatedTableAtTheInverseBase) {
+    struct Case {
+        const char* name;
+        SolverMode mode;
+        std::string objects;
+        std::vector<std::vector<int>> rows;
+    };
+    const Case cases[] = {
+        {"Duality",
+         SolverMode::Duality,
+         "subjects = a, b, c, d;\ncriteria = price, speed, size;\n",
+         {{100, 1, 3}, {2500, 2, 1}, {900, 3, 2}, {4000, 4, 4}}},
+        {"SelfDuality",
+         SolverMode::SelfDuality,
+         "subjects = w, x, y, z;\ncriteria = w, x, y, z;\n",
+         {{0, -2000, -1000, -3000},
+          {2000, 0, -1000, -1000},
+          {1000, 1000, 0, -2000},
+          {3000, 1000, 2000, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const varnel_testing::TempDir folder("table_run_base_");
+        const auto table = [&](int sign) {
+            std::string text = "[objects]\n" + c.objects + "[data]\n";
+            for (const auto& row : c.rows) {
+                for (std::size_t k = 0; k < row.size(); ++k) {
+                    text += std::to_string(sign * row[k]) + (k + 1 < row.size() ? ", " : ";\n");
+                }
+            }
+            return text;
+        };
+        const auto run = [&](const std::string& name, int sign, double base) {
+            RunRequest request;
+            request.args.file = folder.write(name, table(sign));
+            request.mode = c.mode;
+            request.args.duality_by_criteria = c.mode == SolverMode::Duality;
+            request.args.self_duality = c.mode == SolverMode::SelfDuality;
+            request.args.cosmetics.base = base;
+            return run_analysis(request);
+        };
+        const RunResult half = run("half.txt", 1, 0.5);
+        const RunResult mirror = run("mirror.txt", -1, 2.0);
+        ASSERT_FALSE(half.error.has_value()) << *half.error;
+        ASSERT_FALSE(mirror.error.has_value()) << *mirror.error;
+        ASSERT_TRUE(half.output && mirror.output);
+        EXPECT_LT(mirror.output->iterations.step, mirror.output->iterations.max_step);
+        EXPECT_EQ(half.output->iterations.step, mirror.output->iterations.step);
+        const auto expect_same = [](const NamedValues& got, const NamedValues& want) {
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                EXPECT_EQ(got[k].first, want[k].first);
+                EXPECT_NEAR(got[k].second, want[k].second, 1e-12) << got[k].first;
+            }
+        };
+        expect_same(half.output->criteria_weights, mirror.output->criteria_weights);
+        expect_same(half.output->subjects_weights, mirror.output->subjects_weights);
+    }
+}
+
 // A results Markdown file that cannot be written ends the run with a message naming it, and
 // the file of an earlier run stays whole: a FIFO in its place (which would hold the window
 // forever), a file-size limit the document outgrows.
