@@ -2,16 +2,21 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "morvane/gui/flow_layout.hpp"
 #include "morvane/gui/look.hpp"
+#include "morvane/gui/wrapping_text.hpp"
 #include "window_kit/widgets.hpp"
 
 namespace morvane {
 
 TopPanel::TopPanel(const FontConfig& fonts, QWidget* parent) : QWidget(parent) {
     setObjectName("top_panel");
-    auto* row = new FlowLayout(this);
+    auto* column = new QVBoxLayout(this);
+    auto* row = new FlowLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(row);
     auto* open = new QPushButton("📂 Open…");
     open->setObjectName("open");
     connect(open, &QPushButton::clicked, this, &TopPanel::open_clicked);
@@ -23,15 +28,15 @@ TopPanel::TopPanel(const FontConfig& fonts, QWidget* parent) : QWidget(parent) {
     reload_->setObjectName("reload");
     connect(reload_, &QPushButton::clicked, this, &TopPanel::reload_clicked);
 
-    load_error_ = text_label("load_error");
-    // A long message wraps rather than widening the window.
-    load_error_->setWordWrap(true);
+    // Under the buttons and as wide as the panel: a long message takes whole lines, and a name
+    // longer than a line breaks rather than widening the window.
+    load_error_ = new WrappingText("load_error", "Load error");
     window_kit::set_text_colour(*load_error_, red);
 
     row->addWidget(open);
     row->addWidget(file_name_);
     row->addWidget(reload_);
-    row->addWidget(load_error_);
+    column->addWidget(load_error_);
 }
 
 void TopPanel::refresh(const Morvane& state) {
@@ -39,7 +44,7 @@ void TopPanel::refresh(const Morvane& state) {
     file_name_->setText(QString::fromStdString(state.file_label()));
     file_name_->setVisible(has_file);
     reload_->setVisible(has_file);
-    load_error_->setText(QString::fromStdString(state.load_error.value_or("")));
+    load_error_->set_text(QString::fromStdString(state.load_error.value_or("")));
     load_error_->setVisible(state.load_error.has_value());
 }
 

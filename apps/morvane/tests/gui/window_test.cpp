@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QtTest>
 
 #include "morvane/gui/look.hpp"
@@ -516,43 +520,105 @@ class WindowTest : public QObject {
         window_->load(table_);
         fs::remove(table_);
         QTest::mouseClick(child<QPushButton>(*window_, "reload"), Qt::LeftButton);
-        auto* error = child<QLabel>(*window_, "load_error");
+        auto* error = child<QTextEdit>(*window_, "load_error");
         QVERIFY(error->isVisible());
-        QCOMPARE(error->text(), QString::fromStdString("Read error: [I/O ERROR] File: '" + table_ +
-                                                       "' not found"));
-        QCOMPARE(error->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(error->toPlainText(), QString::fromStdString("Read error: [I/O ERROR] File: '" +
+                                                              table_ + "' not found"));
+        QCOMPARE(error->palette().color(QPalette::Text), QColor(255, 0, 0));
         QVERIFY(shown("placeholder"));
         QCOMPARE(child<QLabel>(*window_, "file_name")->text(), QString("scores.txt"));
         QVERIFY(!child<QPushButton>(*window_, "run")->isEnabled());
     }
 
-    // The load error as the user sees it once the window has laid itself out: whole, its
-    // lines wrapped at the label's width, in a top panel that needs no scrolling for it.
+    // The load error as the user sees it once the window has laid itself out: under the
+    // buttons and across the whole top panel, which needs no scrolling for it, and every
+    // character of it in view.
     void check_load_error_whole(const QString& message) {
         QCoreApplication::processEvents();
-        auto* error = child<QLabel>(*window_, "load_error");
-        QCOMPARE(error->text(), message);
+        auto* panel = child<QWidget>(*window_, "top_panel");
+        auto* box = qobject_cast<QScrollArea*>(panel->parentWidget()->parentWidget());
+        QVERIFY(box != nullptr);
+        QVERIFY(!box->horizontalScrollBar()->isVisible());
+        QVERIFY(!box->verticalScrollBar()->isVisible());
+        QCOMPARE(panel->width(), box->viewport()->width());
+        auto* error = child<QWidget>(*window_, "load_error");
+        QCOMPARE(error->parentWidget(), panel);
+        const QRect inside = panel->layout()->contentsRect();
+        QCOMPARE(error->x(), inside.x());
+        QCOMPARE(error->width(), inside.width());
+        QVERIFY(error->y() > child<QWidget>(*window_, "open")->geometry().bottom());
         QVERIFY(seen_whole(*error));
-        QCOMPARE(varnel_testing::room_lacking(*error), QString());
-        auto* panel = qobject_cast<QScrollArea*>(
-            child<QWidget>(*window_, "top_panel")->parentWidget()->parentWidget());
-        QVERIFY(panel != nullptr);
-        QVERIFY(!panel->verticalScrollBar()->isVisible());
-        QVERIFY(!panel->horizontalScrollBar()->isVisible());
+
+        auto* text = qobject_cast<QTextEdit*>(error);
+        QVERIFY(text != nullptr);
+        QCOMPARE(text->toPlainText(), message);
+        QCOMPARE(text->palette().color(QPalette::Text), QColor(255, 0, 0));
+        // Nothing lies beyond the view: no line is wider than it, and the lines end above
+        // its bottom.
+        QCOMPARE(text->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(text->verticalScrollBar()->maximum(), 0);
+        QVERIFY(text->document()->idealWidth() <= text->viewport()->width());
+        QVERIFY(text->document()->size().height() <= text->viewport()->height());
+        // Each character's place, from the caret before it, lies in the view.
+        QTextCursor cursor(text->document());
+        for (int at = 0; at < message.size(); ++at) {
+            cursor.setPosition(at);
+            const QRect caret = text->cursorRect(cursor);
+            QVERIFY2(text->viewport()->rect().contains(caret.center()),
+                     qPrintable(message.mid(at)));
+        }
     }
 
-    // The messages of bad tables in a window 400 wide, a longer one after a shorter one.
-    void aLoadErrorShowsWholeInANarrowWindow() {
-        window_->resize(400, 800);
-        window_->load(dir_->write("bad.csv", ";x;y\na;1;2\nb;3\n"));
-        check_load_error_whole("Read error: Record 3 has 2 fields, but the first record has 3");
-        window_->load(dir_->write("bad.txt",
-                                  "[objects]\nsubjects = a, b;\ncriteria = x, y;\nflownorm = 2;\n"
-                                  "[data]\n1, 2;\n3, 4;\n"));
-        check_load_error_whole(
-            "Read error: Unknown subject/criteria name: 'flownorm'. May be you should uncomment "
-            "[option] line in input data");
-        QCOMPARE(window_->width(), 400);
+    // Bad tables, chosen through the Open dialog in windows of 400 and 1200 wide: a message
+    // whose name is one word longer than a line, and short ones that fit on one.
+    void aLoadErrorTakesThePanelsWidthAndShowsWhole() {
+        const QString name =
+            "criteriaweightsFromBatteryLifeInHoursUnderTheStandardVideoPlaybackTest";
+        QCOMPARE(name.size(), 70);
+        const std::string long_name = "[objects]\nsubjects = a, b;\ncriteria = x, y;\n" +
+                                      name.toStdString() + " = 2;\n[data]\n1, 2;\n3, 4;\n";
+        const QString long_name_error = "Read error: Unknown subject/criteria name: '" + name +
+                                        "'. May be you should uncomment [option] line in input "
+                                        "data";
+        const QString record_error =
+            "Read error: Record 3 has 2 fields, but the first record has 3";
+        const char* csv = ";x;y\na;1;2\nb;3\n";
+        // `breaks_name`: the message holds the name, wider than a line, so that it breaks
+        // inside. `one_line`: the message is narrower than a line, so that it stands on one.
+        const struct {
+            int width;
+            const char* file;
+            std::string text;
+            QString error;
+            bool breaks_name;
+            bool one_line;
+        } cases[] = {
+            {400, "bad.csv", csv, record_error, false, false},
+            {400, "long.txt", long_name, long_name_error, true, false},
+            {400, "flownorm.txt",
+             "[objects]\nsubjects = a, b;\ncriteria = x, y;\nflownorm = 2;\n[data]\n1, 2;\n3, "
+             "4;\n",
+             "Read error: Unknown subject/criteria name: 'flownorm'. May be you should uncomment "
+             "[option] line in input data",
+             false, false},
+            {1200, "bad.csv", csv, record_error, false, true},
+            {1200, "long.txt", long_name, long_name_error, false, false},
+        };
+        for (const auto& [width, file, text, error, breaks_name, one_line] : cases) {
+            window_->resize(width, 800);
+            QTest::mouseClick(child<QPushButton>(*window_, "open"), Qt::LeftButton);
+            dialogs_->answers.back()(fs::path(dir_->write(file, text)));
+            check_load_error_whole(error);
+            if (QTest::currentTestFailed()) return;
+            QCOMPARE(window_->width(), width);
+            const auto* shown = child<QWidget>(*window_, "load_error");
+            const QFontMetrics metrics = shown->fontMetrics();
+            if (breaks_name) QVERIFY(metrics.horizontalAdvance(name) > shown->width());
+            if (one_line) {
+                QVERIFY(metrics.horizontalAdvance(error) <= shown->width());
+                QVERIFY(shown->height() < 2 * metrics.lineSpacing());
+            }
+        }
     }
 
     QWidget* open_flow_norms() {

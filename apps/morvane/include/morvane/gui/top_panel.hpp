@@ -1,5 +1,5 @@
-// The top panel: "📂 Open…", the loaded file's name with "🔄 Reload", and the load error in
-// red.
+// The top panel: a row of "📂 Open…" and the loaded file's name with "🔄 Reload", and under it
+// the load error in red.
 #pragma once
 
 #include <QWidget>
@@ -11,6 +11,8 @@ class QLabel;
 class QPushButton;
 
 namespace morvane {
+
+class WrappingText;
 
 class TopPanel : public QWidget {
     Q_OBJECT
@@ -29,7 +31,7 @@ class TopPanel : public QWidget {
   private:
     QLabel* file_name_ = nullptr;
     QPushButton* reload_ = nullptr;
-    QLabel* load_error_ = nullptr;
+    WrappingText* load_error_ = nullptr;
 };
 
 }  // namespace morvane
