@@ -10,6 +10,7 @@
 
 #include "engine/components.hpp"
 #include "my/buffered_writer.hpp"
+#include "my/messages.hpp"
 #include "my/numbers.hpp"
 #include "my/output.hpp"
 
@@ -71,11 +72,13 @@ std::string create_graph_input_file(const std::string& folder, const std::string
     return (fs::path(folder) / (stem_of(input_path) + ".graph_data.txt")).string();
 }
 
-tl::expected<void, my::SystemError> load_graph_input_data(const Graph& graph,
-                                                          const std::string& path,
-                                                          const Solution& solution) {
+tl::expected<void, GraphDataFailure> load_graph_input_data(const Graph& graph,
+                                                           const std::string& path,
+                                                           const Solution& solution) {
     auto created = my::BufferedWriter::create(path);
-    if (!created) return tl::unexpected(std::move(created.error()));
+    if (!created) {
+        return tl::unexpected(fmt::format(my::kCannotCreateFile, created.error().message()));
+    }
     my::BufferedWriter& file = *created;
 
     std::vector<const Node*> active;
@@ -121,7 +124,8 @@ tl::expected<void, my::SystemError> load_graph_input_data(const Graph& graph,
     write_list(file, "cycle_inconsistency", cycle_sums, [](double sum) { return real(sum, 1); });
     // A short graph data file must not pass as written: the first failed write or the
     // close is the result.
-    return file.close();
+    if (auto closed = file.close(); !closed) return tl::unexpected(std::move(closed.error()));
+    return {};
 }
 
 }  // namespace engine

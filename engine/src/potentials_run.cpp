@@ -3,6 +3,7 @@
 #include <new>
 #include <ostream>
 #include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -60,7 +61,10 @@ tl::expected<void, RunFailure> draw(const Graph& graph, const FlowArgs& args,
                                     const my::AppConfig& config, const RunSettings& settings) {
     const std::string data_file = create_graph_input_file(folder, args.file);
     if (auto written = load_graph_input_data(graph, data_file, solution); !written) {
-        return failed(RunStep::graph_data, std::move(written.error()));
+        if (auto* text = std::get_if<std::string>(&written.error())) {
+            return failed(RunStep::graph_data_file, std::move(*text));
+        }
+        return failed(RunStep::graph_data, std::get<my::SystemError>(std::move(written.error())));
     }
     const auto drawn = write_svg(data_file, args, config, settings.out, settings.err);
     if (!drawn) return failed(RunStep::drawing, drawn.error());

@@ -156,27 +156,33 @@ TEST_F(IoTest, GraphDataRealFormsAndTreesInComponentOrder) {
               "cycle_inconsistency = [-2.3]\n");
 }
 
+// A file that cannot be created gives the message a results file gives; a write that fails
+// gives the system's error.
 TEST_F(IoTest, GraphDataWriteFailuresAreReported) {
     engine::Graph graph = report_graphs::demo_graph();
     const engine::Solution solution = report_graphs::solve(graph);
+    const std::string missing = dir_.file("missing/demo.graph_data.txt");
+    const std::string folder = dir_.file("folder.graph_data.txt");
+    std::filesystem::create_directory(folder);
+    // The file is far smaller than the buffer: the failure comes from the final flush.
+    const std::string limited = dir_.write("demo.graph_data.txt", "earlier");
     struct Case {
         std::string path;
-        std::string error;
+        engine::GraphDataFailure error;
     };
     const Case cases[] = {
-        {dir_.file("missing/demo.graph_data.txt"), "No such file or directory (os error 2)"},
-        {"/dev/full", "Not a regular file"},
-        // The file is far smaller than the buffer: the failure comes from the final flush.
-        {dir_.write("demo.graph_data.txt", "earlier"), "File too large (os error 27)"},
+        {missing, "Cannot create file: " + missing + ": No such file or directory (os error 2)"},
+        {"/dev/full", "Cannot create file: /dev/full: Not a regular file"},
+        {folder, "Cannot create file: " + folder + ": Is a directory (os error 21)"},
+        {limited, my::SystemError{EFBIG, limited}},
     };
     for (const Case& c : cases) {
         const varnel_testing::FileSizeLimit limit(16);
         const auto written = engine::load_graph_input_data(graph, c.path, solution);
         ASSERT_FALSE(written) << c.path;
-        EXPECT_EQ(written.error().text(), c.error);
-        EXPECT_EQ(written.error().path, c.path);
+        EXPECT_EQ(written.error(), c.error) << c.path;
     }
-    EXPECT_EQ(read_file(dir_.file("demo.graph_data.txt")), "earlier");
+    EXPECT_EQ(read_file(limited), "earlier");
 }
 
 TEST_F(IoTest, GraphDataLargerThanTheBufferIsWrittenWhole) {

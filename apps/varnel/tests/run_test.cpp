@@ -238,8 +238,8 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          {"-f", "tiny.dat", "--draw-graph"},
          1,
          kTinyReport,
-         "Error: Os { code: 21, kind: IsADirectory, message: \"Is a directory\", path: "
-         "\"tiny_output/tiny.graph_data.txt\" }\n"},
+         "Error: \"Cannot create file: tiny_output/tiny.graph_data.txt: Is a directory (os "
+         "error 21)\"\n"},
         {"graph data file is a FIFO",
          [] {
              fs::create_directory("tiny_output");
@@ -248,7 +248,7 @@ TEST_F(VarnelTest, BadInputEndsTheRunWithItsMessageAndStatus) {
          {"-f", "tiny.dat", "--show-graph"},
          1,
          kTinyReport,
-         "Error: \"tiny_output/tiny.graph_data.txt: Not a regular file\"\n"},
+         "Error: \"Cannot create file: tiny_output/tiny.graph_data.txt: Not a regular file\"\n"},
         // This Rscript passes the R check, then is gone when the drawing starts.
         {"Rscript that cannot be started for the drawing",
          [this] {

@@ -199,7 +199,8 @@ TEST_F(RunnerTest, FileFailuresEndTheRunWithTheSystemsDescription) {
     const auto fifo = run_with_args(args_);
     ::alarm(0);
     ASSERT_FALSE(fifo);
-    EXPECT_EQ(fifo.error(), "cycle_output/cycle.graph_data.txt: Not a regular file");
+    EXPECT_EQ(fifo.error(),
+              "Cannot create file: cycle_output/cycle.graph_data.txt: Not a regular file");
     args_.draw_graph = false;
     args_.save_results = true;
 

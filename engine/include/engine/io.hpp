@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <variant>
 
 #include <tl/expected.hpp>
 
@@ -26,15 +27,19 @@ std::string create_output_file(const std::string& folder, const std::string& inp
 // The graph data file's path in `folder`; creates nothing.
 std::string create_graph_input_file(const std::string& folder, const std::string& input_path);
 
+// Why the graph data file was not written: the message "Cannot create file: " and the
+// message() of the system's error naming the file, when the file cannot be created; the
+// system's error naming the file, when a write fails or the file cannot be put in place.
+using GraphDataFailure = std::variant<std::string, my::SystemError>;
+
 // Writes the graph data file of a solved graph (components set, solution from
 // solve_by_components) to `path`, replacing an earlier file there whole or not at all
 // (my/replacing_file.hpp): eleven "key = value" lines giving the project name, the active nodes
 // with their component numbers (from 0), potentials and weights, every arc's head and tail (from 1)
 // and flow, and per tree in ascending component number its tree arcs, chords (from 1) and cycle
-// sums. Fails with the system's error naming `path` when the file cannot be created, written
-// or put in place; nothing after a failed write is written.
-tl::expected<void, my::SystemError> load_graph_input_data(const Graph& graph,
-                                                          const std::string& path,
-                                                          const Solution& solution);
+// sums. Nothing after a failed write is written.
+tl::expected<void, GraphDataFailure> load_graph_input_data(const Graph& graph,
+                                                           const std::string& path,
+                                                           const Solution& solution);
 
 }  // namespace engine

@@ -42,7 +42,9 @@ enum class RunStep {
     results_file,
     // The system error of a write that did not reach the results file.
     results_write,
-    // The system error of the graph data file that cannot be written.
+    // load_graph_input_data's "Cannot create file: " message.
+    graph_data_file,
+    // The system error of a write that did not reach the graph data file.
     graph_data,
     // write_svg's message.
     drawing,
