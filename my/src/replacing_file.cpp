@@ -1,15 +1,21 @@
 #include "my/replacing_file.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <random>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "my/files.hpp"
@@ -41,58 +47,172 @@ tl::unexpected<SystemError> failed(int code, const std::string& path) {
     return tl::unexpected(SystemError{code, path});
 }
 
-// The file a symbolic link at `path` names, found as the system would follow it; `path`
-// itself when it is no link.
-tl::expected<std::string, SystemError> followed(const std::string& path) {
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
-                                                           &std::free);
-    if (!real) return failed(errno, path);
-    return std::string(real.get());
+// The new files a signal handler removes. The handler may take no lock and allocate nothing,
+// so the names live in fixed slots that a writer claims and frees with atomic steps; a name
+// too long for a slot, or a file beyond the last slot, is simply not removed by a signal.
+constexpr std::size_t kSlots = 64;
+enum SlotState : int { kFree, kFilling, kHeld };
+struct Slot {
+    std::atomic<int> state{kFree};
+    char path[PATH_MAX];
+};
+std::array<Slot, kSlots> slots;
+static_assert(std::atomic<int>::is_always_lock_free);
+
+int hold_name(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (std::size_t at = 0; at < kSlots; ++at) {
+        int expected = kFree;
+        if (slots[at].state.compare_exchange_strong(expected, kFilling)) {
+            std::memcpy(slots[at].path, path.c_str(), path.size() + 1);
+            slots[at].state.store(kHeld, std::memory_order_release);
+            return static_cast<int>(at);
+        }
+    }
+    return -1;
+}
+
+void release_name(int slot) {
+    if (slot >= 0) slots[static_cast<std::size_t>(slot)].state.store(kFree);
+}
+
+constexpr std::array kCleanupSignals = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void remove_temporaries_and_end(int number) {
+    for (Slot& slot : slots) {
+        if (slot.state.load(std::memory_order_acquire) == kHeld) ::unlink(slot.path);
+    }
+    ::signal(number, SIG_DFL);
+    // Delivered once the handler returns, with the default action.
+    ::raise(number);
+}
+
+// Keeps the cleanup signals waiting while a new file is created or renamed and its name taken
+// or given back, so that a signal never finds a file without its name or a name without its
+// file.
+class SignalsHeld {
+  public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : kCleanupSignals) sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+  private:
+    sigset_t previous_;
+};
+
+// The file at the end of the symbolic links at `path`, followed as the system follows them
+// when it opens a path (a relative link from the link's own folder), and its status; no
+// status when nothing is there yet. Fails as the system does on a loop.
+struct Target {
+    std::string path;
+    std::optional<struct stat> status;
+};
+
+tl::expected<Target, SystemError> follow_links(const std::string& path) {
+    // The most links the system follows in one path.
+    constexpr int kMaxLinks = 40;
+    std::string target = path;
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        if (::lstat(target.c_str(), &status) != 0) {
+            if (errno == ENOENT) return Target{std::move(target), std::nullopt};
+            return failed(errno, path);
+        }
+        if (!S_ISLNK(status.st_mode)) return Target{std::move(target), status};
+        if (links == kMaxLinks) return failed(ELOOP, path);
+        std::error_code error;
+        const fs::path next = fs::read_symlink(target, error);
+        if (error) return failed(error.value(), path);
+        target = (fs::path(target).parent_path() / next).string();
+    }
+}
+
+// The folder a new file at `target` goes into, as an error names it.
+std::string folder_of(const std::string& target) {
+    const fs::path folder = fs::path(target).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
 }
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(int fd, std::string path, std::string temporary, std::string target)
+ReplacingFile::ReplacingFile(int fd, std::string path, std::string temporary, std::string target,
+                             int registered)
     : fd_(fd),
       path_(std::move(path)),
       temporary_(std::move(temporary)),
-      target_(std::move(target)) {}
+      target_(std::move(target)),
+      registered_(registered) {}
 
 tl::expected<ReplacingFile, SystemError> ReplacingFile::create(const std::string& path) {
-    struct stat old {};
-    const bool exists = ::stat(path.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT) return failed(errno, path);
-    std::string target = path;
-    if (exists) {
-        if (S_ISDIR(old.st_mode)) return failed(EISDIR, path);
-        if (!S_ISREG(old.st_mode)) return failed(0, path);
-        // Replacing needs only the folder's permission; a file its owner made read-only
-        // stays refused, as it was when it was opened for writing.
-        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return failed(errno, path);
-        auto real = followed(path);
-        if (!real) return tl::unexpected(std::move(real.error()));
-        target = std::move(*real);
-    }
-    while (true) {
-        std::string temporary = temporary_beside(target);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
+    auto found = follow_links(path);
+    if (!found) return tl::unexpected(std::move(found.error()));
+    std::string target = std::move(found->path);
+    const std::optional<struct stat>& old = found->status;
+    if (old) {
+        if (S_ISDIR(old->st_mode)) return failed(EISDIR, path);
+        if (!S_ISREG(old->st_mode)) return failed(0, path);
+        // A file its owner made read-only stays refused, as it was when it was opened for
+        // writing, though its folder would let a new file replace it.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
             return failed(errno, path);
         }
-        ReplacingFile file(fd, path, std::move(temporary), std::move(target));
-        if (exists && ::fchmod(fd, old.st_mode & 0777) != 0) return failed(errno, path);
-        return file;
     }
+    // Renaming a new file over another name of the old file's would split the two.
+    if (!old || old->st_nlink == 1) {
+        while (true) {
+            std::string temporary = temporary_beside(target);
+            const SignalsHeld held;
+            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0 && old) break;
+            if (fd < 0) {
+                const int error = errno;
+                const bool folder_refused = error == EACCES || error == EPERM || error == EROFS;
+                return failed(error, folder_refused ? folder_of(target) : path);
+            }
+            ReplacingFile file(fd, path, temporary, target, hold_name(temporary));
+            if (!old) return file;
+            // The new file takes the old one's owner and group where this process may give
+            // them (root may, others only their own groups), then its mode, which a change of
+            // owner would have cut.
+            struct stat fresh {};
+            const bool owned = ::fstat(fd, &fresh) == 0 &&
+                               ((fresh.st_uid == old->st_uid && fresh.st_gid == old->st_gid) ||
+                                ::fchown(fd, old->st_uid, old->st_gid) == 0);
+            if (owned && ::fchmod(fd, old->st_mode & 0777) == 0) return file;
+            file.discard();
+            break;
+        }
+    }
+    // In place: opened without blocking and checked again, in case something else took the
+    // name meanwhile, and truncated only then.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return failed(errno, path);
+    const int error = [fd] {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) return errno;
+        if (!S_ISREG(status.st_mode)) return 0;
+        return ::ftruncate(fd, 0) == 0 ? -1 : errno;
+    }();
+    if (error >= 0) {
+        ::close(fd);
+        return failed(error, path);
+    }
+    return ReplacingFile(fd, path, {}, std::move(target), -1);
 }
 
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
       temporary_(std::move(other.temporary_)),
-      target_(std::move(other.target_)) {}
+      target_(std::move(other.target_)),
+      registered_(std::exchange(other.registered_, -1)) {}
 
 ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
     if (this != &other) {
@@ -101,6 +221,7 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
         path_ = std::move(other.path_);
         temporary_ = std::move(other.temporary_);
         target_ = std::move(other.target_);
+        registered_ = std::exchange(other.registered_, -1);
     }
     return *this;
 }
@@ -116,16 +237,27 @@ tl::expected<void, SystemError> ReplacingFile::commit() {
     if (fd_ < 0) return {};
     // Linux releases the descriptor even when close fails, so it is never retried.
     const bool closed = ::close(std::exchange(fd_, -1)) == 0;
-    if (closed && ::rename(temporary_.c_str(), target_.c_str()) == 0) return {};
+    if (temporary_.empty()) {
+        if (closed) return {};
+        return failed(errno, path_);
+    }
+    const SignalsHeld held;
+    if (closed && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
+        release_name(std::exchange(registered_, -1));
+        return {};
+    }
     const int error = errno;
     ::unlink(temporary_.c_str());
+    release_name(std::exchange(registered_, -1));
     return failed(error, path_);
 }
 
 void ReplacingFile::discard() {
     if (fd_ < 0) return;
     ::close(std::exchange(fd_, -1));
+    if (temporary_.empty()) return;
     ::unlink(temporary_.c_str());
+    release_name(std::exchange(registered_, -1));
 }
 
 void ReplacingFile::finish(std::optional<SystemError>& first_error) {
@@ -133,6 +265,18 @@ void ReplacingFile::finish(std::optional<SystemError>& first_error) {
         discard();
     } else if (auto committed = commit(); !committed) {
         first_error = std::move(committed.error());
+    }
+}
+
+void remove_temporary_files_on_signals() {
+    for (const int signal : kCleanupSignals) {
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+        action = {};
+        action.sa_handler = remove_temporaries_and_end;
+        sigemptyset(&action.sa_mask);
+        for (const int other : kCleanupSignals) sigaddset(&action.sa_mask, other);
+        ::sigaction(signal, &action, nullptr);
     }
 }
 

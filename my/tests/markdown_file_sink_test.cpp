@@ -48,6 +48,19 @@ TEST_F(MarkdownFileSinkTest, MissingFolderCannotBeCreated) {
     EXPECT_EQ(sink.error(), "Cannot create file: " + path + ": Not a directory (os error 20)");
 }
 
+// A link to a results file not written yet: the file it names is written, the link stays.
+TEST_F(MarkdownFileSinkTest, ADanglingLinkIsFollowedToTheFileItNames) {
+    const std::string link = dir_.file("linked.results.md");
+    fs::create_symlink("kept/linked.md", link);
+    fs::create_directory(dir_.file("kept"));
+    auto sink = MarkdownFileSink::create(link);
+    ASSERT_TRUE(sink) << sink.error();
+    sink->emit("# Table");
+    ASSERT_TRUE(sink->close());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read_file(dir_.file("kept/linked.md")), "# Table\n");
+}
+
 TEST_F(MarkdownFileSinkTest, AFailedWriteIsReportedOnCloseAndTheEarlierFileStays) {
     auto sink = MarkdownFileSink::create(path_.string());
     ASSERT_TRUE(sink);

@@ -1,19 +1,25 @@
 #include "my/replacing_file.hpp"
 
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "my/buffered_writer.hpp"
+#include "my/output.hpp"
+#include "varnel_testing/file_size_limit.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
@@ -94,6 +100,11 @@ TEST_F(ReplacingFileTest, APathThatIsNoRegularFileIsRefusedAtOnceAndUntouched) {
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
     fs::create_directory(dir_.file("folder"));
     fs::create_symlink("/dev/null", dir_.file("device_link"));
+    fs::create_symlink("fifo_link", dir_.file("fifo_chain"));
+    fs::create_symlink(fifo, dir_.file("fifo_link"));
+    fs::create_symlink("loop_back", dir_.file("loop"));
+    fs::create_symlink("loop", dir_.file("loop_back"));
+    fs::create_symlink("self", dir_.file("self"));
     const std::set<std::string> before = names();
 
     struct Case {
@@ -104,6 +115,9 @@ TEST_F(ReplacingFileTest, APathThatIsNoRegularFileIsRefusedAtOnceAndUntouched) {
         {fifo, "Not a regular file"},
         {socket_path, "Not a regular file"},
         {dir_.file("device_link"), "Not a regular file"},
+        {dir_.file("fifo_chain"), "Not a regular file"},
+        {dir_.file("loop"), "Too many levels of symbolic links (os error 40)"},
+        {dir_.file("self"), "Too many levels of symbolic links (os error 40)"},
         {"/dev/null", "Not a regular file"},
         {dir_.file("folder"), "Is a directory (os error 21)"},
         {dir_.file("missing/out.txt"), "No such file or directory (os error 2)"},
@@ -123,6 +137,7 @@ TEST_F(ReplacingFileTest, APathThatIsNoRegularFileIsRefusedAtOnceAndUntouched) {
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_socket(socket_path));
     EXPECT_TRUE(fs::is_symlink(dir_.file("device_link")));
+    EXPECT_EQ(fs::read_symlink(dir_.file("loop")), "loop_back");
 }
 
 TEST_F(ReplacingFileTest, ANewFileTakesTheCreationMaskAReplacedOneKeepsItsMode) {
@@ -177,6 +192,176 @@ TEST_F(ReplacingFileTest, AFailedCommitRemovesTheNewFile) {
     ASSERT_FALSE(committed);
     EXPECT_EQ(committed.error(), (my::SystemError{EISDIR, path}));
     EXPECT_EQ(names(), std::set<std::string>{"out.txt"});
+}
+
+// A link to a file that does not exist yet names where the file goes: written there, and the
+// link stays, however the link is written.
+TEST_F(ReplacingFileTest, ADanglingLinkIsFollowedToTheFileItNames) {
+    fs::create_directories(dir_.file("kept"));
+    fs::create_directories(dir_.file("links"));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link, what it holds
+        std::string target;
+    };
+    const std::vector<Case> cases = {
+        {"absolute", {{"links/absolute", dir_.file("kept/absolute.txt")}}, "kept/absolute.txt"},
+        {"relative to the link's folder",
+         {{"links/relative", "../kept/relative.txt"}},
+         "kept/relative.txt"},
+        {"chained",
+         {{"links/first", "second"},
+          {"links/second", "../links/third"},
+          {"links/third", dir_.file("kept/chained.txt")}},
+         "kept/chained.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [link, held] : c.links) fs::create_symlink(held, dir_.file(link));
+        const std::string path = dir_.file(c.links.front().first);
+        auto file = my::ReplacingFile::create(path);
+        ASSERT_TRUE(file) << file.error().message();
+        write(*file, c.name);
+        ASSERT_TRUE(file->commit());
+        EXPECT_EQ(read_file(dir_.file(c.target)), c.name);
+        for (const auto& [link, held] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(dir_.file(link))) << link;
+            EXPECT_EQ(fs::read_symlink(dir_.file(link)), held) << link;
+        }
+    }
+    std::set<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(dir_.file("kept"))) {
+        kept.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(kept, (std::set<std::string>{"absolute.txt", "relative.txt", "chained.txt"}));
+}
+
+// Renaming a new file over one of two names would leave the other name with the old text.
+TEST_F(ReplacingFileTest, AFileWithASecondNameIsWrittenInPlaceAndBothNamesShowIt) {
+    const std::string path = dir_.write("out.txt", "earlier, and longer than the new text");
+    const std::string other = dir_.file("other.txt");
+    fs::create_hard_link(path, other);
+    auto file = my::ReplacingFile::create(path);
+    ASSERT_TRUE(file) << file.error().message();
+    write(*file, "new");
+    ASSERT_TRUE(file->commit());
+    EXPECT_EQ(read_file(path), "new");
+    EXPECT_EQ(read_file(other), "new");
+    EXPECT_TRUE(fs::equivalent(path, other));
+    EXPECT_EQ(names(), (std::set<std::string>{"out.txt", "other.txt"}));
+}
+
+// Root may give the new file the old one's owner, so the file is still replaced whole.
+TEST_F(ReplacingFileTest, AnotherUsersFileKeepsItsOwnerGroupAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes a file of another user's";
+    const std::string path = dir_.write("out.txt", "earlier");
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    auto file = my::ReplacingFile::create(path);
+    ASSERT_TRUE(file) << file.error().message();
+    write(*file, "new");
+    ASSERT_TRUE(file->commit());
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4322u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_file(path), "new");
+}
+
+// What `body` returns when run by a user without root's rights: nobody, in a child process,
+// when the tests run as root (root writes every folder); the tester otherwise.
+std::string as_unprivileged(const std::function<std::string()>& body) {
+    if (::geteuid() != 0) return body();
+    constexpr uid_t kNobody = 65534;
+    int ends[2];
+    if (::pipe(ends) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0) {
+            ::_exit(2);
+        }
+        const std::string result = body();
+        ::_exit(my::write_all(ends[1], result) ? 0 : 3);
+    }
+    ::close(ends[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, got);
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: " + result;
+    return result;
+}
+
+// The outcome of writing `text` to `path` through a buffered writer: "written", or the error.
+std::string write_through(const std::string& path, const std::string& text) {
+    auto file = my::BufferedWriter::create(path);
+    if (!file) return file.error().message();
+    file->write(text);
+    if (auto closed = file->close(); !closed) return closed.error().message();
+    return "written";
+}
+
+// Where the new file could not take the old one's place whole, the old file is written in
+// place: in a folder that may not be written, and for a file whose owner the writer cannot
+// give. A folder and a file that both refuse are named in the error as the one that refused.
+TEST_F(ReplacingFileTest, WhereRenamingWouldLoseSomethingTheFileIsWrittenInPlace) {
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    const std::string locked = dir_.file("locked");
+    const std::string writable = dir_.write("locked/writable.txt", "earlier, longer text");
+    const std::string read_only = dir_.write("locked/read_only.txt", "earlier");
+    const std::string limited = dir_.write("locked/limited.txt", "earlier, longer text");
+    ASSERT_EQ(::chmod(writable.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(limited.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(writable.c_str(), &info), 0);
+    const ino_t inode = info.st_ino;
+
+    EXPECT_EQ(as_unprivileged([&] { return write_through(writable, "new"); }), "written");
+    EXPECT_EQ(read_file(writable), "new");
+    ASSERT_EQ(::stat(writable.c_str(), &info), 0);
+    EXPECT_EQ(info.st_ino, inode);
+
+    EXPECT_EQ(as_unprivileged([&] { return write_through(read_only, "new"); }),
+              read_only + ": Permission denied (os error 13)");
+    EXPECT_EQ(read_file(read_only), "earlier");
+    EXPECT_EQ(as_unprivileged([&] { return write_through(locked + "/new.txt", "new"); }),
+              locked + ": Permission denied (os error 13)");
+
+    // The earlier text is gone once a file is written in place, but a write that fails still
+    // fails.
+    EXPECT_EQ(as_unprivileged([&] {
+                  const varnel_testing::FileSizeLimit limit(4);
+                  return write_through(limited, "longer than the limit");
+              }),
+              limited + ": File too large (os error 27)");
+    EXPECT_EQ(read_file(limited), "long");
+    ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 3);
+
+    if (::geteuid() != 0) return;
+    // A writable folder, but a file of another user's, whose owner nobody cannot give.
+    const std::string shared = dir_.file("shared");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    const std::string foreign = dir_.write("shared/foreign.txt", "earlier");
+    ASSERT_EQ(::chown(foreign.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(foreign.c_str(), 0666), 0);
+    EXPECT_EQ(as_unprivileged([&] { return write_through(foreign, "new"); }), "written");
+    ASSERT_EQ(::stat(foreign.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4322u);
+    EXPECT_EQ(read_file(foreign), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
 }
 
 }  // namespace

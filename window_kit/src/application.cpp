@@ -5,6 +5,7 @@
 #include <string>
 
 #include "my/file_size_limit.hpp"
+#include "my/replacing_file.hpp"
 
 namespace window_kit {
 
@@ -29,6 +30,7 @@ void report_shell_failure(QtMsgType type, const QMessageLogContext& context,
 std::unique_ptr<QApplication> start_application(int& argc, char** argv,
                                                 std::string_view failure_lead) {
     my::ignore_file_size_signal();
+    my::remove_temporary_files_on_signals();
     shell_failure_lead = failure_lead;
     previous_handler = qInstallMessageHandler(report_shell_failure);
     auto application = std::make_unique<QApplication>(argc, argv);

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "varnel_testing/file_size_limit.hpp"
 #include "varnel_testing/temp_dir.hpp"
@@ -260,6 +262,22 @@ TEST(App, RunRefusesAnEntriesFileItCannotWriteWhole) {
     EXPECT_FALSE(app.solver_running());
     EXPECT_EQ(varnel_testing::read_file(path), earlier);
     EXPECT_EQ(std::distance(fs::directory_iterator(base), fs::directory_iterator()), 1);
+}
+
+// A link to an entries file not written yet, made to keep the picks elsewhere: the file it
+// names is written and the link stays.
+TEST(App, RunFollowsADanglingLinkToTheEntriesFile) {
+    const auto base = fs::path(::testing::TempDir()) / "pellora_app_link";
+    App app = app_ready_to_run(base);
+    fs::create_directory(base / "kept");
+    fs::create_symlink("kept/picks.cho", base / "picks.cho");
+    app.run();
+    EXPECT_EQ(app.status, "Wrote 0 entries to 'picks.cho'. Running solver\u2026");
+    EXPECT_TRUE(fs::is_symlink(base / "picks.cho"));
+    EXPECT_EQ(varnel_testing::read_file(base / "kept/picks.cho"),
+              "name = Vazude.Anna,Bob,Cara\n\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(base / "kept"), fs::directory_iterator()), 1);
+    while (app.solver_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 TEST(App, NoRunWhileASolverIsRunning) {

@@ -10,6 +10,7 @@
 
 #include "my/buffered_writer.hpp"
 #include "my/file_size_limit.hpp"
+#include "my/replacing_file.hpp"
 #include "varnel/run.hpp"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     // ends cat or seq, even when whoever started it ignored the signal.
     std::signal(SIGPIPE, SIG_DFL);
     my::ignore_file_size_signal();
+    // Ctrl-C, a kill or a closed terminal leave no hidden half-written file behind.
+    my::remove_temporary_files_on_signals();
     // Large arrays freed by one stage are taken up by the next instead of going back to the
     // system and being faulted in again page by page (BENCHMARKS.md has the page faults it
     // saves). Worker threads allocate few but large arrays, so they share the one pool as well.

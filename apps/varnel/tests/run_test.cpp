@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -407,6 +408,146 @@ TEST_F(VarnelTest, WithoutRWritesTheGraphDataAndStillTriesTheViewer) {
     EXPECT_EQ(shown.out, kTinyReport + summary("data/tiny.dat"));
     EXPECT_EQ(shown.err, kRWarning + std::string("Error: File not found: ") +
                              dir_.file("plot_output/tiny_output/tiny.svg") + "\n");
+}
+
+// Links to files not written yet, as a user sets them up to keep the outputs elsewhere: the
+// files they name are written, and the links stay.
+TEST_F(VarnelTest, DanglingLinksAtTheOutputPathsAreFollowed) {
+    dir_.write("data/tiny.dat", kTiny);
+    fs::create_directories("data/tiny_output");
+    fs::create_directories("kept");
+    fs::create_symlink("../../kept/tiny.results", "data/tiny_output/tiny.results");
+    fs::create_symlink("second", "data/tiny_output/tiny.graph_data.txt");
+    fs::create_symlink(dir_.file("kept/graph.txt"), "data/tiny_output/second");
+    const Result result = varnel({"-f", "data/tiny.dat", "--save-results", "--draw-graph"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file("kept/tiny.results"), kTinyReport + summary("data/tiny.dat"));
+    EXPECT_TRUE(read_file("kept/graph.txt").starts_with("project_name = Tiny\nnodes = A,B\n"));
+    for (const char* link : {"tiny.results", "tiny.graph_data.txt", "second"}) {
+        EXPECT_TRUE(fs::is_symlink(fs::path("data/tiny_output") / link)) << link;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator("kept"), fs::directory_iterator()), 2);
+}
+
+// A results file with a second name, owned by someone else (when the tests run as root): both
+// names show the new results, and the owner stays.
+TEST_F(VarnelTest, AResultsFileKeepsItsOtherNameAndItsOwner) {
+    dir_.write("tiny.dat", kTiny);
+    const std::string results = dir_.write("tiny_output/tiny.results", "earlier\n");
+    const std::string other = dir_.file("other_name.results");
+    fs::create_hard_link(results, other);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(results.c_str(), 4321, 4322), 0);
+    }
+    const Result result = varnel({"-f", "tiny.dat", "--save-results"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(results), kTinyReport + summary("tiny.dat"));
+    EXPECT_EQ(read_file(other), kTinyReport + summary("tiny.dat"));
+    EXPECT_TRUE(fs::equivalent(results, other));
+    struct stat info {};
+    ASSERT_EQ(::stat(results.c_str(), &info), 0);
+    if (root) {
+        EXPECT_EQ(info.st_uid, 4321u);
+        EXPECT_EQ(info.st_gid, 4322u);
+    }
+}
+
+// The built program started with the given signals at their default action and unblocked,
+// standard output thrown away and standard error into `err_file`; its process id, or -1.
+pid_t start_program(const std::vector<std::string>& args, const std::string& err_file) {
+    std::vector<std::string> argv_text = {VARNEL_PROGRAM};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, VARNEL_PROGRAM, &actions, &attributes, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Starts the built program with `args` and stops it the moment a file whose name begins with
+// `prefix` is created in `folder`. True when it was stopped while that file was still there
+// beside the other names of `folder` (`names` in all); false when it got past the file before
+// it stopped, after letting it finish.
+bool stopped_while_writing(pid_t& pid, const std::vector<std::string>& args,
+                           const std::string& folder, const std::string& prefix,
+                           std::ptrdiff_t names, const std::string& err_file) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return false;
+    pid = start_program(args, err_file);
+    alignas(inotify_event) char events[4096];
+    for (bool created = pid <= 0; !created;) {
+        const ssize_t got = ::read(watch, events, sizeof events);
+        if (got <= 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            created = created || (event->len > 0 && std::string(event->name).starts_with(prefix));
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    if (pid <= 0) return false;
+    ::kill(pid, SIGSTOP);
+    int status = 0;
+    if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return false;
+    if (std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == names) {
+        return true;
+    }
+    ::kill(pid, SIGCONT);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
+// Ctrl-C, a kill and a closed terminal in the middle of writing the results: the run is frozen
+// the moment its new file appears, then sent the signal. The new file is removed, the earlier
+// results stay, and the program ends by that very signal, which a shell shows as 130, 143
+// and 129.
+TEST_F(VarnelTest, ASignalMidWriteRemovesTheNewFileAndEndsTheRunByIt) {
+    dir_.write("ring.dat", varnel_testing::ring_flow_file(200'000));
+    const std::string err_file = dir_.file("err.txt");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        ::alarm(300);
+        // A machine busy elsewhere may let a run finish its file before it is stopped; it is
+        // then started again.
+        pid_t pid = -1;
+        bool stopped = false;
+        for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+            dir_.write("ring_output/ring.results", "earlier results\n");
+            stopped = stopped_while_writing(pid, {"-f", "ring.dat", "--save-results"},
+                                            "ring_output", ".ring.results.", 2, err_file);
+        }
+        ASSERT_TRUE(stopped);
+        ::kill(pid, signal);
+        ::kill(pid, SIGCONT);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::alarm(0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(read_file(err_file), "");
+        EXPECT_EQ(read_file("ring_output/ring.results"), "earlier results\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator("ring_output"), fs::directory_iterator()),
+                  1);
+    }
 }
 
 // The real R and the shipped plot script, run by the built program as a user would.

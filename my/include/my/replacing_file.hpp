@@ -4,6 +4,12 @@
 // untouched. A reader of the path, and a second run writing it at the same time, therefore
 // always see one complete version: the earlier file or one run's whole output.
 //
+// A new file can take the old one's place whole only where the folder may be written, the
+// old file has no other name (a hard link) and the new one can be given the old one's owner,
+// group and permission bits. Where it cannot, the old file is written in place instead
+// (truncated, then written), which keeps its links, owner and mode but not the promise above:
+// a failed write leaves it cut short, and the failure is reported all the same.
+//
 // The data is not synced to the disk before the rename: the promise is about failed writes
 // and concurrent runs, not about a machine that loses power.
 #pragma once
@@ -20,12 +26,16 @@ namespace my {
 
 class ReplacingFile {
   public:
-    // Opens a new file beside `path` (in the folder of the file a symbolic link at `path`
-    // names, so the link stays) with the permission bits of the file it will replace, or
-    // 0666 less the file-creation mask for a new one. `path` itself is not opened: an existing
-    // `path` that is a folder fails with EISDIR and one that is no regular file (a FIFO, a
-    // device, a socket) with code 0, at once and without blocking; a file the process may not
-    // write fails as opening it would. Every error names `path`.
+    // Opens a new file beside the file at `path`, with the owner, group and permission bits
+    // of the file it will replace, or 0666 less the file-creation mask for a new one. A
+    // symbolic link at `path` is followed, relative and chained links too, even to a file that
+    // does not exist yet: the file it names is written and the link stays. Where the new file
+    // could not take the old one's place whole (see above), the old file is opened and
+    // truncated instead. A folder or anything else that is no regular file at `path` is not
+    // opened: a folder fails with EISDIR and a FIFO, a device or a socket with code 0, at once
+    // and without blocking; so does a loop of links (ELOOP). A file the process may not write
+    // fails as opening it would. Errors name `path`, except that a new file the folder refuses
+    // (EACCES, EPERM, EROFS) names the folder.
     static tl::expected<ReplacingFile, SystemError> create(const std::string& path);
 
     ReplacingFile(ReplacingFile&& other) noexcept;
@@ -45,10 +55,12 @@ class ReplacingFile {
     tl::expected<void, SystemError> write(std::string_view data);
 
     // Closes the new file and renames it over `path`. When closing or renaming fails, the
-    // new file is removed, `path` keeps its earlier file, and the error names `path`.
+    // new file is removed, `path` keeps its earlier file, and the error names `path`. A file
+    // written in place is closed; a failed close is its error.
     tl::expected<void, SystemError> commit();
 
-    // Closes and removes the new file; `path` keeps its earlier file.
+    // Closes and removes the new file; `path` keeps its earlier file. A file written in place
+    // is closed and keeps what was written to it.
     void discard();
 
     // The end of a writer that keeps the first failure of its writes in `first_error`:
@@ -57,13 +69,26 @@ class ReplacingFile {
     void finish(std::optional<SystemError>& first_error);
 
   private:
-    ReplacingFile(int fd, std::string path, std::string temporary, std::string target);
+    ReplacingFile(int fd, std::string path, std::string temporary, std::string target,
+                  int registered);
 
     int fd_ = -1;
     std::string path_;
+    // The new file's name; empty for a file written in place.
     std::string temporary_;
     // The file that `path_` names, links followed.
     std::string target_;
+    // The new file's entry among those a signal removes (remove_temporary_files_on_signals),
+    // or -1.
+    int registered_ = -1;
 };
+
+// From now on SIGINT, SIGTERM and SIGHUP first remove the new files of every ReplacingFile
+// still open, then end the process by the same signal with its default action, so whoever
+// started it sees the death by that signal (in a shell the status 130, 143 or 129). A
+// signal that the process was started with ignored stays ignored. A SIGKILL leaves the new
+// files behind: hidden names beside the path, "." + the file name + "." + eight random
+// letters and digits.
+void remove_temporary_files_on_signals();
 
 }  // namespace my
