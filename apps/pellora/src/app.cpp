@@ -13,7 +13,8 @@
 namespace pellora {
 namespace {
 
-// Replaces the file at `path` whole by `text`, or leaves it as it was; no folder is created.
+// Replaces the file at `path` whole by `text`, or leaves it as it was, unless the file is
+// written in place (my/replacing_file.hpp says when); no folder is created.
 tl::expected<void, my::SystemError> write_file(const std::filesystem::path& path,
                                                const std::string& text) {
     auto writer = my::BufferedWriter::create(path.string());

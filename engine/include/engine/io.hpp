@@ -33,11 +33,11 @@ std::string create_graph_input_file(const std::string& folder, const std::string
 using GraphDataFailure = std::variant<std::string, my::SystemError>;
 
 // Writes the graph data file of a solved graph (components set, solution from
-// solve_by_components) to `path`, replacing an earlier file there whole or not at all
-// (my/replacing_file.hpp): eleven "key = value" lines giving the project name, the active nodes
-// with their component numbers (from 0), potentials and weights, every arc's head and tail (from 1)
-// and flow, and per tree in ascending component number its tree arcs, chords (from 1) and cycle
-// sums. Nothing after a failed write is written.
+// solve_by_components) to `path`, replacing an earlier file there whole or not at all, or
+// writing it in place (my/replacing_file.hpp says when): eleven "key = value" lines giving the
+// project name, the active nodes with their component numbers (from 0), potentials and weights,
+// every arc's head and tail (from 1) and flow, and per tree in ascending component number its tree
+// arcs, chords (from 1) and cycle sums. Nothing after a failed write is written.
 tl::expected<void, GraphDataFailure> load_graph_input_data(const Graph& graph,
                                                            const std::string& path,
                                                            const Solution& solution);

@@ -25,7 +25,8 @@ class BufferedWriter {
     static constexpr std::size_t kFileCapacity = 8 * 1024;
 
     // Writes a file that replaces the one at `path` whole when close() succeeds, and leaves
-    // it untouched otherwise (replacing_file.hpp, whose create() failures it returns).
+    // it untouched otherwise, or writes that one in place (replacing_file.hpp says when, and
+    // gives the create() failures it returns).
     static tl::expected<BufferedWriter, SystemError> create(const std::string& path,
                                                             std::size_t capacity = kFileCapacity);
 

@@ -2,7 +2,7 @@
 // middle of the write: no message, a file cut short. Every program of the system ignores the
 // signal from its start instead, so the write fails with EFBIG ("File too large (os error
 // 27)") and is reported, with the file's name, like a full disk, while the earlier file
-// stays whole (replacing_file.hpp).
+// stays whole where it is being replaced (replacing_file.hpp).
 #pragma once
 
 namespace my {

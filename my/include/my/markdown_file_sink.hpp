@@ -1,8 +1,8 @@
 // The output sink of the results Markdown file: lines are gathered in an 8192-byte buffer
 // and reach the file in buffer-sized writes. A failed write is kept and reported by close(),
 // since emit() has no result. The file replaces the one at its path whole when close()
-// succeeds; a sink destroyed without close(), or whose writes failed, leaves the earlier file
-// (replacing_file.hpp).
+// succeeds; a sink destroyed without close(), or whose writes failed, leaves the earlier file,
+// unless that file is written in place (replacing_file.hpp says when).
 #pragma once
 
 #include <cstddef>

@@ -38,8 +38,8 @@ class OutputSink {
 
 // Writes each line and a line break to a file it owns, straight to the operating system
 // (no buffer in the program). The file replaces the one at its path whole when close()
-// succeeds; until then, and when a write failed, the path keeps its earlier file
-// (replacing_file.hpp).
+// succeeds; until then, and when a write failed, the path keeps its earlier file, unless
+// that file is written in place (replacing_file.hpp says when).
 //
 // emit never fails towards its caller, as every sink; a failed write (a full disk) is
 // remembered instead, the next emit tries again, and status() or close() tells the caller
