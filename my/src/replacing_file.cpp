@@ -170,10 +170,12 @@ tl::expected<ReplacingFile, SystemError> ReplacingFile::create(const std::string
             const SignalsHeld held;
             const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 && errno == EEXIST) continue;
-            if (fd < 0 && old) break;
             if (fd < 0) {
                 const int error = errno;
                 const bool folder_refused = error == EACCES || error == EPERM || error == EROFS;
+                // Only a folder that refuses sends the writer to the old file: after any other
+                // failure (a full disk) writing in place would lose the earlier file as well.
+                if (old && folder_refused) break;
                 return failed(error, folder_refused ? folder_of(target) : path);
             }
             ReplacingFile file(fd, path, temporary, target, hold_name(temporary));
