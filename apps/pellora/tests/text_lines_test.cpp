@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,92 @@ TEST(TextLines, LinesAndTheLongest) {
         EXPECT_EQ(lines.longest(), c.longest) << c.text;
     }
     EXPECT_EQ(lines_of(TextLines()), std::vector<std::string>{""});
+}
+
+std::vector<std::string> rows_of(const TextLines& lines, std::size_t columns) {
+    const WrappedLines wrapped(lines, columns);
+    std::vector<std::string> found;
+    for (std::size_t at = 0; at < wrapped.size(); ++at) {
+        const WrappedLines::Row row = wrapped.row(at);
+        found.push_back(lines.text().substr(row.begin, row.end - row.begin));
+    }
+    return found;
+}
+
+TEST(WrappedLines, LongLinesGoOnInTheRowsUnderThem) {
+    struct Case {
+        std::string text;
+        std::size_t columns;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"", 4, {""}},
+        {"ab\ncd\n", 4, {"ab", "cd", ""}},
+        {"abcd", 4, {"abcd"}},
+        {"abcdefgh", 4, {"abcd", "efgh"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"ab\n0123456789\ncd", 4, {"ab", "0123", "4567", "89", "cd"}},
+        {"123456789\nx\n\n123456789\ny",
+         4,
+         {"1234", "5678", "9", "x", "", "1234", "5678", "9", "y"}},
+        // Fewer than four columns count as four.
+        {"abcdefgh", 1, {"abcd", "efgh"}},
+        // The two bytes of "\xC3\xA9" (é) cross the first row's limit: the letter begins the
+        // next row, which still ends at the eighth byte.
+        {"abc\xC3\xA9"
+         "fgh",
+         4,
+         {"abc",
+          "\xC3\xA9"
+          "fgh"}},
+        // A four-byte character crossing each row's limit.
+        {"a\xF0\x9F\x98\x80"
+         "b\xF0\x9F\x98\x80",
+         4,
+         {"a",
+          "\xF0\x9F\x98\x80"
+          "b",
+          "\xF0\x9F\x98\x80"}},
+        // A progress line written with carriage returns is one line.
+        {"10%\r20%\r30%", 8, {"10%\r20%\r", "30%"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rows_of(TextLines(c.text), c.columns), c.rows) << c.text;
+    }
+}
+
+// Every line of a text of megabyte lines and thousands of lines of every length, 2-byte
+// letters among them, comes back whole from its rows, in order, each row at most the columns
+// in characters and beginning on a character.
+TEST(WrappedLines, RowsHoldEveryCharacterOfEveryLine) {
+    std::vector<std::size_t> lengths{5'000'000, 3, 0, 1'000'001};
+    for (std::size_t at = 0; at < 5000; ++at) lengths.push_back(at * 37 % 251);
+    std::string text;
+    for (const std::size_t length : lengths) {
+        for (std::size_t at = 0; at < length; ++at) text += at % 7 == 3 ? "\xC3\xA9" : "x";
+        text += '\n';
+    }
+    const TextLines lines(text);
+    for (const std::size_t columns : {4UL, 57UL, 100UL}) {
+        const WrappedLines wrapped(lines, columns);
+        std::vector<std::string> joined(lines.size());
+        std::size_t last_end = 0;
+        for (std::size_t at = 0; at < wrapped.size(); ++at) {
+            const WrappedLines::Row row = wrapped.row(at);
+            ASSERT_GE(row.begin, last_end);
+            last_end = row.end;
+            const auto characters = std::count_if(
+                text.begin() + static_cast<std::ptrdiff_t>(row.begin),
+                text.begin() + static_cast<std::ptrdiff_t>(row.end),
+                [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; });
+            ASSERT_LE(static_cast<std::size_t>(characters), columns);
+            ASSERT_NE(static_cast<unsigned char>(text[row.begin]) & 0xC0, 0x80);
+            joined.at(row.line) += text.substr(row.begin, row.end - row.begin);
+        }
+        for (std::size_t at = 0; at < lines.size(); ++at) {
+            ASSERT_EQ(joined[at], lines.line(at)) << "line " << at << ", " << columns;
+        }
+    }
 }
 
 }  // namespace

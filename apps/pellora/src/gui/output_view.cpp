@@ -1,15 +1,19 @@
 #include "pellora/gui/output_view.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
+#include <QStyle>
 
 #include "pellora/gui/style.hpp"
 
@@ -17,127 +21,290 @@ namespace pellora {
 
 namespace {
 
-// Makes every row as wide as the longest line and draws the separator row's line across.
-class LineDelegate : public QStyledItemDelegate {
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+// Space between the frame and the text, left and right.
+constexpr int kPadding = 4;
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        const auto longest = index.data(OutputLines::kLongestRole).toLongLong();
-        const qint64 width = (longest + 2) * option.fontMetrics.horizontalAdvance(QLatin1Char('0'));
-        size.setWidth(static_cast<int>(std::min<qint64>(width, 1 << 24)));
-        return size;
+// Control characters would move or hide the text after them (a carriage return, a tab to
+// its next stop): each is shown as its Unicode picture, one column, and a tab as a blank.
+QString shown_text(std::string_view bytes) {
+    QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    for (QChar& character : text) {
+        const char16_t code = character.unicode();
+        if (code == u'\t') {
+            character = u' ';
+        } else if (code < 0x20) {
+            character = QChar(static_cast<char16_t>(0x2400 + code));
+        } else if (code == 0x7F) {
+            character = QChar(u'\u2421');
+        }
     }
+    return text;
+}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (!index.data(OutputLines::kSeparatorRole).toBool()) return;
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Mid));
-        const int y = option.rect.center().y();
-        painter->drawLine(option.rect.left(), y, option.widget->width(), y);
-        painter->restore();
-    }
-};
+std::string_view bytes_of(const TextLines& lines, std::size_t begin, std::size_t end) {
+    return std::string_view(lines.text()).substr(begin, end - begin);
+}
 
 }  // namespace
 
-void OutputLines::show(std::shared_ptr<const SolverResult> result) {
-    if (result == shown_) return;
-    beginResetModel();
-    shown_ = std::move(result);
-    endResetModel();
-}
-
-int OutputLines::stdout_rows() const {
-    return shown_ ? static_cast<int>(shown_->stdout_text.size()) : 0;
-}
-
-bool OutputLines::has_stderr() const { return shown_ && !shown_->stderr_text.text().empty(); }
-
-int OutputLines::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !shown_) return 0;
-    const int stderr_rows = has_stderr() ? 1 + static_cast<int>(shown_->stderr_text.size()) : 0;
-    return stdout_rows() + stderr_rows;
-}
-
-QVariant OutputLines::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    const int row = index.row();
-    const bool error = row > stdout_rows();
-    const bool separator = row == stdout_rows();
-    switch (role) {
-        case Qt::DisplayRole: {
-            if (separator) return QString();
-            const std::string_view line =
-                error ? shown_->stderr_text.line(static_cast<std::size_t>(row - stdout_rows() - 1))
-                      : shown_->stdout_text.line(static_cast<std::size_t>(row));
-            return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-        }
-        case Qt::ForegroundRole:
-            if (error) return error_colour;
-            return {};
-        case kLongestRole:
-            return static_cast<qlonglong>(
-                std::max(shown_->stdout_text.longest(), shown_->stderr_text.longest()));
-        case kSeparatorRole:
-            return separator;
-        default:
-            return {};
-    }
-}
-
-OutputView::OutputView(QWidget* parent) : QListView(parent) {
-    setModel(&lines_);
-    setItemDelegate(new LineDelegate(this));
-    setUniformItemSizes(true);
+OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFont(text_style(TextStyle::monospace));
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setAccessibleName("Solver output");
+    verticalScrollBar()->setSingleStep(1);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
+            qOverload<>(&QWidget::update));
 }
 
 void OutputView::show(std::shared_ptr<const SolverResult> result, int greatest_height) {
-    lines_.show(std::move(result));
+    if (result == shown_ && greatest_height == greatest_height_) return;
+    if (result != shown_) {
+        shown_ = std::move(result);
+        out_rows_.reset();
+        err_rows_.reset();
+        anchor_.reset();
+        cursor_ = 0;
+        verticalScrollBar()->setValue(0);
+    }
     greatest_height_ = greatest_height;
-    fitHeight();
+    fitRows();
+    viewport()->update();
 }
 
-void OutputView::fitHeight() {
+int OutputView::rowHeight() const { return fontMetrics().lineSpacing(); }
+
+int OutputView::rowsInSight() const { return std::max(1, viewport()->height() / rowHeight()); }
+
+void OutputView::fitRows() {
     const int frame = 2 * frameWidth();
-    const int rows = lines_.rowCount();
-    const QSize row = rows > 0 ? sizeHintForIndex(lines_.index(0)) : QSize(0, 0);
-    qint64 height = static_cast<qint64>(rows) * row.height() + frame;
-    // Below the greatest height no vertical bar takes room from the rows' width.
-    if (row.width() > width() - frame) height += horizontalScrollBar()->sizeHint().height();
-    setFixedHeight(static_cast<int>(std::min<qint64>(height, greatest_height_)));
+    const int advance = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    const auto wrap_at = [&](int viewport_width) {
+        if (!shown_) return;
+        // One column is kept free for a wide character that begins a row.
+        const auto columns =
+            static_cast<std::size_t>(std::max(1, (viewport_width - 2 * kPadding) / advance - 1));
+        if (out_rows_ && columns == wrapped_at_) return;
+        wrapped_at_ = columns;
+        out_rows_.emplace(shown_->stdout_text, columns);
+        err_rows_.emplace(shown_->stderr_text, columns);
+    };
+    wrap_at(width() - frame);
+    const auto needed = static_cast<long long>(rowCount()) * rowHeight() + frame;
+    const bool scrolls = needed > greatest_height_;
+    if (scrolls) {
+        wrap_at(width() - frame - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    }
+    setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int height = static_cast<int>(std::min<long long>(needed, greatest_height_));
+    setFixedHeight(height);
+    const int in_sight = std::max(1, (height - frame) / rowHeight());
+    const auto rows = static_cast<long long>(rowCount());
+    verticalScrollBar()->setRange(
+        0, static_cast<int>(std::clamp<long long>(rows - in_sight, 0, INT_MAX)));
+    verticalScrollBar()->setPageStep(in_sight);
 }
 
 void OutputView::resizeEvent(QResizeEvent* event) {
-    QListView::resizeEvent(event);
-    if (event->size().width() != event->oldSize().width()) fitHeight();
+    QAbstractScrollArea::resizeEvent(event);
+    fitRows();
+}
+
+std::size_t OutputView::rowCount() const {
+    if (!shown_ || !out_rows_) return 0;
+    const bool has_stderr = !shown_->stderr_text.text().empty();
+    return out_rows_->size() + (has_stderr ? 1 + err_rows_->size() : 0);
+}
+
+OutputView::Source OutputView::source(std::size_t row) const {
+    if (row < out_rows_->size()) return {&*out_rows_, row};
+    if (row == out_rows_->size()) return {};
+    return {&*err_rows_, row - out_rows_->size() - 1};
+}
+
+std::vector<OutputView::ShownRow> OutputView::shownRows() const {
+    std::vector<ShownRow> shown;
+    const int height = rowHeight();
+    const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
+    const std::size_t end = std::min(
+        rowCount(), first + (viewport()->height() + height - 1) / static_cast<std::size_t>(height));
+    const auto [low, high] = selection();
+    for (std::size_t row = first; row < end; ++row) {
+        ShownRow painted;
+        painted.rect = QRect(kPadding, static_cast<int>(row - first) * height,
+                             viewport()->width() - 2 * kPadding, height);
+        painted.selected = low <= row && row <= high;
+        const Source from = source(row);
+        painted.separator = from.rows == nullptr;
+        const bool error = from.rows == &*err_rows_;
+        painted.colour = painted.selected ? palette().color(QPalette::HighlightedText)
+                         : error          ? error_colour
+                                          : palette().color(QPalette::Text);
+        if (from.rows) {
+            const WrappedLines::Row bytes = from.rows->row(from.row);
+            const TextLines& lines = error ? shown_->stderr_text : shown_->stdout_text;
+            painted.text = shown_text(bytes_of(lines, bytes.begin, bytes.end));
+        }
+        shown.push_back(std::move(painted));
+    }
+    return shown;
+}
+
+void OutputView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const int ascent = fontMetrics().ascent();
+    const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
+    for (const ShownRow& row : shownRows()) {
+        const QRect across(0, row.rect.top(), viewport()->width(), row.rect.height());
+        if (row.selected) painter.fillRect(across, palette().color(QPalette::Highlight));
+        if (row.separator) {
+            painter.setPen(palette().color(QPalette::Mid));
+            painter.drawLine(across.left(), across.center().y(), across.right(),
+                             across.center().y());
+            continue;
+        }
+        painter.setPen(row.colour);
+        painter.drawText(QPoint(row.rect.left(), row.rect.top() + ascent), row.text);
+    }
+    // The keys move the cursor row: it is outlined while they reach the view.
+    if (hasFocus() && anchor_ && cursor_ >= first) {
+        const auto at = static_cast<long long>(cursor_ - first) * rowHeight();
+        if (at < viewport()->height()) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+            painter.drawRect(
+                QRect(0, static_cast<int>(at), viewport()->width() - 1, rowHeight() - 1));
+        }
+    }
 }
 
 QString OutputView::text() const {
-    QStringList rows;
-    for (int row = 0; row < lines_.rowCount(); ++row) {
-        rows << lines_.data(lines_.index(row), Qt::DisplayRole).toString();
+    if (!shown_) return {};
+    QString shown = QString::fromStdString(shown_->stdout_text.text());
+    if (!shown_->stderr_text.text().empty()) {
+        shown += "\n\n" + QString::fromStdString(shown_->stderr_text.text());
     }
-    return rows.join('\n');
+    return shown;
+}
+
+QString OutputView::selectedText() const {
+    if (!anchor_ || rowCount() == 0) return {};
+    const auto [low, high] = selection();
+    std::string copied;
+    bool first = true;
+    const auto add = [&](std::string_view piece) {
+        if (!first) copied += '\n';
+        copied += piece;
+        first = false;
+    };
+    const std::size_t out_rows = out_rows_->size();
+    if (low < out_rows) {
+        const auto from = out_rows_->row(low);
+        const auto to = out_rows_->row(std::min(high, out_rows - 1));
+        add(bytes_of(shown_->stdout_text, from.begin, to.end));
+    }
+    if (low <= out_rows && out_rows <= high) add({});
+    if (high > out_rows) {
+        const auto from = err_rows_->row(std::max(low, out_rows + 1) - out_rows - 1);
+        const auto to = err_rows_->row(high - out_rows - 1);
+        add(bytes_of(shown_->stderr_text, from.begin, to.end));
+    }
+    return QString::fromStdString(copied);
+}
+
+void OutputView::moveCursor(std::size_t row, bool extend) {
+    const std::size_t rows = rowCount();
+    if (rows == 0) return;
+    cursor_ = std::min(row, rows - 1);
+    if (!extend || !anchor_) anchor_ = cursor_;
+    QScrollBar* bar = verticalScrollBar();
+    const auto first = static_cast<std::size_t>(bar->value());
+    const auto in_sight = static_cast<std::size_t>(rowsInSight());
+    if (cursor_ < first) {
+        bar->setValue(static_cast<int>(cursor_));
+    } else if (cursor_ >= first + in_sight) {
+        bar->setValue(static_cast<int>(cursor_ - in_sight + 1));
+    }
+    viewport()->update();
 }
 
 void OutputView::keyPressEvent(QKeyEvent* event) {
-    if (!event->matches(QKeySequence::Copy)) {
-        QListView::keyPressEvent(event);
+    if (event->matches(QKeySequence::Copy)) {
+        QApplication::clipboard()->setText(selectedText());
         return;
     }
-    QModelIndexList selected = selectionModel()->selectedRows();
-    std::sort(selected.begin(), selected.end());
-    QStringList rows;
-    for (const QModelIndex& index : selected) rows << index.data().toString();
-    QApplication::clipboard()->setText(rows.join('\n'));
+    const std::size_t rows = rowCount();
+    if (event->matches(QKeySequence::SelectAll) && rows > 0) {
+        anchor_ = 0;
+        cursor_ = rows - 1;
+        viewport()->update();
+        return;
+    }
+    const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
+    // With nothing selected yet, the keys start from the first row in sight.
+    const std::size_t from =
+        anchor_ ? cursor_ : static_cast<std::size_t>(verticalScrollBar()->value());
+    const auto page = static_cast<std::size_t>(rowsInSight());
+    switch (event->key()) {
+        case Qt::Key_Up:
+            moveCursor(from == 0 ? 0 : from - 1, extend);
+            return;
+        case Qt::Key_Down:
+            moveCursor(anchor_ ? from + 1 : from, extend);
+            return;
+        case Qt::Key_PageUp:
+            moveCursor(from - std::min(from, page), extend);
+            return;
+        case Qt::Key_PageDown:
+            moveCursor(from + page, extend);
+            return;
+        case Qt::Key_Home:
+            moveCursor(0, extend);
+            return;
+        case Qt::Key_End:
+            moveCursor(rows == 0 ? 0 : rows - 1, extend);
+            return;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+std::pair<std::size_t, std::size_t> OutputView::selection() const {
+    if (!anchor_) return {1, 0};
+    return {std::min(*anchor_, cursor_), std::max(*anchor_, cursor_)};
+}
+
+std::optional<std::size_t> OutputView::rowAt(int y) const {
+    if (y < 0) return std::nullopt;
+    const auto row = static_cast<std::size_t>(verticalScrollBar()->value()) +
+                     static_cast<std::size_t>(y / rowHeight());
+    if (row >= rowCount()) return std::nullopt;
+    return row;
+}
+
+void OutputView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    if (const auto row = rowAt(event->position().toPoint().y())) {
+        moveCursor(*row, event->modifiers().testFlag(Qt::ShiftModifier));
+    }
+}
+
+void OutputView::mouseMoveEvent(QMouseEvent* event) {
+    if (!event->buttons().testFlag(Qt::LeftButton) || !anchor_) return;
+    const int y = event->position().toPoint().y();
+    const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
+    // Dragged above or below the rows, the selection goes on a row at a time.
+    if (y < 0) {
+        moveCursor(first == 0 ? 0 : first - 1, true);
+    } else if (const auto row = rowAt(y)) {
+        moveCursor(*row, true);
+    } else {
+        moveCursor(first + static_cast<std::size_t>(rowsInSight()), true);
+    }
 }
 
 }  // namespace pellora

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -57,9 +58,6 @@ class WindowTest : public QObject {
         qFatal("no text view %s", qPrintable(accessible_name));
     }
     TextView* savedEntries() { return textView("Saved entries"); }
-    static QVariant colourOfRow(OutputView* view, int row) {
-        return view->model()->index(row, 0).data(Qt::ForegroundRole);
-    }
     void setResult(const QString& out, const QString& err) {
         store_result(*app().solver_result, finished_run(out.toStdString(), err.toStdString()));
         window_->refresh();
@@ -195,38 +193,90 @@ class WindowTest : public QObject {
         verifyErrorShownWhole(long_error);
     }
 
-    // Rows wider than the view put a horizontal scroll bar under them; the view is as high as
-    // the rows and that bar, so every row shows whole and nothing scrolls up and down.
-    void shortOutputShowsWholeWithItsHorizontalScrollBar() {
+    // Every row the view paints lies inside it and is no wider than it.
+    static void verifyRowsInside(OutputView* view, const QString& what) {
+        const QRect viewport = view->viewport()->rect();
+        for (const OutputView::ShownRow& row : view->shownRows()) {
+            QVERIFY2(viewport.contains(row.rect), qPrintable(what));
+            QVERIFY2(view->fontMetrics().horizontalAdvance(row.text) <= row.rect.width(),
+                     qPrintable(what + ": " + row.text));
+        }
+    }
+    static QString shownText(OutputView* view) {
+        QString shown;
+        for (const OutputView::ShownRow& row : view->shownRows()) shown += row.text;
+        return shown;
+    }
+
+    // Lines wider than the view wrap at its width; a short output shows whole, with no scroll
+    // bar, every character in a row inside the view.
+    void shortOutputShowsWholeWrappedAtTheViewsWidth() {
         QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
-        const QString wide(200, 'w');
+        const QString wide = QString(150, 'w') + QString(50, 'v');
         struct Case {
             QString out;
             QString err;
-            bool scrolls_across;
         };
         const Case cases[] = {
-            {wide, "", true},
-            {"1\n2\n3\n" + wide + "\n5\n6\n7", "", true},
-            {"1\n2\n3\n4\n5\n6\n7", "", false},
-            {"ranks", wide, true},
+            {wide, ""},
+            {"1\n2\n3\n" + wide + "\n5\n6\n7", ""},
+            {"1\n2\n3\n4\n5\n6\n7", ""},
+            {"ranks", wide},
         };
         OutputView* output = child<OutputView>();
         for (const Case& c : cases) {
             setResult(c.out, c.err);
             QCOMPARE(app().results_height, 400.0f);
-            QTRY_COMPARE(output->horizontalScrollBar()->isVisible(), c.scrolls_across);
-            QVERIFY(!output->verticalScrollBar()->isVisible());
-            const QRect viewport = output->viewport()->rect();
-            for (int row = 0; row < output->model()->rowCount(); ++row) {
-                const QRect shown = output->visualRect(output->model()->index(row, 0));
-                QVERIFY2(viewport.top() <= shown.top() && shown.bottom() <= viewport.bottom(),
-                         qPrintable(QString("row %1 of %2").arg(row).arg(c.out)));
-            }
+            QTRY_VERIFY(!output->verticalScrollBar()->isVisible());
+            QVERIFY(!output->horizontalScrollBar()->isVisible());
+            QCOMPARE(window_->width(), 500);
+            verifyRowsInside(output, c.out);
+            QString all = c.out + c.err;
+            all.remove('\n');
+            QCOMPARE(shownText(output), all);
         }
     }
 
-    // Standard output, then standard error in the error colour after an empty line, in the
+    // Lines of megabytes, a progress counter written with carriage returns and no line feed,
+    // and two million lines: the keys reach the last characters, which show whole inside the
+    // view, and Ctrl+A, Ctrl+C copies the whole text.
+    void theLastCharactersOfLongOutputsCanBeReached() {
+        QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
+        QString progress;
+        for (int step = 1; step <= 200'000; ++step) progress += QString("step %1\r").arg(step, 6);
+        progress += "done";
+        QString short_lines;
+        for (int line = 0; line < 2'000'000; ++line) short_lines += "row\n";
+        short_lines += "last row";
+        struct Case {
+            QString name;
+            QString out;
+            QString last;
+        };
+        const Case cases[] = {
+            {"1 MB line", QString(1'000'000 - 9, 'x') + "[the end]", "[the end]"},
+            {"5 MB line", QString(5'000'000 - 9, 'y') + "[the end]", "[the end]"},
+            {"progress", progress, "step 200000\u240Ddone"},
+            {"2 million lines", short_lines, "rowlast row"},
+        };
+        OutputView* output = child<OutputView>();
+        for (const Case& c : cases) {
+            setResult(c.out, "");
+            QCOMPARE(output->height(), int(app().results_height));
+            output->setFocus();
+            QTest::keyClick(output, Qt::Key_End);
+            verifyRowsInside(output, c.name);
+            QVERIFY2(shownText(output).endsWith(c.last), qPrintable(c.name));
+            QVERIFY(output->shownRows().back().selected);
+            QCOMPARE(window_->width(), 500);
+
+            QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+            QVERIFY2(QApplication::clipboard()->text() == c.out, qPrintable(c.name));
+        }
+    }
+
+    // Standard output, then standard error in the error colour after an empty row, in the
     // one view at most `results_height` high that scrolls them together.
     void longSolverOutputScrollsInTheResultsView() {
         QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
@@ -238,21 +288,30 @@ class WindowTest : public QObject {
 
         OutputView* output = child<OutputView>();
         QCOMPARE(output->text(), out.join('\n') + "\n\n" + err.join('\n'));
-        // Standard output in the palette's text colour, standard error in the error colour.
-        QCOMPARE(colourOfRow(output, 0), QVariant());
-        QCOMPARE(colourOfRow(output, 39), QVariant());
-        QCOMPARE(colourOfRow(output, 41), QVariant(error_colour));
-        QCOMPARE(colourOfRow(output, 120), QVariant(error_colour));
+        const auto top = output->shownRows();
+        QCOMPARE(top.front().text, QString("out 1"));
+        QCOMPARE(top.front().colour, output->palette().color(QPalette::Text));
         QCOMPARE(output->height(), int(app().results_height));
         QVERIFY(window_->minimumSizeHint().height() <= int(app().window_h));
         QCOMPARE(window_->height(), int(app().window_h));
         QScrollBar* bar = output->verticalScrollBar();
-        // The list lays out its rows when events are next handled.
-        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_VERIFY(bar->isVisible());
         bar->setValue(bar->maximum());
-        const QModelIndex last = output->model()->index(120, 0);
-        QCOMPARE(last.data().toString(), QString("err 80"));
-        QTRY_VERIFY(output->viewport()->rect().contains(output->visualRect(last)));
+        const auto bottom = output->shownRows();
+        QCOMPARE(bottom.back().text, QString("err 80"));
+        QCOMPARE(bottom.back().colour, error_colour);
+        QVERIFY(output->viewport()->rect().contains(bottom.back().rect));
+
+        // A click selects a row, Shift and Down take the one under it, Ctrl+C copies both.
+        bar->setValue(38);
+        const auto rows = output->shownRows();
+        QCOMPARE(rows.front().text, QString("out 39"));
+        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, rows[1].rect.center());
+        for (int down = 0; down < 2; ++down) {
+            QTest::keyClick(output, Qt::Key_Down, Qt::ShiftModifier);
+        }
+        QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("out 40\n\nerr 1"));
 
         // A short output takes only the height of its lines.
         setResult("one\ntwo", "");
@@ -260,7 +319,7 @@ class WindowTest : public QObject {
         const int line = output->fontMetrics().lineSpacing();
         QVERIFY2(output->height() >= 2 * line && output->height() < 4 * line,
                  qPrintable(QString::number(output->height())));
-        QTRY_COMPARE(output->verticalScrollBar()->maximum(), 0);
+        QTRY_VERIFY(!output->verticalScrollBar()->isVisible());
     }
 
     // With a short output the part under the last separator is packed at its top: the

@@ -1,66 +1,91 @@
-// What the solver printed, one line a row of a list that lays out only the rows in sight:
-// standard output, then, when there is any, an empty row with a line across and standard
-// error in the error colour. Millions of lines cost no more to show, scroll or resize than a
-// few: the lines were found on the solver thread, and a line becomes text only when it is
-// drawn. The view is as high as its rows and, when a row is wider than the view, the
-// horizontal scroll bar under them, at most the height it is given, and scrolls beyond; rows
-// can be selected and copied.
+// What the solver printed: standard output, then, when there is any, an empty row with a line
+// across and standard error in the error colour. Lines wider than the view wrap at its width
+// (WrappedLines), so every character of a line of megabytes can be scrolled to; the view
+// paints only the rows in sight, so millions of lines cost no more to show, scroll or resize
+// than a few. The view is as high as its rows, at most the height it is given, and scrolls
+// beyond. Rows are selected with the mouse or the keys (arrows, pages, Home and End, with
+// Shift to extend, Ctrl+A for all) and copied with Ctrl+C as the text they show.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
-#include <QAbstractListModel>
-#include <QListView>
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QString>
 
 #include "pellora/solver.hpp"
+#include "pellora/text_lines.hpp"
 
 namespace pellora {
 
-class OutputLines : public QAbstractListModel {
+class OutputView : public QAbstractScrollArea {
     Q_OBJECT
   public:
-    // True on the row between the two outputs.
-    static constexpr int kSeparatorRole = Qt::UserRole;
-    // The length in bytes of the longest line (no fewer than its characters), on every row:
-    // the view asks one row for the size of all, and must scroll to the end of any line.
-    static constexpr int kLongestRole = Qt::UserRole + 1;
+    // A row as it is painted, in the viewport's coordinates.
+    struct ShownRow {
+        QRect rect;
+        QString text;
+        // The text's colour: the palette's, the error colour for standard error, the
+        // highlighted text's on a selected row.
+        QColor colour;
+        bool separator = false;
+        bool selected = false;
+    };
 
-    // Lists the outputs of `result` (none for a null one) unless it is the one listed
-    // already: a finished run is never compared, copied or split again.
-    void show(std::shared_ptr<const SolverResult> result);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-  private:
-    // The rows of standard output; the separator row follows them when standard error is
-    // not empty.
-    int stdout_rows() const;
-    bool has_stderr() const;
-
-    std::shared_ptr<const SolverResult> shown_;
-};
-
-class OutputView : public QListView {
-    Q_OBJECT
-  public:
     explicit OutputView(QWidget* parent = nullptr);
 
-    // Lists the outputs of `result` (see OutputLines::show) and fits the view's height.
+    // Shows the outputs of `result` (none for a null one) at most `greatest_height` high. A
+    // result shown already is not wrapped again: a finished run is never changed.
     void show(std::shared_ptr<const SolverResult> result, int greatest_height);
-    // The rows as shown, joined by line feeds.
+    // The lines shown, joined by line feeds (the separator row is an empty line).
     QString text() const;
+    // The rows in sight, top to bottom, as paintEvent paints them.
+    std::vector<ShownRow> shownRows() const;
+    // The text of the selected rows, as Ctrl+C copies it.
+    QString selectedText() const;
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
-    // Whether a row is wider than the view, and so the height, follows the view's width.
-    void fitHeight();
+    // Where a row of the whole view comes from: a row of standard output, the separator, or
+    // a row of standard error.
+    struct Source {
+        const WrappedLines* rows = nullptr;
+        std::size_t row = 0;
+    };
 
-    OutputLines lines_;
+    // Wraps the outputs at the view's width when it changed, then fits the view's height and
+    // the scroll range to the rows.
+    void fitRows();
+    std::size_t rowCount() const;
+    Source source(std::size_t row) const;
+    int rowHeight() const;
+    int rowsInSight() const;
+    std::optional<std::size_t> rowAt(int y) const;
+    // The first and the last selected row; the first after the last when none is.
+    std::pair<std::size_t, std::size_t> selection() const;
+    // Moves the cursor to `row`, extending the selection or starting a new one there, and
+    // scrolls it into sight.
+    void moveCursor(std::size_t row, bool extend);
+
+    std::shared_ptr<const SolverResult> shown_;
+    std::optional<WrappedLines> out_rows_;
+    std::optional<WrappedLines> err_rows_;
+    // The columns the rows were wrapped at.
+    std::size_t wrapped_at_ = 0;
     int greatest_height_ = 0;
+    // The selection runs from the anchor to the cursor, both ends included.
+    std::optional<std::size_t> anchor_;
+    std::size_t cursor_ = 0;
 };
 
 }  // namespace pellora
