@@ -12,11 +12,18 @@
 //
 // "▶  Run" is clicked; the `rovude` beside this program (a link to it, made by the build)
 // writes the given bytes in lines of [line length] characters (100 when not given, the line
-// feed included) while the window waits for it. Printed:
-// the window thread's CPU time from the click until half a second after the outputs are
-// shown, in which the window is refreshed 10 times as by a click (each click refreshes it), and the
-// longest gap between two ticks of a 1 ms timer on that thread, the longest the window could not
-// answer its user; both in milliseconds.
+// feed included; with an "r" after the number each line ends in a carriage return instead, so
+// that the whole output is one line, as a progress counter writes it) while the window waits
+// for it. Printed, in milliseconds:
+// - the window thread's CPU time from the click until half a second after the outputs are
+//   shown, in which the window is refreshed 10 times as by a click (each click refreshes it),
+//   and the longest gap between two ticks of a 1 ms timer on that thread, the longest the
+//   window could not answer its user, and the largest CPU time the window thread spent on one
+//   event (a refresh, a paint, a resize, with the events it sent);
+// - then the window thread's CPU time of each of 10 paints of the whole window (into an
+//   image), of each of 10 resizes (40 pixels wider or narrower, laid out and painted), and of
+//   each of 10 jumps of the output to its end and back (End and Home, each painted): the
+//   median and the largest.
 #include <time.h>
 
 #include <algorithm>
@@ -25,15 +32,18 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "pellora/app.hpp"
 #include "pellora/gui/main_window.hpp"
+#include "pellora/gui/output_view.hpp"
 #include "pellora/gui/style.hpp"
 #include "pellora/solver.hpp"
 
@@ -41,9 +51,9 @@ namespace {
 
 constexpr const char* kSizes = "PELLORA_BENCH_SOLVER_PRINTS";
 
-// `bytes` or a little less of lines of `length` characters, the line feed included.
-std::string lines_of(unsigned long long bytes, unsigned long long length = 100) {
-    const std::string line = std::string(std::max(length, 1ULL) - 1, 'e') + '\n';
+// `bytes` or a little less of lines of `length` characters, the line end included.
+std::string lines_of(unsigned long long bytes, unsigned long long length = 100, char end = '\n') {
+    const std::string line = std::string(std::max(length, 1ULL) - 1, 'e') + end;
     std::string text;
     text.reserve(bytes);
     while (text.size() + line.size() <= bytes) text += line;
@@ -63,13 +73,71 @@ int print_as_solver() {
     char* rest = nullptr;
     const auto out_bytes = std::strtoull(sizes, &rest, 10);
     const auto err_bytes = std::strtoull(rest + 1, &rest, 10);
-    const auto length = std::strtoull(rest + 1, nullptr, 10);
-    const std::string out = lines_of(out_bytes, length);
-    const std::string err = lines_of(err_bytes, length);
+    const auto length = std::strtoull(rest + 1, &rest, 10);
+    const char end = *rest == 'r' ? '\r' : '\n';
+    const std::string out = lines_of(out_bytes, length, end);
+    const std::string err = lines_of(err_bytes, length, end);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fwrite(err.data(), 1, err.size(), stderr);
     return 0;
 }
+
+// The window thread's CPU time of `step`, 10 times: the median and the largest.
+template <typename Step>
+std::string cpu_of_each(Step step) {
+    std::vector<double> costs;
+    for (int at = 0; at < 10; ++at) {
+        const double before = thread_cpu_ms();
+        step(at);
+        costs.push_back(thread_cpu_ms() - before);
+    }
+    std::sort(costs.begin(), costs.end());
+    return "median " + std::to_string(costs[costs.size() / 2]) + " ms, largest " +
+           std::to_string(costs.back()) + " ms";
+}
+
+void repaints_and_resizes(pellora::MainWindow& window) {
+    auto* output = window.findChild<pellora::OutputView*>();
+    std::cout << "repaint " << cpu_of_each([&](int) { window.grab(); }) << "\n";
+    std::cout << "resize " << cpu_of_each([&](int at) {
+        window.resize(window.width() + (at % 2 == 0 ? 40 : -40), window.height());
+        QApplication::sendPostedEvents();
+        window.grab();
+    }) << "\n";
+    output->setFocus();
+    std::cout << "end and home " << cpu_of_each([&](int) {
+        for (const auto key : {Qt::Key_End, Qt::Key_Home}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(output, &press);
+            window.grab();
+        }
+    }) << "\n";
+}
+
+// The application whose every event, handled on the window thread, is timed: the largest
+// thread CPU time of one (nested events count in the one that sent them) is the longest the
+// window worked at a stretch, whether on a refresh that shows new outputs, a paint or a
+// resize.
+class TimedApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_ > 0) return QApplication::notify(receiver, event);
+        ++depth_;
+        const double before = thread_cpu_ms();
+        const bool handled = QApplication::notify(receiver, event);
+        largest_ = std::max(largest_, thread_cpu_ms() - before);
+        --depth_;
+        return handled;
+    }
+
+    double largest_event_ms() const { return largest_; }
+
+  private:
+    int depth_ = 0;
+    double largest_ = 0;
+};
 
 int arrive(pellora::MainWindow& window, const std::string& out_bytes, const std::string& err_bytes,
            const std::string& line_length) {
@@ -105,7 +173,9 @@ int arrive(pellora::MainWindow& window, const std::string& out_bytes, const std:
     shown.start();
     QApplication::exec();
     std::cout << "window thread CPU " << thread_cpu_ms() - cpu_at_start << " ms, longest gap "
-              << longest_gap << " ms\n";
+              << longest_gap << " ms, largest event "
+              << static_cast<TimedApplication*>(qApp)->largest_event_ms() << " ms\n";
+    repaints_and_resizes(window);
     return window.app().status == "Solver finished." ? 0 : 1;
 }
 
@@ -115,7 +185,7 @@ int main(int argc, char** argv) {
     if (std::filesystem::path(argv[0]).filename() == "rovude") return print_as_solver();
     const std::string mode = argc > 1 ? argv[1] : "";
     if (argc < 2 || (mode == "--arrive" && argc != 4 && argc != 5)) return 2;
-    QApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     pellora::apply_style(application);
     // The entries file of a run goes to a folder of its own.
     const QTemporaryDir base;
