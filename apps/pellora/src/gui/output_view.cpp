@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,18 +26,36 @@ namespace {
 // Space between the frame and the text, left and right.
 constexpr int kPadding = 4;
 
+// The first of `choices` that the font draws one column wide, else "?": a mark that stands in
+// for a character must take that character's one column.
+QChar one_column_mark(const QFontMetrics& metrics, std::initializer_list<char16_t> choices) {
+    const int column = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (const char16_t choice : choices) {
+        if (metrics.inFont(QChar(choice)) && metrics.horizontalAdvance(QChar(choice)) == column) {
+            return QChar(choice);
+        }
+    }
+    return QLatin1Char('?');
+}
+
 // Control characters would move or hide the text after them (a carriage return, a tab to
-// its next stop): each is shown as its Unicode picture, one column, and a tab as a blank.
-QString shown_text(std::string_view bytes) {
+// its next stop): each is shown in one column, a carriage return (a progress counter's) as
+// an arrow, a tab as a blank, any other as the replacement character.
+QString shown_text(std::string_view bytes, const QFontMetrics& metrics) {
     QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    std::optional<QChar> carriage_return;
+    std::optional<QChar> other;
     for (QChar& character : text) {
         const char16_t code = character.unicode();
-        if (code == u'\t') {
+        if (code == u'\r') {
+            if (!carriage_return)
+                carriage_return = one_column_mark(metrics, {u'\u21B5', u'\u2190'});
+            character = *carriage_return;
+        } else if (code == u'\t') {
             character = u' ';
-        } else if (code < 0x20) {
-            character = QChar(static_cast<char16_t>(0x2400 + code));
-        } else if (code == 0x7F) {
-            character = QChar(u'\u2421');
+        } else if (code < 0x20 || code == 0x7F) {
+            if (!other) other = one_column_mark(metrics, {QChar::ReplacementCharacter});
+            character = *other;
         }
     }
     return text;
@@ -145,7 +165,7 @@ std::vector<OutputView::ShownRow> OutputView::shownRows() const {
         if (from.rows) {
             const WrappedLines::Row bytes = from.rows->row(from.row);
             const TextLines& lines = error ? shown_->stderr_text : shown_->stdout_text;
-            painted.text = shown_text(bytes_of(lines, bytes.begin, bytes.end));
+            painted.text = shown_text(bytes_of(lines, bytes.begin, bytes.end), fontMetrics());
         }
         shown.push_back(std::move(painted));
     }

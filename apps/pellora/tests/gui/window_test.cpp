@@ -256,7 +256,7 @@ class WindowTest : public QObject {
         const Case cases[] = {
             {"1 MB line", QString(1'000'000 - 9, 'x') + "[the end]", "[the end]"},
             {"5 MB line", QString(5'000'000 - 9, 'y') + "[the end]", "[the end]"},
-            {"progress", progress, "step 200000\u240Ddone"},
+            {"progress", progress, "step 200000\rdone"},
             {"2 million lines", short_lines, "rowlast row"},
         };
         OutputView* output = child<OutputView>();
@@ -266,7 +266,14 @@ class WindowTest : public QObject {
             output->setFocus();
             QTest::keyClick(output, Qt::Key_End);
             verifyRowsInside(output, c.name);
-            QVERIFY2(shownText(output).endsWith(c.last), qPrintable(c.name));
+            const QString shown = shownText(output).right(c.last.size());
+            QCOMPARE(shown.size(), c.last.size());
+            // A carriage return is shown as a mark of one column, whichever the font has.
+            for (qsizetype at = 0; at < shown.size(); ++at) {
+                const bool matches = c.last[at] == '\r' ? shown[at].isPrint() && shown[at] != ' '
+                                                        : shown[at] == c.last[at];
+                QVERIFY2(matches, qPrintable(c.name + ": " + shown));
+            }
             QVERIFY(output->shownRows().back().selected);
             QCOMPARE(window_->width(), 500);
 
