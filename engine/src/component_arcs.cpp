@@ -56,9 +56,10 @@ tl::expected<void, std::string> number_arcs(const LocalIndex& columns, std::span
     return {};
 }
 
-tl::expected<ComponentArcs, std::string> ComponentArcs::gather(const Graph& graph) {
+tl::expected<ComponentArcs, std::string> ComponentArcs::gather(const Graph& graph, ArcIdxs idxs) {
     ComponentArcs gathered;
     gathered.arcs_.resize(graph.arcs.size());
+    if (idxs == ArcIdxs::kept) gathered.idxs_.resize(graph.arcs.size());
     auto done =
         graph.components.size() <= 1 ? gathered.gather_whole(graph) : gathered.gather_each(graph);
     if (!done) return tl::unexpected(std::move(done.error()));
@@ -68,6 +69,13 @@ tl::expected<ComponentArcs, std::string> ComponentArcs::gather(const Graph& grap
 tl::expected<void, std::string> ComponentArcs::gather_whole(const Graph& graph) {
     // One component holds every node, in order: each end keeps its position.
     begin_ = {0, graph.arcs.size()};
+    if (!idxs_.empty()) {
+        parallel_for(static_cast<std::ptrdiff_t>(graph.arcs.size()), graph.arcs.size(),
+                     [&](std::ptrdiff_t a) {
+                         const auto k = static_cast<std::size_t>(a);
+                         idxs_[k] = graph.arcs[k].idx;
+                     });
+    }
     return number_arcs(LocalIndex::identity(graph.nodes.size()), graph.arcs, arcs_);
 }
 
@@ -97,6 +105,7 @@ tl::expected<void, std::string> ComponentArcs::gather_each(const Graph& graph) {
         if (const auto why = outside_end(arc, c, component_of)) {
             return tl::unexpected(std::string(*why));
         }
+        if (!idxs_.empty()) idxs_[next[c]] = arc.idx;
         arcs_[next[c]++] = LocalArc{place[arc.head], place[arc.tail], arc.flow};
     }
     return {};

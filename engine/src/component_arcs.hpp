@@ -37,12 +37,20 @@ tl::expected<void, std::string> number_arcs(const LocalIndex& columns, std::span
 // within a component. An arc lies in the component of its head as read.
 class ComponentArcs {
   public:
+    // Whether each arc's index is kept beside it: a spanning tree names its arcs by them.
+    enum class ArcIdxs { dropped, kept };
+
     // Fails with "Getting comp head idx" or "Getting comp tail idx" when an end of the first
     // such arc, once turned, lies outside its component.
-    static tl::expected<ComponentArcs, std::string> gather(const Graph& graph);
+    static tl::expected<ComponentArcs, std::string> gather(const Graph& graph, ArcIdxs idxs);
 
     std::span<const LocalArc> of(std::size_t number) const {
         return {arcs_.data() + begin_[number], arcs_.data() + begin_[number + 1]};
+    }
+    // The indices of the arcs of(number), same order; empty unless kept.
+    std::span<const std::size_t> idxs_of(std::size_t number) const {
+        if (idxs_.empty()) return {};
+        return {idxs_.data() + begin_[number], idxs_.data() + begin_[number + 1]};
     }
 
   private:
@@ -53,6 +61,7 @@ class ComponentArcs {
     // Component c's arcs are arcs_[begin_[c]] .. arcs_[begin_[c + 1]].
     std::vector<std::size_t> begin_;
     UnfilledVector<LocalArc> arcs_;
+    UnfilledVector<std::size_t> idxs_;
 };
 
 }  // namespace engine

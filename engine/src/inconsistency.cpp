@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include "local_index.hpp"
 #include "my/numbers.hpp"
@@ -32,53 +35,114 @@ bool OrdinalInconsistency::has_semantic_preference_violation() const {
     return false;
 }
 
-SpanningTree set_spanning_tree(const Graph& sub) { return set_spanning_tree(sub.nodes, sub.arcs); }
+SpanningTree set_spanning_tree(const Graph& sub) {
+    std::vector<std::size_t> node_idxs;
+    node_idxs.reserve(sub.nodes.size());
+    for (const Node& node : sub.nodes) node_idxs.push_back(node.idx);
+    const LocalIndex handles(sub.nodes);
+    std::vector<LocalArc> arcs;
+    std::vector<std::size_t> arc_idxs;
+    arcs.reserve(sub.arcs.size());
+    arc_idxs.reserve(sub.arcs.size());
+    for (const Arc& arc : sub.arcs) {
+        arcs.push_back(LocalArc{*handles.find(arc.head), *handles.find(arc.tail), arc.flow});
+        arc_idxs.push_back(arc.idx);
+    }
+    return set_spanning_tree(node_idxs, arcs, arc_idxs);
+}
 
-SpanningTree set_spanning_tree(std::span<const Node> nodes, const std::vector<Arc>& arcs) {
+namespace {
+
+// A search over fewer arcs keeps its scratch on its thread for the next tree.
+constexpr std::size_t kArcsKeptBySearch = 4096;
+
+// What the search of one tree needs and the tree does not keep: each node's outgoing and
+// incoming edges, each list from the edge added last to the edge added first (as the tree's
+// container lists them), whether an edge is in the tree, the stack. A thread keeps one for
+// the trees of small components, so that a graph of many small components costs no
+// allocation per tree for it; a large component's is its own and given back after.
+struct TreeSearch {
+    struct Link {
+        std::uint32_t edge;
+        std::uint32_t other;
+    };
+    std::vector<std::uint32_t> out_start, in_start;
+    std::vector<Link> out_links, in_links;
+    std::vector<char> in_tree;
+    std::vector<SpanningTree::Handle> stack;
+
+    void index(std::size_t n, std::span<const LocalArc> arcs) {
+        list(n, arcs, out_start, out_links, &LocalArc::tail, &LocalArc::head);
+        list(n, arcs, in_start, in_links, &LocalArc::head, &LocalArc::tail);
+        in_tree.assign(arcs.size(), 0);
+        stack.clear();
+    }
+
+  private:
+    std::vector<std::uint32_t> next_;
+
+    void list(std::size_t n, std::span<const LocalArc> arcs, std::vector<std::uint32_t>& start,
+              std::vector<Link>& links, std::uint32_t LocalArc::*end,
+              std::uint32_t LocalArc::*other) {
+        start.assign(n + 1, 0);
+        for (const LocalArc& arc : arcs) ++start[arc.*end + 1];
+        for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
+        links.resize(arcs.size());
+        next_.assign(start.begin(), start.end() - 1);
+        for (std::size_t e = arcs.size(); e-- > 0;) {
+            links[next_[arcs[e].*end]++] = Link{static_cast<std::uint32_t>(e), arcs[e].*other};
+        }
+    }
+};
+
+}  // namespace
+
+SpanningTree set_spanning_tree(std::span<const std::size_t> node_idxs,
+                               std::span<const LocalArc> arcs,
+                               std::span<const std::size_t> arc_idxs) {
     SpanningTree tree;
-    const std::size_t n = nodes.size();
+    const std::size_t n = node_idxs.size();
     tree.graph.reserve(n, arcs.size());
-    tree.node_idxs.reserve(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t idx = nodes[k].idx;
-        tree.graph.add_node(idx);
-        tree.node_idxs.push_back(idx);
-    }
-    const LocalIndex handles(nodes);
-    auto handle = [&](std::size_t idx) { return *handles.find(idx); };
-    tree.edge_arcs.reserve(arcs.size());
-    for (const Arc& arc : arcs) {
-        tree.graph.add_edge(handle(arc.tail), handle(arc.head), arc.flow);
-        tree.edge_arcs.push_back(arc.idx);
-    }
+    tree.node_idxs.assign(node_idxs.begin(), node_idxs.end());
+    for (const std::size_t idx : node_idxs) tree.graph.add_node(idx);
+    tree.edge_arcs.assign(arc_idxs.begin(), arc_idxs.end());
+    for (const LocalArc& arc : arcs) tree.graph.add_edge(arc.tail, arc.head, arc.flow);
+    if (n == 0) return tree;
 
-    // Depth-first search from handle 0; a node is marked when first reached, so each node
-    // enters the tree through exactly one edge.
+    thread_local TreeSearch kept;
+    TreeSearch own;
+    TreeSearch& search = arcs.size() < kArcsKeptBySearch ? kept : own;
+    search.index(n, arcs);
+
+    // Depth-first search from handle 0; a node is marked when first reached (the root, and
+    // every node with a parent), so each node enters the tree through exactly one edge.
     tree.parents.assign(n, std::nullopt);
     tree.root_sums.assign(n, 0.0);
-    std::vector<char> visited(n, false);
-    std::vector<bool> in_tree(arcs.size(), false);
-    std::vector<SpanningTree::Handle> stack{0};
-    if (n > 0) visited[0] = true;
-    while (!stack.empty() && n > 0) {
-        const SpanningTree::Handle u = stack.back();
-        stack.pop_back();
-        auto reach = [&](SpanningTree::Handle e, SpanningTree::Handle v, bool along) {
-            if (visited[v]) return;
-            visited[v] = true;
-            const double flow = tree.graph.edge(e).payload;
+    const auto reached = [&](SpanningTree::Handle v) { return v == 0 || tree.parents[v]; };
+    search.stack.push_back(0);
+    while (!search.stack.empty()) {
+        const SpanningTree::Handle u = search.stack.back();
+        search.stack.pop_back();
+        const auto reach = [&](const TreeSearch::Link& link, bool along) {
+            const SpanningTree::Handle v = link.other;
+            if (reached(v)) return;
+            const double flow = arcs[link.edge].flow;
             tree.parents[v] = my::TreeParent{flow, u, along};
             tree.root_sums[v] = tree.root_sums[u] + (along ? flow : -flow);
-            in_tree[e] = true;
-            stack.push_back(v);
+            search.in_tree[link.edge] = 1;
+            search.stack.push_back(v);
         };
-        tree.graph.for_each_out(
-            u, [&](SpanningTree::Handle e, SpanningTree::Handle v) { reach(e, v, true); });
-        tree.graph.for_each_in(
-            u, [&](SpanningTree::Handle e, SpanningTree::Handle v) { reach(e, v, false); });
+        for (std::uint32_t k = search.out_start[u]; k < search.out_start[u + 1]; ++k) {
+            reach(search.out_links[k], true);
+        }
+        for (std::uint32_t k = search.in_start[u]; k < search.in_start[u + 1]; ++k) {
+            reach(search.in_links[k], false);
+        }
     }
-    for (SpanningTree::Handle e = 0; e < in_tree.size(); ++e) {
-        if (!in_tree[e]) continue;
+    tree.tree_edges.reserve(n - 1);
+    tree.tree_idxs.reserve(n - 1);
+    for (SpanningTree::Handle e = 0; e < arcs.size(); ++e) {
+        if (!search.in_tree[e]) continue;
         tree.tree_edges.push_back(e);
         tree.tree_idxs.push_back(tree.edge_arcs[e]);
     }
@@ -87,11 +151,19 @@ SpanningTree set_spanning_tree(std::span<const Node> nodes, const std::vector<Ar
 
 void set_inconsistency(SpanningTree& tree) {
     // The tree path sum from a to b is root_sum(b) − root_sum(a), so each chord costs O(1).
-    std::vector<bool> in_tree(tree.graph.edge_count(), false);
-    for (SpanningTree::Handle e : tree.tree_edges) in_tree[e] = true;
     const auto& edges = tree.graph.edges();
+    const std::vector<SpanningTree::Handle>& tree_edges = tree.tree_edges;
+    const std::size_t chords = edges.size() - std::min(edges.size(), tree_edges.size());
+    tree.chord_edges.reserve(chords);
+    tree.chords_idxs.reserve(chords);
+    tree.chord_inconsistency.reserve(chords);
+    // The tree edges ascend: the chords are the handles between them.
+    std::size_t next_tree = 0;
     for (SpanningTree::Handle e = 0; e < edges.size(); ++e) {
-        if (in_tree[e]) continue;
+        if (next_tree < tree_edges.size() && tree_edges[next_tree] == e) {
+            ++next_tree;
+            continue;
+        }
         const auto& edge = edges[e];
         tree.chord_edges.push_back(e);
         tree.chords_idxs.push_back(tree.edge_arcs[e]);

@@ -1,18 +1,26 @@
 #include "engine/inconsistency_report.hpp"
 
 #include <cmath>
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "engine/messages.hpp"
 #include "my/numbers.hpp"
 #include "my/strings.hpp"
+#include "text_chunks.hpp"
 
 namespace engine {
 
 namespace {
 
-std::string component_heading(std::size_t number) {
-    return "\n  Component " + std::to_string(number + 1) + "\n  " + std::string(12, '-');
+void add_component_heading(std::size_t number, Texts& texts) {
+    texts.text.append("\n  Component ").append(std::to_string(number + 1)).append("\n  ");
+    texts.text.append(12, '-');
+    texts.end();
 }
 
 std::string section_heading(std::size_t width, std::string_view indent, std::string_view title) {
@@ -20,13 +28,14 @@ std::string section_heading(std::size_t width, std::string_view indent, std::str
     return rule + "\n" + std::string(indent) + std::string(title) + "\n" + rule;
 }
 
-std::string joined_node_numbers(const std::vector<std::size_t>& cycle) {
-    std::string text;
+void append_node_numbers(std::string& text, const std::vector<std::size_t>& cycle,
+                         std::size_t width) {
+    std::string numbers;
     for (const std::size_t idx : cycle) {
-        if (!text.empty()) text += '-';
-        text += std::to_string(idx + 1);
+        if (!numbers.empty()) numbers += '-';
+        numbers += std::to_string(idx + 1);
     }
-    return text;
+    my::append_padded(text, numbers, width);
 }
 
 // Zero of either sign counts with the positive values; a value that is not a number matches
@@ -42,55 +51,211 @@ bool contradicts(double flow_diff, double projection_diff) {
     return projection_diff != 0;
 }
 
-}  // namespace
-
-tl::expected<void, std::string> display_inconsistency_by_cycles(const SpanningTree& tree,
-                                                                my::OutputSink& sink) {
-    sink.emit("  " + my::pad_left("cycle", 21) + " " + my::pad_left("sum", 6));
-    sink.emit("  " + std::string(21, '-') + " " + std::string(6, '-'));
+// The cycle table of a tree; fails where a chord has no flow sum, its rows before written.
+tl::expected<void, std::string> add_cycles(const SpanningTree& tree, Texts& texts) {
+    std::string& text = texts.text;
+    text.append("  ");
+    my::append_padded(text, "cycle", 21);
+    text.push_back(' ');
+    my::append_padded(text, "sum", 6);
+    texts.end();
+    text.append("  ").append(21, '-').append(" ").append(6, '-');
+    texts.end();
     for (std::size_t chord = 0; chord < tree.chords_idxs.size(); ++chord) {
         if (chord >= tree.chord_inconsistency.size()) {
-            return tl::unexpected(std::string("Getting inc of 'chord_inconsistency'"));
+            return tl::unexpected(std::string(kNoCycleSum));
         }
         const std::vector<std::size_t> cycle = tree.cycle(chord);
         if (cycle.empty()) continue;
-        sink.emit(
-            "  " + my::pad_left(joined_node_numbers(cycle), 21) + " " +
-            my::pad_left(my::plain_number(my::round_to(tree.chord_inconsistency[chord], 2)), 6));
+        text.append("  ");
+        append_node_numbers(text, cycle, 21);
+        text.push_back(' ');
+        my::append_padded(text, my::plain_number(my::round_to(tree.chord_inconsistency[chord], 2)),
+                          6);
+        texts.end();
     }
     return {};
 }
 
-void ordinal_preference(const OrdinalInconsistency& fit, my::OutputSink& sink) {
-    sink.emit("  " + my::pad_left("flow", 9) + "  projection   sign");
-    sink.emit("  " + std::string(9, '-') + "  " + std::string(10, '-') + "   " +
-              std::string(4, '-'));
+void add_ordinal_preference(const OrdinalInconsistency& fit, Texts& texts) {
+    std::string& text = texts.text;
+    text.append("  ");
+    my::append_padded(text, "flow", 9);
+    text.append("  projection   sign");
+    texts.end();
+    text.append("  ").append(9, '-').append("  ").append(10, '-').append("   ").append(4, '-');
+    texts.end();
     for (std::size_t i = 0; i < fit.flows.size(); ++i) {
         const double flow = my::round_to(fit.flows[i], 2);
         const double projection = my::round_to(fit.projections[i], 2);
         const bool agree = sign_class(flow) != 0 && sign_class(flow) == sign_class(projection);
-        sink.emit("    " + my::pad_left(my::fmt_signed(flow), 7) + " " +
-                  my::pad_left(my::fmt_signed(projection), 11) + "  " +
-                  my::pad_left(agree ? "+" : "-", 5));
+        text.append("    ");
+        my::append_padded(text, my::fmt_signed(flow), 7);
+        text.push_back(' ');
+        my::append_padded(text, my::fmt_signed(projection), 11);
+        text.append("  ");
+        my::append_padded(text, agree ? "+" : "-", 5);
+        texts.end();
     }
 }
 
-void semantic_preference(const OrdinalInconsistency& fit, my::OutputSink& sink) {
-    sink.emit("   " + my::pad_left("i", 3) + " " + my::pad_left("j", 3) + " " +
-              my::pad_left("f-diff", 12) + " " + my::pad_left("p-diff", 12) + " ");
-    sink.emit("   --- ---      -------      -------");
+void add_semantic_preference(const OrdinalInconsistency& fit, Texts& texts) {
+    std::string& text = texts.text;
+    text.append("   ");
+    my::append_padded(text, "i", 3);
+    text.push_back(' ');
+    my::append_padded(text, "j", 3);
+    text.push_back(' ');
+    my::append_padded(text, "f-diff", 12);
+    text.push_back(' ');
+    my::append_padded(text, "p-diff", 12);
+    text.push_back(' ');
+    texts.end();
+    texts.add("   --- ---      -------      -------");
     const std::size_t n = fit.flows.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
             const double flow_diff = my::round_to(fit.flows[i] - fit.flows[j], 4);
             const double projection_diff = my::round_to(fit.projections[i] - fit.projections[j], 4);
             if (!contradicts(flow_diff, projection_diff)) continue;
-            sink.emit("   " + my::pad_left(std::to_string(i + 1), 3) + " " +
-                      my::pad_left(std::to_string(j + 1), 3) + " " +
-                      my::pad_left(my::fixed(flow_diff, 4), 12) + " " +
-                      my::pad_left(my::fixed(projection_diff, 4), 12));
+            text.append("   ");
+            my::append_padded(text, std::to_string(i + 1), 3);
+            text.push_back(' ');
+            my::append_padded(text, std::to_string(j + 1), 3);
+            text.push_back(' ');
+            my::append_padded(text, my::fixed(flow_diff, 4), 12);
+            text.push_back(' ');
+            my::append_padded(text, my::fixed(projection_diff, 4), 12);
+            texts.end();
         }
     }
+}
+
+// A line costs about what this many entries of a plain pass cost.
+constexpr std::size_t kEntriesPerLine = 64;
+// A chunk of report holds about this many lines.
+constexpr std::size_t kLinesPerChunk = 8192;
+
+// Sends write(k, texts) for k = 0 .. count − 1 in order, the parts cut into chunks of whole
+// parts of about kLinesPerChunk lines as lines(k) estimates them, written side by side.
+template <typename Lines, typename Write>
+void send_parts(std::size_t count, const Lines& lines, const Write& write, my::OutputSink& sink) {
+    std::vector<std::size_t> starts;
+    std::size_t total = 0;
+    std::size_t in_chunk = kLinesPerChunk;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t size = lines(k);
+        if (in_chunk + size > kLinesPerChunk) {
+            starts.push_back(k);
+            in_chunk = 0;
+        }
+        in_chunk += size;
+        total += size;
+    }
+    starts.push_back(count);
+    const auto write_chunk = [&](std::size_t chunk, Texts& texts) {
+        for (std::size_t k = starts[chunk]; k < starts[chunk + 1]; ++k) write(k, texts);
+    };
+    send_chunks(starts.size() - 1, kEntriesPerLine * total, write_chunk, sink);
+}
+
+// The cycles section's components: those of two or more nodes up to the first whose table
+// fails, and that failure.
+struct CycleParts {
+    std::vector<std::size_t> numbers;
+    std::optional<std::string> failure;
+};
+
+CycleParts cycle_parts(const Graph& graph, const Solution& solution) {
+    CycleParts parts;
+    for (std::size_t number = 0; number < graph.components.size(); ++number) {
+        if (graph.components[number].size() < 2) continue;
+        parts.numbers.push_back(number);
+        const auto tree = solution.trees.find(number);
+        if (tree == solution.trees.end()) {
+            parts.failure = std::string(kNoTree);
+            break;
+        }
+        if (tree->second.chord_inconsistency.size() < tree->second.chords_idxs.size()) {
+            parts.failure = std::string(kNoCycleSum);
+            break;
+        }
+    }
+    return parts;
+}
+
+// Sends the cycles section's parts; gives the failure of the last, which stops it.
+tl::expected<void, std::string> send_cycles(const Graph& graph, const Solution& solution,
+                                            my::OutputSink& sink) {
+    const CycleParts parts = cycle_parts(graph, solution);
+    const bool headings = graph.components.size() > 1;
+    const auto lines = [&](std::size_t k) {
+        const auto tree = solution.trees.find(parts.numbers[k]);
+        return tree == solution.trees.end() ? std::size_t{3} : tree->second.chords_idxs.size() + 5;
+    };
+    const auto write = [&](std::size_t k, Texts& texts) {
+        const std::size_t number = parts.numbers[k];
+        if (headings) add_component_heading(number, texts);
+        const auto tree = solution.trees.find(number);
+        if (tree == solution.trees.end()) return;
+        if (tree->second.chords_idxs.empty()) {
+            texts.add("  No inconsistent cycles detected.");
+        } else {
+            // A failure is known beforehand: the part stops where it happens.
+            (void)add_cycles(tree->second, texts);
+        }
+    };
+    send_parts(parts.numbers.size(), lines, write, sink);
+    if (parts.failure) return tl::unexpected(*parts.failure);
+    return {};
+}
+
+// Sends one fit section: per component its heading (when more than one was solved) and
+// what add(fit, texts) writes.
+template <typename Add>
+void send_fits(const Solution& solution, const Add& add, my::OutputSink& sink) {
+    std::vector<std::pair<std::size_t, const OrdinalInconsistency*>> fits;
+    fits.reserve(solution.fits.size());
+    for (const auto& [number, fit] : solution.fits) fits.emplace_back(number, &fit);
+    // The two fit sections label components only when more than one was solved, unlike the
+    // cycles section, which counts single-node components too.
+    const bool headings = fits.size() > 1;
+    const auto lines = [&](std::size_t k) { return fits[k].second->flows.size() + 5; };
+    const auto write = [&](std::size_t k, Texts& texts) {
+        if (headings) add_component_heading(fits[k].first, texts);
+        add(*fits[k].second, texts);
+    };
+    send_parts(fits.size(), lines, write, sink);
+}
+
+void add_semantic_section(const OrdinalInconsistency& fit, Texts& texts) {
+    if (fit.has_semantic_preference_violation()) {
+        add_semantic_preference(fit, texts);
+    } else {
+        texts.add("\n   No weak semantic preference violence detected.\n");
+    }
+}
+
+}  // namespace
+
+tl::expected<void, std::string> display_inconsistency_by_cycles(const SpanningTree& tree,
+                                                                my::OutputSink& sink) {
+    Texts texts;
+    auto added = add_cycles(tree, texts);
+    texts.send(sink);
+    return added;
+}
+
+void ordinal_preference(const OrdinalInconsistency& fit, my::OutputSink& sink) {
+    Texts texts;
+    add_ordinal_preference(fit, texts);
+    texts.send(sink);
+}
+
+void semantic_preference(const OrdinalInconsistency& fit, my::OutputSink& sink) {
+    Texts texts;
+    add_semantic_preference(fit, texts);
+    texts.send(sink);
 }
 
 tl::expected<void, std::string> display_flow_analysis(const Graph& graph, const FlowArgs& args,
@@ -99,38 +264,15 @@ tl::expected<void, std::string> display_flow_analysis(const Graph& graph, const 
     if (!args.flow_analysis) return {};
 
     sink.emit(fmt::format("\n{}", section_heading(28, "    ", "Inconsistency by cycles:")));
-    for (std::size_t number = 0; number < graph.components.size(); ++number) {
-        if (graph.components[number].size() < 2) continue;
-        if (graph.components.size() > 1) sink.emit(component_heading(number));
-        const auto tree = solution.trees.find(number);
-        if (tree == solution.trees.end()) return tl::unexpected(std::string("Get tree"));
-        if (tree->second.chords_idxs.empty()) {
-            sink.emit("  No inconsistent cycles detected.");
-        } else if (auto table = display_inconsistency_by_cycles(tree->second, sink); !table) {
-            return table;
-        }
-    }
+    if (auto cycles = send_cycles(graph, solution, sink); !cycles) return cycles;
     sink.emit("\n");
 
-    // The two fit sections label components only when more than one was solved, unlike the
-    // cycles section, which counts single-node components too.
-    const bool headings = solution.fits.size() > 1;
     sink.emit(section_heading(28, "     ", "Ordinal preference:"));
-    for (const auto& [number, fit] : solution.fits) {
-        if (headings) sink.emit(component_heading(number));
-        ordinal_preference(fit, sink);
-    }
+    send_fits(solution, add_ordinal_preference, sink);
     sink.emit("\n");
 
     sink.emit(section_heading(36, "   ", "Weak semantic preference violation:"));
-    for (const auto& [number, fit] : solution.fits) {
-        if (headings) sink.emit(component_heading(number));
-        if (fit.has_semantic_preference_violation()) {
-            semantic_preference(fit, sink);
-        } else {
-            sink.emit("\n   No weak semantic preference violence detected.\n");
-        }
-    }
+    send_fits(solution, add_semantic_section, sink);
     return {};
 }
 

@@ -196,6 +196,24 @@ void run_jobs(std::size_t jobs, Work&& work) {
     }
 }
 
+// Calls body(k) for k = 0 .. count − 1, items of uneven cost (components of different sizes),
+// on as many threads as `entries` entries of work are worth: each thread takes the next
+// `per_take` items as it comes free. Each thread runs as a job of run_jobs, whose contract
+// holds for a body that throws.
+template <typename Body>
+void for_each_taken(std::size_t count, std::size_t per_take, std::size_t entries, Body&& body) {
+    std::atomic<std::size_t> next{0};
+    const auto threads =
+        static_cast<std::size_t>(threads_for(entries, kEntriesPerThread, Sharing::independent));
+    run_jobs(threads, [&](std::size_t /*job*/) {
+        for (std::size_t first = next.fetch_add(per_take); first < count;
+             first = next.fetch_add(per_take)) {
+            const std::size_t last = std::min(count, first + per_take);
+            for (std::size_t k = first; k < last; ++k) body(k);
+        }
+    });
+}
+
 // The result of work that alongside() may have started on a thread of its own, or else
 // runs on the caller's thread when its result is asked for. Small work costs no more than the
 // call: no shared state is set up for it.

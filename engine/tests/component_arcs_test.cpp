@@ -29,28 +29,42 @@ void expect_arcs(std::span<const LocalArc> arcs, const std::vector<Expected>& ex
     }
 }
 
+using Idxs = std::vector<std::size_t>;
+
+Idxs idxs(std::span<const std::size_t> kept) { return Idxs(kept.begin(), kept.end()); }
+
 // Components {0, 2, 5}, {1, 3} and {4} interleaved in the node list: each end is numbered by
 // its rank in its component, an arc of negative flow is turned round, and each component's
-// arcs keep the graph's order.
+// arcs keep the graph's order, each beside its index when those are kept.
 TEST(ComponentArcs, EachComponentsArcsTurnedAndNumberedByRank) {
     Graph graph = make_graph({"A", "B", "C", "D", "E", "F"},
                              {{0, 2, 1.5}, {3, 1, -2.0}, {5, 2, -0.5}, {3, 1, 4.0}, {0, 5, 0.0}});
     set_connected_components(graph);
     ASSERT_EQ(graph.components, (std::vector<Component>{{0, 2, 5}, {1, 3}, {4}}));
-    const auto arcs = ComponentArcs::gather(graph);
-    ASSERT_TRUE(arcs);
-    expect_arcs(arcs->of(0), {{1, 0, 1.5}, {2, 1, 0.5}, {2, 0, 0.0}});
-    expect_arcs(arcs->of(1), {{1, 0, 2.0}, {0, 1, 4.0}});
-    expect_arcs(arcs->of(2), {});
+    for (const auto kept : {ComponentArcs::ArcIdxs::dropped, ComponentArcs::ArcIdxs::kept}) {
+        const auto arcs = ComponentArcs::gather(graph, kept);
+        ASSERT_TRUE(arcs);
+        expect_arcs(arcs->of(0), {{1, 0, 1.5}, {2, 1, 0.5}, {2, 0, 0.0}});
+        expect_arcs(arcs->of(1), {{1, 0, 2.0}, {0, 1, 4.0}});
+        expect_arcs(arcs->of(2), {});
+        if (kept == ComponentArcs::ArcIdxs::dropped) {
+            EXPECT_TRUE(arcs->idxs_of(0).empty());
+        } else {
+            EXPECT_EQ(idxs(arcs->idxs_of(0)), (Idxs{0, 2, 4}));
+            EXPECT_EQ(idxs(arcs->idxs_of(1)), (Idxs{1, 3}));
+            EXPECT_EQ(idxs(arcs->idxs_of(2)), Idxs{});
+        }
+    }
 }
 
 // A component of every node keeps every end's position and the arcs' order.
 TEST(ComponentArcs, OneComponentOfEveryNodeKeepsPositions) {
     Graph graph = make_graph({"A", "B", "C"}, {{2, 0, 1.0}, {1, 2, -3.0}, {0, 1, 2.0}});
     set_connected_components(graph);
-    const auto arcs = ComponentArcs::gather(graph);
+    const auto arcs = ComponentArcs::gather(graph, ComponentArcs::ArcIdxs::kept);
     ASSERT_TRUE(arcs);
     expect_arcs(arcs->of(0), {{0, 2, 1.0}, {1, 2, 3.0}, {1, 0, 2.0}});
+    EXPECT_EQ(idxs(arcs->idxs_of(0)), (Idxs{0, 1, 2}));
 }
 
 // Components set by hand that an arc leaves: the first such arc, once turned, tells which end
@@ -71,7 +85,8 @@ TEST(ComponentArcs, AnArcLeavingItsComponentIsRefused) {
         SCOPED_TRACE(test.message);
         Graph graph = make_graph({"A", "B", "C", "D"}, {{0, 1, 1.0}, test.arc, {2, 3, 1.0}});
         graph.components = test.components;
-        EXPECT_EQ(ComponentArcs::gather(graph).error(), test.message);
+        EXPECT_EQ(ComponentArcs::gather(graph, ComponentArcs::ArcIdxs::dropped).error(),
+                  test.message);
     }
 }
 

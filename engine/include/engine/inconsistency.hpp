@@ -8,6 +8,7 @@
 
 #include "engine/digraph.hpp"
 #include "engine/graph.hpp"
+#include "engine/solver.hpp"
 #include "my/graph.hpp"
 
 namespace engine {
@@ -53,8 +54,11 @@ struct SpanningTree {
 // Builds the spanning tree of a component's sub-graph (two or more nodes, every arc inside
 // it) by a depth-first search from the first node; the chord fields stay empty.
 SpanningTree set_spanning_tree(const Graph& sub);
-// The same for a component given by its nodes and its arcs.
-SpanningTree set_spanning_tree(std::span<const Node> nodes, const std::vector<Arc>& arcs);
+// The same for a component given by its nodes' global indices and its arcs in local
+// numbering (node k is node_idxs[k]), each arc's index beside it in arc_idxs.
+SpanningTree set_spanning_tree(std::span<const std::size_t> node_idxs,
+                               std::span<const LocalArc> arcs,
+                               std::span<const std::size_t> arc_idxs);
 
 // Fills the chord fields of `tree`: every edge outside the tree, in handle order, with the
 // flow sum around its cycle.

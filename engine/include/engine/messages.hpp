@@ -63,6 +63,16 @@ inline constexpr std::string_view kNoSolveMethod =
 // Why, when the potentials stretched onto the x range are what no method can print exactly.
 inline constexpr std::string_view kStretchBeyondDoubles =
     "the x range stretches the potentials beyond what a double holds to 4 decimals";
+// A component named in a failure: its number counted from 1, then the graph's name.
+inline constexpr std::string_view kComponentName = "Comp_{} of '{}'";
+// A failure and its reason: a component's name and why its solve failed, or the failure
+// and why it happened.
+inline constexpr std::string_view kWithReason = "{}: {}";
+
+// The inconsistency report (inconsistency_report.hpp): a solved component without its tree,
+// a chord without its cycle's flow sum.
+inline constexpr std::string_view kNoTree = "Get tree";
+inline constexpr std::string_view kNoCycleSum = "Getting inc of 'chord_inconsistency'";
 
 // A potentials run (potentials_run.hpp).
 inline constexpr std::string_view kConfigLoadFailed = "Failed to load config: {}";

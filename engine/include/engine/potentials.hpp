@@ -22,8 +22,9 @@ struct Solution {
 
 // Turns every arc of negative flow round, then solves every component of two or more nodes
 // (components must be set): potentials, weights and log weights written into the graph's
-// nodes, fit angles into inc_angles, and the component's tree and fit data returned.
-// On an error the components solved before stay written into the graph.
+// nodes, fit angles into inc_angles, and each component's tree and fit data returned, each
+// tree made in the same job as its component's solve. Fails with the first failing
+// component's "{Comp_k of 'name'}: " and the solver's reason.
 tl::expected<Solution, std::string> solve_by_components(Graph& graph,
                                                         const GraphCosmetics& cosmetics);
 
