@@ -20,7 +20,7 @@ namespace {
 void add_component_heading(std::size_t number, Texts& texts) {
     texts.text.append("\n  Component ").append(std::to_string(number + 1)).append("\n  ");
     texts.text.append(12, '-');
-    texts.end();
+    texts.break_line();
 }
 
 std::string section_heading(std::size_t width, std::string_view indent, std::string_view title) {
@@ -58,9 +58,9 @@ tl::expected<void, std::string> add_cycles(const SpanningTree& tree, Texts& text
     my::append_padded(text, "cycle", 21);
     text.push_back(' ');
     my::append_padded(text, "sum", 6);
-    texts.end();
+    texts.break_line();
     text.append("  ").append(21, '-').append(" ").append(6, '-');
-    texts.end();
+    texts.break_line();
     for (std::size_t chord = 0; chord < tree.chords_idxs.size(); ++chord) {
         if (chord >= tree.chord_inconsistency.size()) {
             return tl::unexpected(std::string(kNoCycleSum));
@@ -72,7 +72,7 @@ tl::expected<void, std::string> add_cycles(const SpanningTree& tree, Texts& text
         text.push_back(' ');
         my::append_padded(text, my::plain_number(my::round_to(tree.chord_inconsistency[chord], 2)),
                           6);
-        texts.end();
+        texts.break_line();
     }
     return {};
 }
@@ -82,9 +82,9 @@ void add_ordinal_preference(const OrdinalInconsistency& fit, Texts& texts) {
     text.append("  ");
     my::append_padded(text, "flow", 9);
     text.append("  projection   sign");
-    texts.end();
+    texts.break_line();
     text.append("  ").append(9, '-').append("  ").append(10, '-').append("   ").append(4, '-');
-    texts.end();
+    texts.break_line();
     for (std::size_t i = 0; i < fit.flows.size(); ++i) {
         const double flow = my::round_to(fit.flows[i], 2);
         const double projection = my::round_to(fit.projections[i], 2);
@@ -95,7 +95,7 @@ void add_ordinal_preference(const OrdinalInconsistency& fit, Texts& texts) {
         my::append_padded(text, my::fmt_signed(projection), 11);
         text.append("  ");
         my::append_padded(text, agree ? "+" : "-", 5);
-        texts.end();
+        texts.break_line();
     }
 }
 
@@ -110,7 +110,7 @@ void add_semantic_preference(const OrdinalInconsistency& fit, Texts& texts) {
     text.push_back(' ');
     my::append_padded(text, "p-diff", 12);
     text.push_back(' ');
-    texts.end();
+    texts.break_line();
     texts.add("   --- ---      -------      -------");
     const std::size_t n = fit.flows.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -126,7 +126,7 @@ void add_semantic_preference(const OrdinalInconsistency& fit, Texts& texts) {
             my::append_padded(text, my::fixed(flow_diff, 4), 12);
             text.push_back(' ');
             my::append_padded(text, my::fixed(projection_diff, 4), 12);
-            texts.end();
+            texts.break_line();
         }
     }
 }

@@ -43,7 +43,7 @@ void write_isolated(const Graph& graph, Texts& texts) {
         my::append_padded(text, graph.nodes[i].name, 10);
         text.push_back(' ');
         my::append_padded(text, "izolated", 12);
-        texts.end();
+        texts.break_line();
     }
 }
 
@@ -103,7 +103,7 @@ void write_rows(std::size_t first, std::size_t last, const NodeAt& node_at,
         // while this one is written.
         if (k + kRowsAhead < last) __builtin_prefetch(&node_at(k + kRowsAhead));
         append_ranking_row(texts.text, node_at(k), stretch);
-        texts.ended_line();
+        texts.note_break();
     }
 }
 
@@ -182,7 +182,7 @@ class ComponentReport {
         if (graph_.components.size() > 1) {
             fmt::format_to(std::back_inserter(texts.text),
                            "\n    Component {} (ranking)\n    {:-<33}", number + 1, "");
-            texts.end();
+            texts.break_line();
         }
         texts.add(column_heads());
         texts.add(kColumnRules);
@@ -191,7 +191,7 @@ class ComponentReport {
     static void write_angle(const double* angle, Texts& texts) {
         if (!angle) return;
         texts.text.append("    inc. ").append(my::plain_number(*angle)).append(" (deg)");
-        texts.end();
+        texts.break_line();
     }
 
     bool ranked() const { return options_.sort_output || options_.reverse_sort_output; }

@@ -27,15 +27,16 @@ struct Texts {
     // One text, as emit would take it.
     void add(std::string_view more) {
         text.append(more);
-        end();
+        break_line();
     }
-    // Ends the text written into `text` since the last end, adding its line break.
-    void end() {
+    // Ends the text written into `text` since the last one by adding its line break.
+    void break_line() {
         breaks.push_back(text.size());
         text.push_back('\n');
     }
-    // Ends the text written into `text` with its line break.
-    void ended_line() { breaks.push_back(text.size() - 1); }
+    // Ends the text written into `text` since the last one at the line break it was written
+    // with, its last character.
+    void note_break() { breaks.push_back(text.size() - 1); }
     void clear() {
         text.clear();
         breaks.clear();

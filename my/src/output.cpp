@@ -23,14 +23,6 @@ tl::expected<void, SystemError> write_all(int fd, std::string_view data) {
     return {};
 }
 
-void OutputSink::emit_lines(std::string_view lines) {
-    while (!lines.empty()) {
-        const std::size_t end = lines.find('\n');
-        emit(std::string(lines.substr(0, end)));
-        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
-    }
-}
-
 void OutputSink::emit_texts(std::string_view texts, std::span<const std::size_t> breaks) {
     std::size_t start = 0;
     for (const std::size_t end : breaks) {
@@ -50,8 +42,6 @@ void FileSink::emit(std::string line) {
     line.push_back('\n');
     write(line);
 }
-
-void FileSink::emit_lines(std::string_view lines) { write(lines); }
 
 void FileSink::emit_texts(std::string_view texts, std::span<const std::size_t> /*breaks*/) {
     write(texts);
@@ -79,12 +69,8 @@ void StdoutSink::emit(std::string line) {
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
-void StdoutSink::emit_lines(std::string_view lines) {
-    out_.write(lines.data(), static_cast<std::streamsize>(lines.size()));
-}
-
 void StdoutSink::emit_texts(std::string_view texts, std::span<const std::size_t> /*breaks*/) {
-    emit_lines(texts);
+    out_.write(texts.data(), static_cast<std::streamsize>(texts.size()));
 }
 
 void VecSink::emit(std::string line) { lines.push_back(std::move(line)); }

@@ -49,7 +49,7 @@ TEST_F(OutputTest, FileSinkWritesEachLineWithOneBreak) {
     }
 }
 
-TEST_F(OutputTest, FileAndStdoutSinksWriteLinesSentTogetherAsTheyCome) {
+TEST_F(OutputTest, FileAndStdoutSinksWriteTextsSentTogetherAsTheyCome) {
     const std::string file = dir_.file("out.txt");
     auto sink = my::FileSink::create(file);
     ASSERT_TRUE(sink) << sink.error();
@@ -57,13 +57,12 @@ TEST_F(OutputTest, FileAndStdoutSinksWriteLinesSentTogetherAsTheyCome) {
     my::StdoutSink standard(out);
     for (my::OutputSink* each : std::initializer_list<my::OutputSink*>{&*sink, &standard}) {
         each->emit("head");
-        each->emit_lines("a\n\nb\n");
         each->emit_texts("c\nd\n\n", std::vector<std::size_t>{3, 4});
         each->emit("tail");
     }
     ASSERT_TRUE(sink->close());
-    EXPECT_EQ(read_file(file), "head\na\n\nb\nc\nd\n\ntail\n");
-    EXPECT_EQ(out.str(), "head\na\n\nb\nc\nd\n\ntail\n");
+    EXPECT_EQ(read_file(file), "head\nc\nd\n\ntail\n");
+    EXPECT_EQ(out.str(), "head\nc\nd\n\ntail\n");
 }
 
 // Texts sent together reach a sink that keeps texts as each would come alone: one with line
@@ -73,9 +72,7 @@ TEST(VecSinkTest, TextsSentTogetherStayTheTextsTheyWere) {
     sink.emit("first");
     const std::string texts = "\n  Head\n  ----\nrow\n\n";
     sink.emit_texts(texts, std::vector<std::size_t>{14, 18, 19});
-    sink.emit_lines("a\nb\n");
-    EXPECT_EQ(sink.lines,
-              (std::vector<std::string>{"first", "\n  Head\n  ----", "row", "", "a", "b"}));
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"first", "\n  Head\n  ----", "row", ""}));
 }
 
 // Until it is closed, the sink's file is not at its path: a reader of the path, or a second

@@ -15,11 +15,4 @@ TEST(VecSink, KeepsEveryTextAsOneEntryUnchanged) {
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"a", "\nfirst\nsecond", ""}));
 }
 
-TEST(VecSink, LinesSentTogetherBecomeAnEntryEach) {
-    my::VecSink sink;
-    sink.emit("head");
-    sink.emit_lines("a\n\nb c\n");
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{"head", "a", "", "b c"}));
-}
-
 }  // namespace

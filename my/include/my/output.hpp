@@ -25,10 +25,6 @@ class OutputSink {
   public:
     virtual ~OutputSink() = default;
     virtual void emit(std::string line) = 0;
-    // Receives many lines at once, each ended by its line break: the sink keeps what emit
-    // would keep for each of them without its break. A report of a million rows is sent in
-    // a few large texts instead of a text per row; by default the lines are emitted one by one.
-    virtual void emit_lines(std::string_view lines);
     // Receives many texts at once, each as emit would receive it: `texts` holds them in order,
     // each followed by one line break, the k-th ending at the break at position breaks[k]. A
     // report of many small parts is sent in a few large texts instead of several texts per
@@ -54,8 +50,7 @@ class FileSink final : public OutputSink {
     // Writes the line, then one line break; when the line itself cannot be written its line
     // break is not written either.
     void emit(std::string line) override;
-    // Writes the lines, or the texts, as one.
-    void emit_lines(std::string_view lines) override;
+    // Writes the texts as one.
     void emit_texts(std::string_view texts, std::span<const std::size_t> breaks) override;
 
     // Nothing while every write succeeded; otherwise the error of the first failed write,
@@ -83,7 +78,6 @@ class StdoutSink final : public OutputSink {
   public:
     explicit StdoutSink(std::ostream& out = std::cout) : out_(out) {}
     void emit(std::string line) override;
-    void emit_lines(std::string_view lines) override;
     void emit_texts(std::string_view texts, std::span<const std::size_t> breaks) override;
 
   private:
