@@ -36,7 +36,7 @@ std::optional<CpuTimes> read_cpu_times() {
     return times;
 }
 
-// The process's view of the machine: a first sample taken when the program starts, the share
+// The process's view of the machine: a first sample taken when a pass first asks, the share
 // it last gave and when.
 class IdleCores {
   public:
@@ -74,8 +74,6 @@ class IdleCores {
     Clock::time_point shared_at_{};
     int share_;
 };
-
-IdleCores idle_cores;
 
 }  // namespace
 
@@ -118,6 +116,11 @@ int lock_step_share(int cores, std::optional<double> busy) {
         std::clamp(idle, static_cast<double>(half), static_cast<double>(cores)));
 }
 
-int lock_step_share() { return idle_cores.share(); }
+int lock_step_share() {
+    // Made on the first call, not before main: a program that runs no lock-step pass never
+    // reads /proc/stat.
+    static IdleCores idle_cores;
+    return idle_cores.share();
+}
 
 }  // namespace engine

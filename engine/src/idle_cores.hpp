@@ -29,8 +29,8 @@ double others_busy_cores(const CpuTimes& before, const CpuTimes& after, int core
 // of them busy: the idle cores, never fewer than half of all, half when `busy` is unknown.
 int lock_step_share(int cores, std::optional<double> busy);
 
-// The same for this machine now, from the CPU times seen since the process started or over
-// the last seconds; a pass that asks often pays one read of /proc/stat a quarter second.
+// The same for this machine now, from the CPU times seen since the first call or over the
+// last seconds; a pass that asks often pays one read of /proc/stat a quarter second.
 int lock_step_share();
 
 }  // namespace engine

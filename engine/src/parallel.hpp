@@ -33,22 +33,12 @@ inline constexpr std::ptrdiff_t kSumBlock = 4096;
 inline constexpr std::ptrdiff_t kLoopChunk = 4096;
 
 // While non-zero, the number of threads of every parallel pass outside a job of run_jobs,
-// whatever its size.
+// whatever its size: set by the tests only (engine_testing/pinned_threads.hpp).
 inline std::atomic<int> pinned_threads{0};
 
 // Whether this thread runs one of several jobs of run_jobs: the jobs already take the cores,
 // so a pass inside one runs on the job's own thread, pinned or not.
 inline thread_local bool in_a_job = false;
-
-// Pins the thread count while it lives, so that results on one thread and on several can be
-// compared.
-class PinnedThreads {
-  public:
-    explicit PinnedThreads(int threads) { pinned_threads = threads; }
-    ~PinnedThreads() { pinned_threads = 0; }
-    PinnedThreads(const PinnedThreads&) = delete;
-    PinnedThreads& operator=(const PinnedThreads&) = delete;
-};
 
 // How the threads of a pass work together.
 enum class Sharing {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine_testing/graph_builders.hpp"
+#include "engine_testing/pinned_threads.hpp"
 #include "parallel.hpp"
 
 namespace engine {

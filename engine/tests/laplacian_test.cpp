@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../src/parallel.hpp"
+#include "engine_testing/pinned_threads.hpp"
 
 namespace engine {
 namespace {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_testing/pinned_threads.hpp"
 #include "parallel.hpp"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "engine/solver.hpp"
 #include "engine_testing/double_bits.hpp"
 #include "engine_testing/graph_families.hpp"
+#include "engine_testing/pinned_threads.hpp"
 #include "idle_cores.hpp"
 #include "solve_knobs.hpp"
 

@@ -11,6 +11,7 @@
 #include "engine_testing/exact_potentials.hpp"
 #include "engine_testing/graph_builders.hpp"
 #include "engine_testing/graph_families.hpp"
+#include "engine_testing/pinned_threads.hpp"
 #include "my/numbers.hpp"
 #include "parallel.hpp"
 #include "stretch_potential.hpp"

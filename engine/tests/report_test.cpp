@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/inconsistency_report.hpp"
+#include "engine_testing/pinned_threads.hpp"
 #include "my/string_sink.hpp"
 #include "parallel.hpp"
 #include "report_graphs.hpp"
