@@ -4,7 +4,8 @@
 // paints only the rows in sight, so millions of lines cost no more to show, scroll or resize
 // than a few. The view is as high as its rows, at most the height it is given, and scrolls
 // beyond. Rows are selected with the mouse or the keys (arrows, pages, Home and End, with
-// Shift to extend, Ctrl+A for all) and copied with Ctrl+C as the text they show.
+// Shift to extend, Ctrl+A for all) and copied with Ctrl+C as the solver printed them, control
+// characters included.
 #pragma once
 
 #include <cstddef>
@@ -45,7 +46,8 @@ class OutputView : public QAbstractScrollArea {
     QString text() const;
     // The rows in sight, top to bottom, as paintEvent paints them.
     std::vector<ShownRow> shownRows() const;
-    // The text of the selected rows, as Ctrl+C copies it.
+    // The text of the selected rows as printed (a line cut into rows is one line again), as
+    // Ctrl+C copies it.
     QString selectedText() const;
 
   protected:
