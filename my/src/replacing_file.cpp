@@ -78,7 +78,29 @@ void release_name(int slot) {
 
 constexpr std::array kCleanupSignals = {SIGINT, SIGTERM, SIGHUP};
 
+// New files being created whose names are not in their slots yet. The signals are held on
+// the creating thread only, so a handler may run meanwhile on another thread (a worker's); it
+// waits for the creation to end, a few microseconds, so that no new file escapes it.
+std::atomic<int> files_being_named{0};
+
+// Creates the new file at `path` and takes a slot for its name, as one step for the handler.
+struct NamedFile {
+    int fd;
+    int slot;
+};
+NamedFile create_named(const std::string& path) {
+    files_being_named.fetch_add(1);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int error = errno;
+    const int slot = fd >= 0 ? hold_name(path) : -1;
+    files_being_named.fetch_sub(1);
+    errno = error;
+    return {fd, slot};
+}
+
 extern "C" void remove_temporaries_and_end(int number) {
+    while (files_being_named.load() != 0) {
+    }
     for (Slot& slot : slots) {
         if (slot.state.load(std::memory_order_acquire) == kHeld) ::unlink(slot.path);
     }
@@ -168,7 +190,7 @@ tl::expected<ReplacingFile, SystemError> ReplacingFile::create(const std::string
         while (true) {
             std::string temporary = temporary_beside(target);
             const SignalsHeld held;
-            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const auto [fd, slot] = create_named(temporary);
             if (fd < 0 && errno == EEXIST) continue;
             if (fd < 0) {
                 const int error = errno;
@@ -178,7 +200,7 @@ tl::expected<ReplacingFile, SystemError> ReplacingFile::create(const std::string
                 if (old && folder_refused) break;
                 return failed(error, folder_refused ? folder_of(target) : path);
             }
-            ReplacingFile file(fd, path, temporary, target, hold_name(temporary));
+            ReplacingFile file(fd, path, temporary, target, slot);
             if (!old) return file;
             // The new file takes the old one's owner and group where this process may give
             // them (root may, others only their own groups), then its mode, which a change of
