@@ -453,9 +453,11 @@ TEST_F(VarnelTest, AResultsFileKeepsItsOtherNameAndItsOwner) {
     }
 }
 
-// The built program started with the given signals at their default action and unblocked,
-// standard output thrown away and standard error into `err_file`; its process id, or -1.
-pid_t start_program(const std::vector<std::string>& args, const std::string& err_file) {
+// Starts the built program with `args`, its standard output on `stdout_fd` (the null device
+// when -1) and its standard error into `err_file`, with `attributes` when given; its process
+// id, or -1.
+pid_t spawn_program(const std::vector<std::string>& args, int stdout_fd,
+                    const std::string& err_file, const posix_spawnattr_t* attributes) {
     std::vector<std::string> argv_text = {VARNEL_PROGRAM};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -463,9 +465,24 @@ pid_t start_program(const std::vector<std::string>& args, const std::string& err
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (stdout_fd < 0) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, stdout_fd, STDOUT_FILENO);
+    }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, VARNEL_PROGRAM, &actions, attributes, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The built program started with the given signals at their default action and unblocked,
+// standard output thrown away and standard error into `err_file`; its process id, or -1.
+pid_t start_program(const std::vector<std::string>& args, const std::string& err_file) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t signals;
@@ -474,12 +491,8 @@ pid_t start_program(const std::vector<std::string>& args, const std::string& err
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
     posix_spawnattr_setsigdefault(&attributes, &signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, VARNEL_PROGRAM, &actions, &attributes, argv.data(), environ) != 0) {
-        pid = -1;
-    }
+    const pid_t pid = spawn_program(args, -1, err_file, &attributes);
     posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
@@ -687,23 +700,11 @@ struct ProgramEnd {
 
 ProgramEnd run_program_with_stdout(int stdout_fd, const std::vector<std::string>& args,
                                    const std::string& err_file) {
-    std::vector<std::string> argv_text = {VARNEL_PROGRAM};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, stdout_fd, STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, VARNEL_PROGRAM, &actions, nullptr, argv.data(), environ);
+    const pid_t pid = spawn_program(args, stdout_fd, err_file, nullptr);
     std::signal(SIGPIPE, previous);
-    posix_spawn_file_actions_destroy(&actions);
     ProgramEnd end;
-    if (spawned != 0) return end;
+    if (pid < 0) return end;
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
     if (WIFEXITED(wait_status)) end.code = WEXITSTATUS(wait_status);
