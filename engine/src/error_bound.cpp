@@ -141,7 +141,7 @@ double ErrorBound::operator()(const std::vector<long double>& residual,
     // the computed one's plus the largest the rounding can add.
     // The two energies read the same tree but nothing of each other: on a large graph the
     // second is summed on a thread of its own.
-    auto rounded = alongside(residual.size() >= kNodesWorthAThread,
+    auto rounded = alongside(WorkSize{residual.size(), 0},
                              [this, &rounding] { return rounding_energy(rounding); });
     const long double energy = tree_energy(residual);
     const long double norm = std::sqrt(energy) + std::sqrt(rounded.get());

@@ -118,8 +118,7 @@ Solved GatheredSolve::operator()(const std::vector<std::size_t>& chosen, double 
 }
 
 bool GatheredSolve::large(std::size_t number) const {
-    return graph_.components[number].size() >= kNodesWorthAThread ||
-           arcs_.of(number).size() >= kArcsWorthAThread;
+    return worth_a_thread(WorkSize{graph_.components[number].size(), arcs_.of(number).size()});
 }
 
 // Solves the round's large components one after another; lists the places of the others.
@@ -159,8 +158,8 @@ void GatheredSolve::solve(std::size_t place, Round& round) {
     // solved: it reads only the arcs, which the solve leaves as they are, and on a large
     // component the search is long enough to be worth overlapping (docs/benchmark-history.md
     // has its time on a million nodes).
-    auto growing = alongside(tree && local.size() >= kArcsWorthAThread,
-                             [this, number] { return tree_of(number); });
+    auto growing =
+        alongside(WorkSize{0, tree ? local.size() : 0}, [this, number] { return tree_of(number); });
     OrdinalInconsistency fit_data;
     const bool keep_fit = !round.fits.empty();
     const auto fit =

@@ -129,7 +129,7 @@ tl::expected<ComponentFit, std::string> solve_component_values(const ComponentNo
     if (fit_data) *fit_data = fit_data_of(local, fitted);
     // The angle's sums are added in arc order on one thread: for a large component they
     // run alongside the nodes' values.
-    auto angle = alongside(local.size() >= kArcsWorthAThread,
+    auto angle = alongside(WorkSize{0, local.size()},
                            [&local, &fitted] { return fit_angle(local, fitted); });
     set_node_values(nodes, x, solved->rests, cosmetics.base);
     return ComponentFit{angle.get(), solved->unrounded_bound};

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <exception>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -68,8 +70,42 @@ inline int threads_for(std::size_t work, std::size_t per_thread, Sharing sharing
     return static_cast<int>(std::min(wanted, static_cast<std::size_t>(cap)));
 }
 
+// What the code run on the threads of an OpenMP region throws, carried out of it: an
+// exception that leaves such a thread ends the program (std::terminate), where memory running
+// out must end it with its message. The first exception caught is kept, the calls after it
+// are skipped, and rethrow() throws it on the caller's thread once the region has ended.
+// Keeping it allocates nothing: the exception already exists.
+class CarriedFailure {
+  public:
+    template <typename Call>
+    void run(Call&& call) noexcept {
+        if (failed_.load(std::memory_order_relaxed)) return;
+        try {
+            call();
+        } catch (...) {
+            keep(std::current_exception());
+        }
+    }
+    void rethrow() const {
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+  private:
+    void keep(std::exception_ptr failure) noexcept {
+        const std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = std::move(failure);
+        failed_.store(true, std::memory_order_relaxed);
+    }
+
+    std::atomic<bool> failed_{false};
+    std::mutex mutex_;
+    std::exception_ptr failure_;
+};
+
 // Calls body(i) for i = 0 .. n−1, on as many threads as `entries` entries of work are worth.
-// Iterations must write disjoint data.
+// Iterations must write disjoint data. A body must not throw out of the loop's threads, and
+// cannot: what one throws (std::bad_alloc, most often) is carried out, the iterations not
+// begun are skipped, and the first exception reaches the caller after the loop.
 // One thread never enters OpenMP: setting up even a team of one allocates, which a small
 // component would pay on every pass.
 template <typename Body>
@@ -80,13 +116,16 @@ void parallel_for(std::ptrdiff_t n, std::size_t entries, Body&& body) {
         for (std::ptrdiff_t i = 0; i < n; ++i) body(i);
         return;
     }
+    CarriedFailure failure;
 #ifdef _OPENMP
 #pragma omp parallel for schedule(dynamic, kLoopChunk) num_threads(threads)
 #endif
-    for (std::ptrdiff_t i = 0; i < n; ++i) body(i);
+    for (std::ptrdiff_t i = 0; i < n; ++i) failure.run([&] { body(i); });
+    failure.rethrow();
 }
 
-// The same with a scratch object per thread: body(i, scratch).
+// The same with a scratch object per thread: body(i, scratch). A scratch that cannot be made
+// fails the loop as a body would.
 template <typename Scratch, typename Body>
 void parallel_for_with(std::ptrdiff_t n, std::size_t entries, Body&& body) {
     [[maybe_unused]] const int threads =
@@ -96,21 +135,26 @@ void parallel_for_with(std::ptrdiff_t n, std::size_t entries, Body&& body) {
         for (std::ptrdiff_t i = 0; i < n; ++i) body(i, scratch);
         return;
     }
+    CarriedFailure failure;
 #ifdef _OPENMP
 #pragma omp parallel num_threads(threads)
 #endif
     {
-        Scratch scratch;
+        std::optional<Scratch> scratch;
+        failure.run([&] { scratch.emplace(); });
 #ifdef _OPENMP
 #pragma omp for schedule(dynamic, kLoopChunk)
 #endif
-        for (std::ptrdiff_t i = 0; i < n; ++i) body(i, scratch);
+        for (std::ptrdiff_t i = 0; i < n; ++i) {
+            if (scratch) failure.run([&] { body(i, *scratch); });
+        }
     }
+    failure.rethrow();
 }
 
 // Σ body(i) for i = 0 .. n−1. Each block of kSumBlock terms is summed in order, then the
 // block sums in order: the blocks do not depend on the thread count, so neither does a bit
-// of the result.
+// of the result. What a body throws reaches the caller as in parallel_for.
 template <typename Body>
 double parallel_sum(std::ptrdiff_t n, std::size_t entries, Body&& body) {
     const std::ptrdiff_t blocks = (n + kSumBlock - 1) / kSumBlock;
@@ -127,12 +171,14 @@ double parallel_sum(std::ptrdiff_t n, std::size_t entries, Body&& body) {
         return total;
     }
     std::vector<double> sums(static_cast<std::size_t>(blocks));
+    CarriedFailure failure;
 #ifdef _OPENMP
 #pragma omp parallel for schedule(static) num_threads(threads)
 #endif
     for (std::ptrdiff_t block = 0; block < blocks; ++block) {
-        sums[static_cast<std::size_t>(block)] = block_sum(block);
+        failure.run([&] { sums[static_cast<std::size_t>(block)] = block_sum(block); });
     }
+    failure.rethrow();
     for (const double sum : sums) total += sum;
     return total;
 }
@@ -204,6 +250,18 @@ void for_each_taken(std::size_t count, std::size_t per_take, std::size_t entries
     });
 }
 
+// The size of a piece of a component's work, which decides whether it is worth a thread of
+// its own: a stage over at least kNodesWorthAThread nodes, or a pass over at least
+// kArcsWorthAThread arcs.
+struct WorkSize {
+    std::size_t nodes = 0;
+    std::size_t arcs = 0;
+};
+
+inline bool worth_a_thread(WorkSize size) {
+    return size.nodes >= kNodesWorthAThread || size.arcs >= kArcsWorthAThread;
+}
+
 // The result of work that alongside() may have started on a thread of its own, or else
 // runs on the caller's thread when its result is asked for. Small work costs no more than the
 // call: no shared state is set up for it.
@@ -236,6 +294,12 @@ Later<Work> alongside(bool worth_a_thread, Work work) {
         }
     }
     return Later<Work>(std::move(work), {});
+}
+
+// The same for a piece of a component's work of the given size (worth_a_thread).
+template <typename Work>
+Later<Work> alongside(WorkSize size, Work work) {
+    return alongside(worth_a_thread(size), std::move(work));
 }
 
 }  // namespace engine

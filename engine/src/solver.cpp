@@ -157,11 +157,11 @@ tl::expected<ComponentSolve, std::string> solve_component(std::size_t n,
         if (auto pair = solve_pair(arcs, tolerance)) return *std::move(pair);
     }
 
-    const bool large = n >= kNodesWorthAThread;
+    const WorkSize size{n, 0};
     // The inflows and the merged graph both read only the arcs.
-    auto summing = alongside(large, [n, &arcs] { return net_inflow(n, arcs); });
+    auto summing = alongside(size, [n, &arcs] { return net_inflow(n, arcs); });
     const WeightedGraph whole = merge_arcs(n, arcs);
-    auto growing = alongside(large, [&whole] { return ErrorBound(whole); });
+    auto growing = alongside(size, [&whole] { return ErrorBound(whole); });
     std::optional<Reduction> reduction;
     if (knobs.reduce && Reduction::worthwhile(whole)) reduction.emplace(whole);
     const WeightedGraph& core = reduction ? reduction->core() : whole;

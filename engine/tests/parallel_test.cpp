@@ -19,6 +19,8 @@
 #include "engine_testing/pinned_threads.hpp"
 #include "idle_cores.hpp"
 #include "solve_knobs.hpp"
+#include "varnel_testing/failing_new.hpp"
+#include "varnel_testing/memory.hpp"
 
 namespace engine {
 namespace {
@@ -147,6 +149,41 @@ TEST(Parallel, APassInsideOneOfSeveralJobsRunsOnItsThread) {
     int alone = 0;
     run_jobs(1, [&](std::size_t) { alone = threads_for(kLarge, 1, Sharing::independent); });
     EXPECT_EQ(alone, 4);
+}
+
+// Memory running out inside a parallel loop, on one of four threads: the allocation fails in
+// the middle of the loop, and std::bad_alloc reaches the caller once the loop has ended,
+// where the run turns it into its out-of-memory message, instead of ending the program from
+// the loop's thread. So for each kind of loop.
+TEST(Parallel, AnAllocationFailingInsideALoopReachesTheCaller) {
+    if (varnel_testing::sanitized) GTEST_SKIP() << "the sanitizer's allocator ends the process";
+    constexpr std::ptrdiff_t kIterations = 200'000;
+    constexpr std::ptrdiff_t kFailing = 123'456;
+    constexpr std::size_t kLarge = std::size_t{4} << 20;
+    const PinnedThreads pinned(4);
+    // Only the failing iteration asks for that much.
+    const auto allocate = [](std::ptrdiff_t i) {
+        return std::vector<char>(i == kFailing ? kLarge : 1).size();
+    };
+    const varnel_testing::FailingAllocations failing(kLarge);
+    std::atomic<std::ptrdiff_t> done{0};
+    EXPECT_THROW(parallel_for(kIterations, std::size_t{1} << 30,
+                              [&](std::ptrdiff_t i) {
+                                  allocate(i);
+                                  ++done;
+                              }),
+                 std::bad_alloc);
+    EXPECT_LT(done, kIterations);
+    EXPECT_THROW(
+        parallel_for_with<std::vector<char>>(kIterations, std::size_t{1} << 30,
+                                             [&](std::ptrdiff_t i, std::vector<char>& scratch) {
+                                                 scratch.resize(i == kFailing ? kLarge : 1);
+                                             }),
+        std::bad_alloc);
+    EXPECT_THROW(
+        (void)parallel_sum(kIterations, std::size_t{1} << 30,
+                           [&](std::ptrdiff_t i) { return static_cast<double>(allocate(i)); }),
+        std::bad_alloc);
 }
 
 }  // namespace
