@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/messages.hpp"
 #include "engine/potentials.hpp"
 #include "my/numbers.hpp"
 #include "parallel.hpp"
@@ -256,7 +257,7 @@ tl::expected<void, std::string> display_results(const Graph& graph,
 
     if (std::any_of(graph.nodes.begin(), graph.nodes.end(),
                     [](const Node& node) { return std::isnan(node.potential); })) {
-        return tl::unexpected(std::string("Can't operate with NaN values of potential"));
+        return tl::unexpected(std::string(kNaNPotential));
     }
 
     Texts isolated;

@@ -99,11 +99,11 @@ tl::expected<Joined, std::string> join_graphs(const std::vector<std::string>& na
     for (std::size_t k = 0; k < names.size(); ++k) {
         const auto& name = names[k];
         if (k >= weights.size()) {
-            return tl::unexpected(fmt::format("Expecting weight of {} '{}'", Side::singular, name));
+            return tl::unexpected(fmt::format(kNoWeightOf, Side::singular, name));
         }
         const auto source = graphs.find(name);
         if (source == graphs.end()) {
-            return tl::unexpected(fmt::format("Expecting {} graph for '{}'", Side::singular, name));
+            return tl::unexpected(fmt::format(kNoGraphOf, Side::singular, name));
         }
         if (source->second.arcs.empty()) continue;
         const std::size_t first = joined.graph.arcs.size();

@@ -69,6 +69,9 @@ inline constexpr std::string_view kComponentName = "Comp_{} of '{}'";
 // and why it happened.
 inline constexpr std::string_view kWithReason = "{}: {}";
 
+// The ranking report (report.hpp): a potential that is not a number.
+inline constexpr std::string_view kNaNPotential = "Can't operate with NaN values of potential";
+
 // The inconsistency report (inconsistency_report.hpp): a solved component without its tree,
 // a chord without its cycle's flow sum.
 inline constexpr std::string_view kNoTree = "Get tree";

@@ -70,6 +70,8 @@ inline constexpr std::string_view kRecordFault = "Record {}: {}";
 inline constexpr std::string_view kEmptyWeightList =
     "Vec 'output.{}_{}' is empty. You should initialize it";
 inline constexpr std::string_view kNoMapValue = "Taking ({}) map value";
+inline constexpr std::string_view kNoWeightOf = "Expecting weight of {} '{}'";
+inline constexpr std::string_view kNoGraphOf = "Expecting {} graph for '{}'";
 inline constexpr std::string_view kGraphWithoutNodes = "Graph of {} '{}' has no nodes";
 inline constexpr std::string_view kGraphOfOneNode =
     "Cant construct graph for {} '{}' from les than two nodes";
