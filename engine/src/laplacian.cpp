@@ -40,21 +40,16 @@ class EndBuckets {
     EndBuckets(std::size_t n, std::span<const LocalArc> arcs, HeadValue head_value,
                TailValue tail_value)
         : n_(n),
-          jobs_(static_cast<std::size_t>(
-              threads_for(2 * arcs.size(), kEntriesPerThread, Sharing::lock_step))),
+          runs_(arcs.size(), 2 * arcs.size()),
           start_((n >> kShift) + 2, 0),
           entries_(2 * arcs.size()) {
-        // The arcs are cut into one run per job; each job counts its run's entries per bucket
-        // and places them at offsets of its own: bucket b's entries from job j follow those
-        // of the jobs before it.
+        // Each run of arcs counts its entries per bucket and places them at offsets of its
+        // own: bucket b's entries from run j follow those of the runs before it.
         const std::size_t buckets = start_.size() - 1;
-        const auto run = [&](std::size_t job) {
-            return std::pair{arcs.size() * job / jobs_, arcs.size() * (job + 1) / jobs_};
-        };
-        std::vector<std::uint32_t> place(jobs_ * buckets, 0);
-        run_jobs(jobs_, [&](std::size_t job) {
+        const std::size_t jobs = runs_.jobs();
+        std::vector<std::uint32_t> place(jobs * buckets, 0);
+        runs_.for_each([&](std::size_t job, std::size_t first, std::size_t last) {
             std::uint32_t* count = place.data() + job * buckets;
-            const auto [first, last] = run(job);
             for (std::size_t a = first; a < last; ++a) {
                 ++count[arcs[a].head >> kShift];
                 ++count[arcs[a].tail >> kShift];
@@ -62,16 +57,15 @@ class EndBuckets {
         });
         for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
             std::uint32_t next = start_[bucket];
-            for (std::size_t job = 0; job < jobs_; ++job) {
+            for (std::size_t job = 0; job < jobs; ++job) {
                 const std::uint32_t count = place[job * buckets + bucket];
                 place[job * buckets + bucket] = next;
                 next += count;
             }
             start_[bucket + 1] = next;
         }
-        run_jobs(jobs_, [&](std::size_t job) {
+        runs_.for_each([&](std::size_t job, std::size_t first, std::size_t last) {
             std::uint32_t* next = place.data() + job * buckets;
-            const auto [first, last] = run(job);
             for (std::size_t a = first; a < last; ++a) {
                 const LocalArc& arc = arcs[a];
                 entries_[next[arc.head >> kShift]++] = {arc.head, head_value(arc)};
@@ -85,10 +79,9 @@ class EndBuckets {
     // the job's scratch of one counter per row of a bucket.
     template <typename Body>
     void for_each(Body&& body) const {
-        const std::size_t buckets = start_.size() - 1;
-        run_jobs(jobs_, [&](std::size_t job) {
+        runs_.share(start_.size() - 1, [&](auto&& buckets) {
             std::vector<std::uint32_t> counts(std::min(n_, kRows));
-            for (std::size_t bucket = job; bucket < buckets; bucket += jobs_) {
+            for (const std::size_t bucket : buckets) {
                 const std::size_t low = bucket << kShift;
                 body(low, std::min(n_, low + kRows), start_[bucket], start_[bucket + 1], counts);
             }
@@ -105,7 +98,7 @@ class EndBuckets {
     static constexpr std::size_t kRows = std::size_t{1} << kShift;
 
     std::size_t n_;
-    std::size_t jobs_;
+    Runs runs_;
     std::vector<std::uint32_t> start_;
     UnfilledVector<std::pair<std::uint32_t, Value>> entries_;
 };

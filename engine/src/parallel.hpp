@@ -250,6 +250,41 @@ void for_each_taken(std::size_t count, std::size_t per_take, std::size_t entries
     });
 }
 
+// Items 0 .. count − 1 cut into as many runs, in order, as a lock-step pass over `entries`
+// entries has threads: one job per run, each on a thread of its own (run_jobs).
+class Runs {
+  public:
+    Runs(std::size_t count, std::size_t entries)
+        : count_(count),
+          jobs_(static_cast<std::size_t>(
+              threads_for(entries, kEntriesPerThread, Sharing::lock_step))) {}
+
+    std::size_t jobs() const { return jobs_; }
+
+    // Calls body(job, first, last) for every job, its run being first .. last − 1.
+    template <typename Body>
+    void for_each(Body&& body) const {
+        run_jobs(jobs_, [&](std::size_t job) {
+            body(job, count_ * job / jobs_, count_ * (job + 1) / jobs_);
+        });
+    }
+
+    // Shares parts 0 .. parts − 1 among the jobs, job j taking j, j + jobs, …: calls
+    // body(taken) on every job, `taken` being its parts, in ascending order.
+    template <typename Body>
+    void share(std::size_t parts, Body&& body) const {
+        run_jobs(jobs_, [&](std::size_t job) {
+            std::vector<std::size_t> taken;
+            for (std::size_t part = job; part < parts; part += jobs_) taken.push_back(part);
+            body(taken);
+        });
+    }
+
+  private:
+    std::size_t count_;
+    std::size_t jobs_;
+};
+
 // The size of a piece of a component's work, which decides whether it is worth a thread of
 // its own: a stage over at least kNodesWorthAThread nodes, or a pass over at least
 // kArcsWorthAThread arcs.
