@@ -140,23 +140,13 @@ constexpr std::size_t kLinesPerChunk = 8192;
 // parts of about kLinesPerChunk lines as lines(k) estimates them, written side by side.
 template <typename Lines, typename Write>
 void send_parts(std::size_t count, const Lines& lines, const Write& write, my::OutputSink& sink) {
-    std::vector<std::size_t> starts;
-    std::size_t total = 0;
-    std::size_t in_chunk = kLinesPerChunk;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t size = lines(k);
-        if (in_chunk + size > kLinesPerChunk) {
-            starts.push_back(k);
-            in_chunk = 0;
-        }
-        in_chunk += size;
-        total += size;
-    }
-    starts.push_back(count);
+    const PartChunks chunks = cut_into_chunks(0, count, kLinesPerChunk, lines);
     const auto write_chunk = [&](std::size_t chunk, Texts& texts) {
-        for (std::size_t k = starts[chunk]; k < starts[chunk + 1]; ++k) write(k, texts);
+        for (std::size_t k = chunks.starts[chunk]; k < chunks.starts[chunk + 1]; ++k) {
+            write(k, texts);
+        }
     };
-    send_chunks(starts.size() - 1, kEntriesPerLine * total, write_chunk, sink);
+    send_chunks(chunks.starts.size() - 1, kEntriesPerLine * chunks.lines, write_chunk, sink);
 }
 
 // The cycles section's components: those of two or more nodes up to the first whose table

@@ -150,25 +150,17 @@ class ComponentReport {
                 send_large(number++);
                 continue;
             }
-            // Where each chunk of the run of small components starts, and where the run ends.
-            std::vector<std::size_t> starts;
-            std::size_t rows = 0;
-            std::size_t in_chunk = kRowsPerChunk;
-            for (; number < components.size() && components[number].size() <= kRowsPerChunk;
-                 ++number) {
-                const std::size_t size = components[number].size() + kRowsPerComponentText;
-                if (in_chunk + size > kRowsPerChunk) {
-                    starts.push_back(number);
-                    in_chunk = 0;
-                }
-                in_chunk += size;
-                rows += size;
-            }
-            starts.push_back(number);
+            // The run of small components from `number`, cut into chunks of whole components.
+            std::size_t end = number;
+            while (end < components.size() && components[end].size() <= kRowsPerChunk) ++end;
+            const PartChunks chunks = cut_into_chunks(
+                number, end, kRowsPerChunk,
+                [&](std::size_t k) { return components[k].size() + kRowsPerComponentText; });
+            number = end;
             const auto write = [&](std::size_t chunk, Texts& texts) {
-                write_small(starts[chunk], starts[chunk + 1], texts);
+                write_small(chunks.starts[chunk], chunks.starts[chunk + 1], texts);
             };
-            send_chunks(starts.size() - 1, kEntriesPerRow * rows, write, sink_);
+            send_chunks(chunks.starts.size() - 1, kEntriesPerRow * chunks.lines, write, sink_);
         }
     }
 

@@ -144,6 +144,32 @@ class TextChunks {
     std::atomic<bool> out_of_memory_{false};
 };
 
+// Parts first .. end − 1, part k of size(k) lines, cut into chunks of whole parts of about
+// `limit` lines (a part longer than that is a chunk of its own): where each chunk starts, then
+// `end`, and the lines of all the parts.
+struct PartChunks {
+    std::vector<std::size_t> starts;
+    std::size_t lines = 0;
+};
+
+template <typename Size>
+PartChunks cut_into_chunks(std::size_t first, std::size_t end, std::size_t limit,
+                           const Size& size) {
+    PartChunks chunks;
+    std::size_t in_chunk = 0;
+    for (std::size_t k = first; k < end; ++k) {
+        const std::size_t lines = size(k);
+        if (k == first || in_chunk + lines > limit) {
+            chunks.starts.push_back(k);
+            in_chunk = 0;
+        }
+        in_chunk += lines;
+        chunks.lines += lines;
+    }
+    chunks.starts.push_back(end);
+    return chunks;
+}
+
 // Sends chunks 0 .. count − 1 to `sink` in order, written by write(k, texts) on as many
 // threads as `entries` entries of work are worth. Throws std::bad_alloc when memory ran out
 // on any thread.
