@@ -41,6 +41,13 @@ class ReplacingFileTest : public ::testing::Test {
     static void write(const my::ReplacingFile& file, const std::string& text) {
         ASSERT_EQ(::write(file.fd(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
+    // Replaces `path` with `text` through a ReplacingFile, committed.
+    static void replace(const std::string& path, const std::string& text) {
+        auto file = my::ReplacingFile::create(path);
+        ASSERT_TRUE(file) << file.error().message();
+        write(*file, text);
+        ASSERT_TRUE(file->commit());
+    }
     static mode_t mode_of(const std::string& path) {
         struct stat info {};
         EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
@@ -171,10 +178,7 @@ TEST_F(ReplacingFileTest, ALinkStaysAndItsFileIsReplaced) {
     const std::string real = dir_.write("kept/real.txt", "earlier");
     const std::string link = dir_.file("link.txt");
     fs::create_symlink(real, link);
-    auto file = my::ReplacingFile::create(link);
-    ASSERT_TRUE(file) << file.error().message();
-    write(*file, "new");
-    ASSERT_TRUE(file->commit());
+    replace(link, "new");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read_file(real), "new");
     EXPECT_EQ(fs::directory_iterator(dir_.file("kept"))->path(), real);
@@ -219,10 +223,7 @@ TEST_F(ReplacingFileTest, ADanglingLinkIsFollowedToTheFileItNames) {
         SCOPED_TRACE(c.name);
         for (const auto& [link, held] : c.links) fs::create_symlink(held, dir_.file(link));
         const std::string path = dir_.file(c.links.front().first);
-        auto file = my::ReplacingFile::create(path);
-        ASSERT_TRUE(file) << file.error().message();
-        write(*file, c.name);
-        ASSERT_TRUE(file->commit());
+        replace(path, c.name);
         EXPECT_EQ(read_file(dir_.file(c.target)), c.name);
         for (const auto& [link, held] : c.links) {
             EXPECT_TRUE(fs::is_symlink(dir_.file(link))) << link;
@@ -241,10 +242,7 @@ TEST_F(ReplacingFileTest, AFileWithASecondNameIsWrittenInPlaceAndBothNamesShowIt
     const std::string path = dir_.write("out.txt", "earlier, and longer than the new text");
     const std::string other = dir_.file("other.txt");
     fs::create_hard_link(path, other);
-    auto file = my::ReplacingFile::create(path);
-    ASSERT_TRUE(file) << file.error().message();
-    write(*file, "new");
-    ASSERT_TRUE(file->commit());
+    replace(path, "new");
     EXPECT_EQ(read_file(path), "new");
     EXPECT_EQ(read_file(other), "new");
     EXPECT_TRUE(fs::equivalent(path, other));
@@ -257,10 +255,7 @@ TEST_F(ReplacingFileTest, AnotherUsersFileKeepsItsOwnerGroupAndMode) {
     const std::string path = dir_.write("out.txt", "earlier");
     ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    auto file = my::ReplacingFile::create(path);
-    ASSERT_TRUE(file) << file.error().message();
-    write(*file, "new");
-    ASSERT_TRUE(file->commit());
+    replace(path, "new");
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 4321u);
