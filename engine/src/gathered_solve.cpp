@@ -1,7 +1,7 @@
 #include "gathered_solve.hpp"
 
 #include <limits>
-#include <map>
+#include <memory_resource>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -43,11 +43,12 @@ constexpr std::size_t kEntriesPerComponent = 512;
 // Small components are handed out to the threads this many at a time.
 constexpr std::size_t kComponentsPerTake = 64;
 
-// A map's node holding one entry, made where it is called: a job that makes its own leaves
-// the caller only to link it into the map.
+// A map's node holding one entry, made where it is called in the memory of the map it is
+// for: a job that makes its own leaves the caller only to link it into the map.
 template <typename Map>
-typename Map::node_type map_node(std::size_t number, typename Map::mapped_type value) {
-    Map one;
+typename Map::node_type map_node(std::size_t number, typename Map::mapped_type value,
+                                 std::pmr::memory_resource* memory) {
+    Map one(memory);
     one.emplace(number, std::move(value));
     return one.extract(one.begin());
 }
@@ -63,8 +64,10 @@ void put(Map& map, typename Map::node_type node) {
     }
 }
 
-using FitNode = std::map<std::size_t, OrdinalInconsistency>::node_type;
-using TreeNode = std::map<std::size_t, SpanningTree>::node_type;
+using Fits = decltype(Solution::fits);
+using Trees = decltype(Solution::trees);
+using FitNode = Fits::node_type;
+using TreeNode = Trees::node_type;
 
 }  // namespace
 
@@ -160,8 +163,9 @@ void GatheredSolve::solve(std::size_t place, Round& round) {
     // has its time on a million nodes).
     auto growing =
         alongside(WorkSize{0, tree ? local.size() : 0}, [this, number] { return tree_of(number); });
-    OrdinalInconsistency fit_data;
     const bool keep_fit = !round.fits.empty();
+    OrdinalInconsistency fit_data =
+        keep_fit ? OrdinalInconsistency(solution_->memory.get()) : OrdinalInconsistency();
     const auto fit =
         solve_component_values(ComponentNodes{graph_.nodes, component}, local, cosmetics_,
                                round.unrounded_tolerance, keep_fit ? &fit_data : nullptr);
@@ -173,17 +177,16 @@ void GatheredSolve::solve(std::size_t place, Round& round) {
     round.reached[round.chosen[place]] = fit->unrounded_bound;
     round.angles[place] = fit->angle;
     if (keep_fit) {
-        round.fits[place] =
-            map_node<std::map<std::size_t, OrdinalInconsistency>>(number, std::move(fit_data));
+        round.fits[place] = map_node<Fits>(number, std::move(fit_data), solution_->memory.get());
     }
-    if (tree)
-        round.trees[place] = map_node<std::map<std::size_t, SpanningTree>>(number, growing.get());
+    if (tree) round.trees[place] = map_node<Trees>(number, growing.get(), solution_->memory.get());
 }
 
-// The tree with its chords of component `number`, whose nodes are in their places.
+// The tree with its chords of component `number`, whose nodes are in their places, made in
+// the solution's memory.
 SpanningTree GatheredSolve::tree_of(std::size_t number) const {
-    SpanningTree tree =
-        set_spanning_tree(graph_.components[number], arcs_.of(number), arcs_.idxs_of(number));
+    SpanningTree tree = set_spanning_tree(graph_.components[number], arcs_.of(number),
+                                          arcs_.idxs_of(number), solution_->memory.get());
     set_inconsistency(tree);
     return tree;
 }

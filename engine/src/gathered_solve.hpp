@@ -21,9 +21,10 @@ std::vector<std::size_t> solved_components(const Graph& graph);
 
 // Solves components of `graph` numbered `numbers`, from `arcs`, as solve_in_rounds asks for
 // them. With a `solution` (its arcs gathered with their indices), every component's tree is
-// made once and its fit data kept from its last solve. A component whose nodes are not in
-// their places (each node's idx its position) is refused with "Can't find node by idx
-// (mut): '{idx}'": names may repeat in a graph, and the values have no other place to go.
+// made once and its fit data kept from its last solve, both in the solution's memory. A
+// component whose nodes are not in their places (each node's idx its position) is refused
+// with "Can't find node by idx (mut): '{idx}'": names may repeat in a graph, and the values
+// have no other place to go.
 class GatheredSolve {
   public:
     GatheredSolve(Graph& graph, const ComponentArcs& arcs, const std::vector<std::size_t>& numbers,

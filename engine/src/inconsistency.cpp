@@ -48,7 +48,7 @@ SpanningTree set_spanning_tree(const Graph& sub) {
         arcs.push_back(LocalArc{*handles.find(arc.head), *handles.find(arc.tail), arc.flow});
         arc_idxs.push_back(arc.idx);
     }
-    return set_spanning_tree(node_idxs, arcs, arc_idxs);
+    return set_spanning_tree(node_idxs, arcs, arc_idxs, std::pmr::get_default_resource());
 }
 
 namespace {
@@ -99,8 +99,9 @@ struct TreeSearch {
 
 SpanningTree set_spanning_tree(std::span<const std::size_t> node_idxs,
                                std::span<const LocalArc> arcs,
-                               std::span<const std::size_t> arc_idxs) {
-    SpanningTree tree;
+                               std::span<const std::size_t> arc_idxs,
+                               std::pmr::memory_resource* memory) {
+    SpanningTree tree(memory);
     const std::size_t n = node_idxs.size();
     tree.graph.reserve(n, arcs.size());
     tree.node_idxs.assign(node_idxs.begin(), node_idxs.end());
@@ -152,7 +153,7 @@ SpanningTree set_spanning_tree(std::span<const std::size_t> node_idxs,
 void set_inconsistency(SpanningTree& tree) {
     // The tree path sum from a to b is root_sum(b) − root_sum(a), so each chord costs O(1).
     const auto& edges = tree.graph.edges();
-    const std::vector<SpanningTree::Handle>& tree_edges = tree.tree_edges;
+    const std::pmr::vector<SpanningTree::Handle>& tree_edges = tree.tree_edges;
     const std::size_t chords = edges.size() - std::min(edges.size(), tree_edges.size());
     tree.chord_edges.reserve(chords);
     tree.chords_idxs.reserve(chords);

@@ -98,10 +98,10 @@ void set_node_values(const ComponentNodes& nodes, const std::vector<double>& x,
     });
 }
 
-// The arc flows and the fitted flows, in arc order.
-OrdinalInconsistency fit_data_of(std::span<const LocalArc> local,
-                                 const UnfilledVector<double>& fitted) {
-    OrdinalInconsistency fit;
+// Writes the arc flows and the fitted flows, in arc order, into `fit`, whose lists stay in
+// the memory they were made with.
+void write_fit_data(std::span<const LocalArc> local, const UnfilledVector<double>& fitted,
+                    OrdinalInconsistency& fit) {
     const auto m = static_cast<std::ptrdiff_t>(local.size());
     fit.flows.resize(local.size());
     parallel_for(m, local.size(), [&](std::ptrdiff_t a) {
@@ -109,7 +109,6 @@ OrdinalInconsistency fit_data_of(std::span<const LocalArc> local,
         fit.flows[k] = local[k].flow;
     });
     fit.projections.assign(fitted.begin(), fitted.end());
-    return fit;
 }
 
 }  // namespace
@@ -126,7 +125,7 @@ tl::expected<ComponentFit, std::string> solve_component_values(const ComponentNo
     if (!solved) return tl::unexpected(std::move(solved.error()));
     const std::vector<double>& x = solved->potentials;
     const UnfilledVector<double> fitted = fitted_flows(local, x);
-    if (fit_data) *fit_data = fit_data_of(local, fitted);
+    if (fit_data) write_fit_data(local, fitted, *fit_data);
     // The angle's sums are added in arc order on one thread: for a large component they
     // run alongside the nodes' values.
     auto angle = alongside(WorkSize{0, local.size()},

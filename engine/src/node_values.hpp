@@ -36,7 +36,8 @@ struct ComponentFit {
 // Solves the component whose arcs in local numbering are `local`, its potentials exact to
 // their printed decimals and, before their rounding to doubles, within `unrounded_tolerance`;
 // writes each node's potential, rest, weight and log weight into `nodes`, and the arc flows
-// and fitted flows into `fit_data` when one is given. Fails with the solver's reason.
+// and fitted flows into `fit_data` when one is given (its lists keep the memory they were
+// made with). Fails with the solver's reason.
 tl::expected<ComponentFit, std::string> solve_component_values(const ComponentNodes& nodes,
                                                                std::span<const LocalArc> local,
                                                                const GraphCosmetics& cosmetics,

@@ -96,14 +96,13 @@ TEST(InconsistencyReport, ComponentHeadingsDependOnTheSection) {
 
 TEST(InconsistencyReport, MissingTreeOrCycleSumStopsTheReport) {
     Graph graph = report_graphs::demo_graph();
-    const engine::Solution solved = report_graphs::solve(graph);
     const std::string first_component =
         "\n"
         "  Component 1\n"
         "  ------------\n" +
         kCycleTable;
 
-    engine::Solution no_tree = solved;
+    engine::Solution no_tree = report_graphs::solve(graph);
     no_tree.trees.erase(2);
     my::StringSink sink;
     auto result = engine::display_flow_analysis(graph, with_flow_analysis(), sink, no_tree);
@@ -115,10 +114,11 @@ TEST(InconsistencyReport, MissingTreeOrCycleSumStopsTheReport) {
                                "  Component 3\n"
                                "  ------------\n");
 
-    engine::Solution no_sum = solved;
+    Graph same_graph = report_graphs::demo_graph();
+    engine::Solution no_sum = report_graphs::solve(same_graph);
     no_sum.trees.at(0).chord_inconsistency.clear();
     my::StringSink stopped;
-    result = engine::display_flow_analysis(graph, with_flow_analysis(), stopped, no_sum);
+    result = engine::display_flow_analysis(same_graph, with_flow_analysis(), stopped, no_sum);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Getting inc of 'chord_inconsistency'");
     EXPECT_EQ(stopped.text(), kCyclesHeading + first_component);

@@ -15,13 +15,13 @@ TEST(SpanningTree, TriangleTreeChordAndCycle) {
     // Edges 0: A→B 1, 1: B→C 1, 2: A→C 3; the root's last-added edge is searched first.
     const Graph sub = make_graph({"A", "B", "C"}, {{0, 1, 1.0}, {1, 2, 1.0}, {0, 2, 3.0}});
     SpanningTree tree = set_spanning_tree(sub);
-    EXPECT_EQ(tree.tree_edges, (std::vector<SpanningTree::Handle>{0, 2}));
-    EXPECT_EQ(tree.tree_idxs, (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(tree.tree_edges, (std::pmr::vector<SpanningTree::Handle>{0, 2}));
+    EXPECT_EQ(tree.tree_idxs, (std::pmr::vector<std::size_t>{0, 2}));
     EXPECT_TRUE(tree.chord_edges.empty());
     set_inconsistency(tree);
-    EXPECT_EQ(tree.chord_edges, (std::vector<SpanningTree::Handle>{1}));
-    EXPECT_EQ(tree.chords_idxs, (std::vector<std::size_t>{1}));
-    EXPECT_EQ(tree.chord_inconsistency, (std::vector<double>{-1.0}));
+    EXPECT_EQ(tree.chord_edges, (std::pmr::vector<SpanningTree::Handle>{1}));
+    EXPECT_EQ(tree.chords_idxs, (std::pmr::vector<std::size_t>{1}));
+    EXPECT_EQ(tree.chord_inconsistency, (std::pmr::vector<double>{-1.0}));
     EXPECT_EQ(tree.cycle(0), (std::vector<std::size_t>{1, 2, 0, 1}));
     const my::TreePath path = my::path_in_tree(tree.parents, 2, 1);
     EXPECT_EQ(path.nodes, (std::vector<std::uint32_t>{2, 0, 1}));
@@ -45,9 +45,9 @@ TEST(SpanningTree, LastAddedParallelArcIsTheTreeEdge) {
                                   : make_graph({"X", "Y"}, {{0, 1, 2.0}, {0, 1, 3.0}});
         SpanningTree tree = set_spanning_tree(sub);
         set_inconsistency(tree);
-        EXPECT_EQ(tree.tree_idxs, (std::vector<std::size_t>{1}));
-        EXPECT_EQ(tree.chords_idxs, (std::vector<std::size_t>{0}));
-        EXPECT_EQ(tree.chord_inconsistency, (std::vector<double>{-1.0}));
+        EXPECT_EQ(tree.tree_idxs, (std::pmr::vector<std::size_t>{1}));
+        EXPECT_EQ(tree.chords_idxs, (std::pmr::vector<std::size_t>{0}));
+        EXPECT_EQ(tree.chord_inconsistency, (std::pmr::vector<double>{-1.0}));
         const std::size_t x = y_first ? 1 : 0, y = y_first ? 0 : 1;
         EXPECT_EQ(tree.cycle(0), (std::vector<std::size_t>{x, y, x}));
     }
@@ -59,9 +59,9 @@ TEST(SpanningTree, SubGraphNodesKeepTheirGlobalIndex) {
     for (Arc& arc : sub.arcs) arc.head = 10 + 2 * arc.head, arc.tail = 10 + 2 * arc.tail;
     SpanningTree tree = set_spanning_tree(sub);
     set_inconsistency(tree);
-    EXPECT_EQ(tree.node_idxs, (std::vector<std::size_t>{10, 12, 14}));
+    EXPECT_EQ(tree.node_idxs, (std::pmr::vector<std::size_t>{10, 12, 14}));
     EXPECT_EQ(tree.cycle(0), (std::vector<std::size_t>{12, 14, 10, 12}));
-    EXPECT_EQ(tree.chord_inconsistency, (std::vector<double>{-1.0}));
+    EXPECT_EQ(tree.chord_inconsistency, (std::pmr::vector<double>{-1.0}));
 }
 
 TEST(SpanningTree, ChordSumsEqualTheWalkAroundEachCycle) {
@@ -96,7 +96,7 @@ TEST(PathInTree, FromANodeToItself) {
 
 TEST(SemanticPreference, ViolationTable) {
     struct Case {
-        std::vector<double> flows, projections;
+        std::pmr::vector<double> flows, projections;
         bool violation;
     } cases[] = {
         {{2, 1}, {1, 2}, true},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -42,7 +43,7 @@ TEST(SolveByComponents, TwoNodes) {
     EXPECT_EQ(my::round_to(graph.nodes[1].log_weight, 4), -0.2595);
     EXPECT_EQ(graph.inc_angles, (std::map<std::size_t, double>{{0, 0.0}}));
     ASSERT_EQ(solution.fits.count(0), 1u);
-    EXPECT_EQ(solution.fits.at(0).flows, (std::vector<double>{3.0}));
+    EXPECT_EQ(solution.fits.at(0).flows, (std::pmr::vector<double>{3.0}));
     EXPECT_NEAR(solution.fits.at(0).projections[0], 3.0, 1e-12);
 }
 
@@ -303,6 +304,31 @@ TEST(SolveNodeValuesByComponents, ManyComponentsGetTheirExactValuesOnAnyNumberOf
                 ASSERT_EQ(other.nodes[v].log_weight, one.nodes[v].log_weight) << v;
             }
         }
+    }
+
+    // The trees and fit data made on four threads into one solution (the chain's tree growing
+    // beside its solve) are those made on one; every chord closes a cycle of sum 0, the flows
+    // being differences of potentials, and every tree has a node's fewer edges than nodes.
+    const auto solution_on = [&](int threads) {
+        const PinnedThreads pinned(threads);
+        Graph solving = graph;
+        set_connected_components(solving);
+        auto solution = solve_by_components(solving, plain);
+        if (!solution) throw std::runtime_error(solution.error());
+        return std::move(*solution);
+    };
+    const Solution alone = solution_on(1);
+    const Solution shared = solution_on(4);
+    ASSERT_EQ(shared.trees.size(), kSmall + 1);
+    ASSERT_EQ(shared.fits.size(), kSmall + 1);
+    for (std::size_t c = 0; c <= kSmall; ++c) {
+        const SpanningTree& tree = shared.trees.at(c);
+        ASSERT_EQ(tree.tree_idxs.size(), size_of(c) - 1) << c;
+        ASSERT_EQ(tree.tree_idxs, alone.trees.at(c).tree_idxs) << c;
+        ASSERT_EQ(tree.chords_idxs, alone.trees.at(c).chords_idxs) << c;
+        for (const double sum : tree.chord_inconsistency) ASSERT_EQ(sum, 0.0) << c;
+        ASSERT_EQ(shared.fits.at(c).flows, alone.fits.at(c).flows) << c;
+        ASSERT_EQ(shared.fits.at(c).projections, alone.fits.at(c).projections) << c;
     }
 }
 

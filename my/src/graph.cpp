@@ -6,7 +6,7 @@ namespace my {
 
 namespace {
 
-std::size_t depth(const TreeParents& parents, std::uint32_t node) {
+std::size_t depth(std::span<const std::optional<TreeParent>> parents, std::uint32_t node) {
     std::size_t steps = 0;
     while (parents[node]) {
         node = parents[node]->parent;
@@ -17,7 +17,8 @@ std::size_t depth(const TreeParents& parents, std::uint32_t node) {
 
 }  // namespace
 
-TreePath path_in_tree(const TreeParents& parents, std::uint32_t a, std::uint32_t b) {
+TreePath path_in_tree(std::span<const std::optional<TreeParent>> parents, std::uint32_t a,
+                      std::uint32_t b) {
     std::vector<std::uint32_t> path_a{a};
     std::vector<std::uint32_t> path_b{b};
     double sum_a = 0.0;

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/digraph.hpp"
@@ -14,10 +16,19 @@
 namespace engine {
 
 // Arc flows (after arcs of negative flow were turned round) and fitted flows of one
-// component, both in the component's arc order.
+// component, both in the component's arc order. The lists are made in the memory their
+// owner chooses: a solve makes those of all its components in pools that live as long as
+// its Solution.
 struct OrdinalInconsistency {
-    std::vector<double> flows;
-    std::vector<double> projections;
+    OrdinalInconsistency() = default;
+    // Empty lists, made in `memory`.
+    explicit OrdinalInconsistency(std::pmr::memory_resource* memory)
+        : flows(memory), projections(memory) {}
+    OrdinalInconsistency(std::pmr::vector<double> flows_, std::pmr::vector<double> projections_)
+        : flows(std::move(flows_)), projections(std::move(projections_)) {}
+
+    std::pmr::vector<double> flows;
+    std::pmr::vector<double> projections;
 
     // True when some pair of arcs i < j has a fitted-flow difference that contradicts the
     // flow difference (opposite sign, or not zero where the flow difference is zero or not a
@@ -31,19 +42,33 @@ struct SpanningTree {
     using Container = DiGraph<std::size_t, double>;
     using Handle = Container::Handle;
 
+    SpanningTree() = default;
+    // A tree whose lists are made in `memory`, as OrdinalInconsistency's may be.
+    explicit SpanningTree(std::pmr::memory_resource* memory)
+        : graph(memory),
+          parents(memory),
+          node_idxs(memory),
+          tree_edges(memory),
+          tree_idxs(memory),
+          chord_edges(memory),
+          chords_idxs(memory),
+          edge_arcs(memory),
+          chord_inconsistency(memory),
+          root_sums(memory) {}
+
     Container graph;
-    my::TreeParents parents;               // by node handle; the root (handle 0) has none
-    std::vector<std::size_t> node_idxs;    // global node index by node handle
-    std::vector<Handle> tree_edges;        // ascending handles
-    std::vector<std::size_t> tree_idxs;    // arc index of each tree edge, same order
-    std::vector<Handle> chord_edges;       // edges not in the tree, in handle order
-    std::vector<std::size_t> chords_idxs;  // arc index of each chord, same order
-    std::vector<std::size_t> edge_arcs;    // arc index by edge handle
+    my::TreeParents parents;                    // by node handle; the root (handle 0) has none
+    std::pmr::vector<std::size_t> node_idxs;    // global node index by node handle
+    std::pmr::vector<Handle> tree_edges;        // ascending handles
+    std::pmr::vector<std::size_t> tree_idxs;    // arc index of each tree edge, same order
+    std::pmr::vector<Handle> chord_edges;       // edges not in the tree, in handle order
+    std::pmr::vector<std::size_t> chords_idxs;  // arc index of each chord, same order
+    std::pmr::vector<std::size_t> edge_arcs;    // arc index by edge handle
     // Flow sum around the cycle each chord closes, same order as chords_idxs.
-    std::vector<double> chord_inconsistency;
+    std::pmr::vector<double> chord_inconsistency;
     // Signed flow sum along the tree path from the root to each node, by handle (edges +
     // when walked in their direction); the path sum from a to b is root_sums[b] − root_sums[a].
-    std::vector<double> root_sums;
+    std::pmr::vector<double> root_sums;
 
     // The cycle closed by the chord at position `chord` of chord_edges, as global node
     // indices: the chord's tail, then the tree path from its head back to its tail. Built on
@@ -55,10 +80,12 @@ struct SpanningTree {
 // it) by a depth-first search from the first node; the chord fields stay empty.
 SpanningTree set_spanning_tree(const Graph& sub);
 // The same for a component given by its nodes' global indices and its arcs in local
-// numbering (node k is node_idxs[k]), each arc's index beside it in arc_idxs.
+// numbering (node k is node_idxs[k]), each arc's index beside it in arc_idxs; the tree's
+// lists are made in `memory`.
 SpanningTree set_spanning_tree(std::span<const std::size_t> node_idxs,
                                std::span<const LocalArc> arcs,
-                               std::span<const std::size_t> arc_idxs);
+                               std::span<const std::size_t> arc_idxs,
+                               std::pmr::memory_resource* memory);
 
 // Fills the chord fields of `tree`: every edge outside the tree, in handle order, with the
 // flow sum around its cycle.

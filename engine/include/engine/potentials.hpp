@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 
@@ -11,13 +13,22 @@
 #include "engine/common_args.hpp"
 #include "engine/graph.hpp"
 #include "engine/inconsistency.hpp"
+#include "engine/solution_memory.hpp"
 
 namespace engine {
 
-// Per solved component (two or more nodes), keyed by component number.
+// Per solved component (two or more nodes), keyed by component number. Moved, never copied
+// or assigned: the trees and fit data are in its memory.
 struct Solution {
-    std::map<std::size_t, SpanningTree> trees;
-    std::map<std::size_t, OrdinalInconsistency> fits;
+    Solution() = default;
+    Solution(Solution&&) = default;
+    Solution& operator=(Solution&&) = delete;
+
+    // First, so that it outlives the entries made in it; on the heap, so that they find it
+    // where it was when the solution moves.
+    std::unique_ptr<SolutionMemory> memory = std::make_unique<SolutionMemory>();
+    std::pmr::map<std::size_t, SpanningTree> trees{memory.get()};
+    std::pmr::map<std::size_t, OrdinalInconsistency> fits{memory.get()};
 };
 
 // Turns every arc of negative flow round, then solves every component of two or more nodes

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace my {
@@ -16,8 +18,9 @@ struct TreeParent {
     bool along = true;
 };
 
-// Parent link by node handle; the root has none.
-using TreeParents = std::vector<std::optional<TreeParent>>;
+// Parent link by node handle; the root has none. A list whose memory its owner may choose
+// (a tree among many is made in its solve's pool).
+using TreeParents = std::pmr::vector<std::optional<TreeParent>>;
 
 struct TreePath {
     std::vector<std::uint32_t> nodes;  // from the first node to the second, both included
@@ -26,6 +29,7 @@ struct TreePath {
 
 // The tree path from `a` to `b` and the signed flow sum along it. Both handles must be
 // nodes of the tree described by `parents`.
-TreePath path_in_tree(const TreeParents& parents, std::uint32_t a, std::uint32_t b);
+TreePath path_in_tree(std::span<const std::optional<TreeParent>> parents, std::uint32_t a,
+                      std::uint32_t b);
 
 }  // namespace my
