@@ -1,5 +1,6 @@
 #include "engine/inconsistency_report.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -135,12 +136,20 @@ void add_semantic_preference(const OrdinalInconsistency& fit, Texts& texts) {
 constexpr std::size_t kEntriesPerLine = 64;
 // A chunk of report holds about this many lines.
 constexpr std::size_t kLinesPerChunk = 8192;
+// A part whose text may pass this many bytes is not held whole: it is written on the thread
+// that sends, and sent as it grows. The weak semantic table of a component grows with the
+// square of its arcs, and its cycles with its chords times its depth.
+constexpr std::size_t kLargePartBytes = std::size_t{1} << 20;
+// The width of a line of the fit tables, numbers of ordinary size assumed.
+constexpr std::size_t kFitLineBytes = 48;
 
-// Sends write(k, texts) for k = 0 .. count − 1 in order, the parts cut into chunks of whole
-// parts of about kLinesPerChunk lines as lines(k) estimates them, written side by side.
+// Sends parts first .. end − 1, none of them large, cut into chunks of whole parts of about
+// kLinesPerChunk lines as lines(k) estimates them, written side by side.
 template <typename Lines, typename Write>
-void send_parts(std::size_t count, const Lines& lines, const Write& write, my::OutputSink& sink) {
-    const PartChunks chunks = cut_into_chunks(0, count, kLinesPerChunk, lines);
+void send_small_parts(std::size_t first, std::size_t end, const Lines& lines, const Write& write,
+                      my::OutputSink& sink) {
+    if (first == end) return;
+    const PartChunks chunks = cut_into_chunks(first, end, kLinesPerChunk, lines);
     const auto write_chunk = [&](std::size_t chunk, Texts& texts) {
         for (std::size_t k = chunks.starts[chunk]; k < chunks.starts[chunk + 1]; ++k) {
             write(k, texts);
@@ -149,10 +158,29 @@ void send_parts(std::size_t count, const Lines& lines, const Write& write, my::O
     send_chunks(chunks.starts.size() - 1, kEntriesPerLine * chunks.lines, write_chunk, sink);
 }
 
+// Sends write(k, texts) for k = 0 .. count − 1 in order: a part whose text may pass
+// kLargePartBytes by bytes(k), a bound, is sent as it is written; the others side by side.
+template <typename Lines, typename Bytes, typename Write>
+void send_parts(std::size_t count, const Lines& lines, const Bytes& bytes, const Write& write,
+                my::OutputSink& sink) {
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (bytes(k) <= kLargePartBytes) continue;
+        send_small_parts(first, k, lines, write, sink);
+        Texts texts;
+        texts.spill = &sink;
+        write(k, texts);
+        texts.send(sink);
+        first = k + 1;
+    }
+    send_small_parts(first, count, lines, write, sink);
+}
+
 // The cycles section's components: those of two or more nodes up to the first whose table
-// fails, and that failure.
+// fails, each with its tree (none where it has none), and that failure.
 struct CycleParts {
     std::vector<std::size_t> numbers;
+    std::vector<const SpanningTree*> trees;
     std::optional<std::string> failure;
 };
 
@@ -162,6 +190,7 @@ CycleParts cycle_parts(const Graph& graph, const Solution& solution) {
         if (graph.components[number].size() < 2) continue;
         parts.numbers.push_back(number);
         const auto tree = solution.trees.find(number);
+        parts.trees.push_back(tree == solution.trees.end() ? nullptr : &tree->second);
         if (tree == solution.trees.end()) {
             parts.failure = std::string(kNoTree);
             break;
@@ -174,36 +203,50 @@ CycleParts cycle_parts(const Graph& graph, const Solution& solution) {
     return parts;
 }
 
+// Decimal digits of n.
+std::size_t digits(std::size_t n) {
+    std::size_t count = 1;
+    for (; n >= 10; n /= 10) ++count;
+    return count;
+}
+
 // Sends the cycles section's parts; gives the failure of the last, which stops it.
 tl::expected<void, std::string> send_cycles(const Graph& graph, const Solution& solution,
                                             my::OutputSink& sink) {
     const CycleParts parts = cycle_parts(graph, solution);
     const bool headings = graph.components.size() > 1;
     const auto lines = [&](std::size_t k) {
-        const auto tree = solution.trees.find(parts.numbers[k]);
-        return tree == solution.trees.end() ? std::size_t{3} : tree->second.chords_idxs.size() + 5;
+        return parts.trees[k] ? parts.trees[k]->chords_idxs.size() + 5 : std::size_t{3};
+    };
+    // A cycle passes each node of its component at most once, and back to its first.
+    const std::size_t node_bytes = digits(graph.nodes.size()) + 1;
+    const auto bytes = [&](std::size_t k) {
+        if (!parts.trees[k]) return std::size_t{0};
+        const std::size_t cycle_bytes =
+            (graph.components[parts.numbers[k]].size() + 1) * node_bytes + kFitLineBytes;
+        return lines(k) * cycle_bytes;
     };
     const auto write = [&](std::size_t k, Texts& texts) {
-        const std::size_t number = parts.numbers[k];
-        if (headings) add_component_heading(number, texts);
-        const auto tree = solution.trees.find(number);
-        if (tree == solution.trees.end()) return;
-        if (tree->second.chords_idxs.empty()) {
+        if (headings) add_component_heading(parts.numbers[k], texts);
+        const SpanningTree* tree = parts.trees[k];
+        if (!tree) return;
+        if (tree->chords_idxs.empty()) {
             texts.add("  No inconsistent cycles detected.");
         } else {
             // A failure is known beforehand: the part stops where it happens.
-            (void)add_cycles(tree->second, texts);
+            (void)add_cycles(*tree, texts);
         }
     };
-    send_parts(parts.numbers.size(), lines, write, sink);
+    send_parts(parts.numbers.size(), lines, bytes, write, sink);
     if (parts.failure) return tl::unexpected(*parts.failure);
     return {};
 }
 
 // Sends one fit section: per component its heading (when more than one was solved) and
-// what add(fit, texts) writes.
-template <typename Add>
-void send_fits(const Solution& solution, const Add& add, my::OutputSink& sink) {
+// what add(fit, texts) writes, a table of at most rows(arcs) rows for a component of that
+// many arcs.
+template <typename Add, typename Rows>
+void send_fits(const Solution& solution, const Add& add, const Rows& rows, my::OutputSink& sink) {
     std::vector<std::pair<std::size_t, const OrdinalInconsistency*>> fits;
     fits.reserve(solution.fits.size());
     for (const auto& [number, fit] : solution.fits) fits.emplace_back(number, &fit);
@@ -211,11 +254,17 @@ void send_fits(const Solution& solution, const Add& add, my::OutputSink& sink) {
     // cycles section, which counts single-node components too.
     const bool headings = fits.size() > 1;
     const auto lines = [&](std::size_t k) { return fits[k].second->flows.size() + 5; };
+    const auto bytes = [&](std::size_t k) {
+        const std::size_t arcs = fits[k].second->flows.size();
+        // More rows than a part may hold bytes: large, whatever the rows' width.
+        if (arcs > kLargePartBytes) return kLargePartBytes + 1;
+        return (rows(arcs) + 5) * kFitLineBytes;
+    };
     const auto write = [&](std::size_t k, Texts& texts) {
         if (headings) add_component_heading(fits[k].first, texts);
         add(*fits[k].second, texts);
     };
-    send_parts(fits.size(), lines, write, sink);
+    send_parts(fits.size(), lines, bytes, write, sink);
 }
 
 void add_semantic_section(const OrdinalInconsistency& fit, Texts& texts) {
@@ -224,6 +273,12 @@ void add_semantic_section(const OrdinalInconsistency& fit, Texts& texts) {
     } else {
         texts.add("\n   No weak semantic preference violence detected.\n");
     }
+}
+
+// Rows of the ordinal table, one per arc, and at most of the semantic one, one per pair.
+std::size_t arc_rows(std::size_t arcs) { return arcs; }
+std::size_t pair_rows(std::size_t arcs) {
+    return arcs * (arcs - std::min(arcs, std::size_t{1})) / 2;
 }
 
 }  // namespace
@@ -258,11 +313,11 @@ tl::expected<void, std::string> display_flow_analysis(const Graph& graph, const 
     sink.emit("\n");
 
     sink.emit(section_heading(28, "     ", "Ordinal preference:"));
-    send_fits(solution, add_ordinal_preference, sink);
+    send_fits(solution, add_ordinal_preference, arc_rows, sink);
     sink.emit("\n");
 
     sink.emit(section_heading(36, "   ", "Weak semantic preference violation:"));
-    send_fits(solution, add_semantic_section, sink);
+    send_fits(solution, add_semantic_section, pair_rows, sink);
     return {};
 }
 

@@ -21,8 +21,15 @@ namespace engine {
 // followed by a line break, with the positions of those breaks, so that a sink that keeps
 // texts apart (a window's list) still receives each as it was.
 struct Texts {
+    // Texts written on the thread that sends may go to the sink as they grow: once they pass
+    // this many bytes, at the end of a text.
+    static constexpr std::size_t kSpillBytes = std::size_t{1} << 20;
+
     std::string text;
     std::vector<std::size_t> breaks;
+    // Where the texts go once they pass kSpillBytes; none for texts that must be held until
+    // the ones before them are sent.
+    my::OutputSink* spill = nullptr;
 
     // One text, as emit would take it.
     void add(std::string_view more) {
@@ -33,10 +40,14 @@ struct Texts {
     void break_line() {
         breaks.push_back(text.size());
         text.push_back('\n');
+        spill_when_full();
     }
     // Ends the text written into `text` since the last one at the line break it was written
     // with, its last character.
-    void note_break() { breaks.push_back(text.size() - 1); }
+    void note_break() {
+        breaks.push_back(text.size() - 1);
+        spill_when_full();
+    }
     void clear() {
         text.clear();
         breaks.clear();
@@ -45,6 +56,11 @@ struct Texts {
     void send(my::OutputSink& sink) {
         if (!breaks.empty()) sink.emit_texts(text, breaks);
         clear();
+    }
+
+  private:
+    void spill_when_full() {
+        if (spill != nullptr && text.size() >= kSpillBytes) send(*spill);
     }
 };
 

@@ -1,9 +1,14 @@
 #include "engine/inconsistency_report.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <limits>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "my/string_sink.hpp"
@@ -218,6 +223,85 @@ TEST(InconsistencyReport, TheNoneTextFollowsTheFinerSemanticTest) {
                                "       1.00        1.00      +\n"
                                "\n\n" +
                                kSemanticHeading + kNoViolation);
+}
+
+// Keeps what it receives, and the size of the largest text received at once.
+class PiecesSink final : public my::OutputSink {
+  public:
+    void emit(std::string line) override {
+        largest = std::max(largest, line.size() + 1);
+        text.append(line).push_back('\n');
+    }
+    void emit_texts(std::string_view texts, std::span<const std::size_t> /*breaks*/) override {
+        largest = std::max(largest, texts.size());
+        text.append(texts);
+    }
+
+    std::string text;
+    std::size_t largest = 0;
+};
+
+// The weak semantic table grows with the square of a component's arcs: 999 arcs whose
+// fitted flows all reverse the order of their flows make 498,501 rows, 18 MB. They reach
+// the sink as they are written, in texts of about a megabyte, and make the whole report.
+TEST(InconsistencyReport, ALargeSemanticTableReachesTheSinkAsItIsWritten) {
+    constexpr std::size_t kArcs = 999;
+    Graph graph = make_graph({"A", "B"}, {});
+    graph.components = {{0, 1}};
+    graph.active = {0, 1};
+    engine::Solution solution;
+    solution.trees[0] = engine::SpanningTree{};
+    OrdinalInconsistency& fit = solution.fits[0];
+    std::string ordinal_rows;
+    std::string semantic_rows;
+    for (std::size_t i = 1; i <= kArcs; ++i) {
+        const auto flow = static_cast<double>(i);
+        fit.flows.push_back(flow);
+        fit.projections.push_back(-flow);
+        ordinal_rows += fmt::format("    {:>7.2f} {:>11.2f}  {:>5}\n", flow, -flow, "-");
+        for (std::size_t j = i + 1; j <= kArcs; ++j) {
+            const auto difference = static_cast<double>(j - i);
+            semantic_rows +=
+                fmt::format("   {:>3} {:>3} {:>12.4f} {:>12.4f}\n", i, j, -difference, difference);
+        }
+    }
+    PiecesSink sink;
+    EXPECT_TRUE(engine::display_flow_analysis(graph, with_flow_analysis(), sink, solution));
+    EXPECT_LT(sink.largest, std::size_t{2} << 20);
+    ASSERT_EQ(sink.text.size(), kCyclesHeading.size() + 37 + kOrdinalHeading.size() +
+                                    kOrdinalTable.size() + ordinal_rows.size() + 2 +
+                                    kSemanticHeading.size() + kSemanticTable.size() +
+                                    semantic_rows.size());
+    EXPECT_TRUE(sink.text == kCyclesHeading + "  No inconsistent cycles detected.\n\n\n" +
+                                 kOrdinalHeading + kOrdinalTable + ordinal_rows + "\n\n" +
+                                 kSemanticHeading + kSemanticTable + semantic_rows);
+}
+
+// A component of 3,000 nodes on a path, with 2,500 chords from its first nodes to its last:
+// its cycles, up to thousands of nodes long, make over 10 MB. They reach the sink as they are
+// written, in texts of about a megabyte, as the table of the tree alone has them.
+TEST(InconsistencyReport, LongCyclesReachTheSinkAsTheyAreWritten) {
+    constexpr std::size_t kNodes = 3'000;
+    constexpr std::size_t kChords = 2'500;
+    std::vector<std::string> names;
+    std::vector<engine::testing::ArcSpec> arcs;
+    for (std::size_t v = 0; v < kNodes; ++v) names.push_back(std::to_string(v));
+    for (std::size_t v = 0; v + 1 < kNodes; ++v) arcs.push_back({v, v + 1, 1.0});
+    for (std::size_t v = 0; v < kChords; ++v) {
+        arcs.push_back({v, kNodes - 1, static_cast<double>(kNodes - 1 - v)});
+    }
+    Graph graph = make_graph(names, arcs);
+    const engine::Solution solution = report_graphs::solve(graph);
+    my::StringSink tree_alone;
+    ASSERT_TRUE(engine::display_inconsistency_by_cycles(solution.trees.at(0), tree_alone));
+    ASSERT_GT(tree_alone.text().size(), std::size_t{10} << 20);
+    PiecesSink sink;
+    EXPECT_TRUE(engine::display_flow_analysis(graph, with_flow_analysis(), sink, solution));
+    EXPECT_LT(sink.largest, std::size_t{2} << 20);
+    const std::string cycles = kCyclesHeading + tree_alone.text() + "\n\n";
+    ASSERT_GE(sink.text.size(), cycles.size());
+    EXPECT_TRUE(sink.text.compare(0, cycles.size(), cycles) == 0);
+    EXPECT_EQ(sink.text.compare(cycles.size(), kOrdinalHeading.size(), kOrdinalHeading), 0);
 }
 
 }  // namespace
