@@ -1,8 +1,9 @@
 // How the engine shares the cores: one thread policy, the sizes of work worth a thread, and
-// the three ways work is shared (a parallel loop, jobs on threads of their own, work started
-// alongside the caller's). Everything below runs the same on one thread; threads change only
-// how long it takes, never a result: a sum adds fixed blocks in a fixed order, whatever the
-// number of threads, and every other pass writes disjoint data.
+// the ways work is shared (a parallel loop, jobs on threads of their own, items made on
+// threads and used in order on the caller's, work started alongside the caller's).
+// Everything below runs the same on one thread; threads change only how long it takes, never
+// a result: a sum adds fixed blocks in a fixed order, whatever the number of threads, and
+// every other pass writes disjoint data.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <exception>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -70,22 +72,25 @@ inline int threads_for(std::size_t work, std::size_t per_thread, Sharing sharing
     return static_cast<int>(std::min(wanted, static_cast<std::size_t>(cap)));
 }
 
-// What the code run on the threads of an OpenMP region throws, carried out of it: an
+// What the code run on the threads of a parallel pass throws, carried out of it: an
 // exception that leaves such a thread ends the program (std::terminate), where memory running
 // out must end it with its message. The first exception caught is kept, the calls after it
-// are skipped, and rethrow() throws it on the caller's thread once the region has ended.
+// are skipped, and rethrow() throws it on the caller's thread once the pass has ended.
 // Keeping it allocates nothing: the exception already exists.
 class CarriedFailure {
   public:
     template <typename Call>
     void run(Call&& call) noexcept {
-        if (failed_.load(std::memory_order_relaxed)) return;
+        if (failed()) return;
         try {
             call();
         } catch (...) {
             keep(std::current_exception());
         }
     }
+    // Whether a call threw. A thread that learns of the failure through an acquire of what
+    // the failing thread released afterwards sees it for sure; any other may see it late.
+    bool failed() const { return failed_.load(std::memory_order_relaxed); }
     void rethrow() const {
         if (failure_) std::rethrow_exception(failure_);
     }
@@ -284,6 +289,117 @@ class Runs {
     std::size_t count_;
     std::size_t jobs_;
 };
+
+// The state of one make_and_use_in_order (below): the ring of slots, the next item to take,
+// and the failure.
+template <typename Slot, typename Make, typename Use>
+class InOrderRing {
+  public:
+    InOrderRing(std::size_t count, std::size_t in_flight, const Make& make, const Use& use)
+        : count_(count), make_(make), use_(use), cells_(std::min(count, in_flight)) {}
+
+    // Makes items until none is left to take.
+    void make_all() {
+        for (std::size_t item = next_++; item < count_; item = next_++) make(item);
+    }
+
+    // Uses every item in order, making those no thread has taken; after a failure, lets every
+    // thread that waits for a slot go.
+    void use_all() {
+        failure_.run([&] {
+            for (std::size_t item = 0; item < count_ && !failure_.failed(); ++item) {
+                // Every item before this one is used, so an item up to this one never waits
+                // for its slot.
+                for (std::size_t taken = next_.load(); taken <= item;) {
+                    if (next_.compare_exchange_weak(taken, taken + 1)) {
+                        make(taken);
+                        taken = next_.load();
+                    }
+                }
+                Cell& cell = cells_[item % cells_.size()];
+                const std::size_t round = item / cells_.size();
+                wait_until(cell.made, round + 1);
+                if (failure_.failed()) break;
+                use_(item, cell.slot);
+                cell.used.store(round + 1, std::memory_order_release);
+                cell.used.notify_all();
+            }
+        });
+        if (!failure_.failed()) return;
+        for (Cell& cell : cells_) {
+            cell.used.store(std::numeric_limits<std::size_t>::max(), std::memory_order_release);
+            cell.used.notify_all();
+        }
+    }
+
+    void rethrow() const { failure_.rethrow(); }
+
+  private:
+    // A cache line each: threads making items side by side write to slots side by side.
+    struct alignas(64) Cell {
+        Slot slot;
+        // How many items were made in the slot, and how many used from it.
+        std::atomic<std::size_t> made{0};
+        std::atomic<std::size_t> used{0};
+    };
+
+    static void wait_until(const std::atomic<std::size_t>& count, std::size_t value) {
+        for (std::size_t now = count.load(std::memory_order_acquire); now < value;
+             now = count.load(std::memory_order_acquire)) {
+            count.wait(now, std::memory_order_acquire);
+        }
+    }
+
+    // Makes the item in its slot once the item before it there was used (nothing once the
+    // work failed). Failed or not, the item counts as made: the caller waits for nothing
+    // that never comes.
+    void make(std::size_t item) {
+        Cell& cell = cells_[item % cells_.size()];
+        const std::size_t round = item / cells_.size();
+        wait_until(cell.used, round);
+        failure_.run([&] { make_(item, cell.slot); });
+        cell.made.store(round + 1, std::memory_order_release);
+        cell.made.notify_all();
+    }
+
+    std::size_t count_;
+    const Make& make_;
+    const Use& use_;
+    std::vector<Cell> cells_;
+    // The next item no thread has taken yet.
+    std::atomic<std::size_t> next_{0};
+    CarriedFailure failure_;
+};
+
+// Items 0 .. count − 1 made on several threads and used in order on the caller's thread,
+// each while the ones after it are being made: make(k, slot) makes item k into a slot of a
+// ring of at most `in_flight` slots of type Slot, and use(k, slot) then uses it on the
+// caller's thread, in ascending order of k. A slot is reused for every in_flight-th item: it
+// comes to make() as the use of the item before left it (as Slot() made it the first time),
+// so the items in flight at once are bounded whatever `count` is.
+// Threads, as many as `entries` entries of work are worth (each a job of run_jobs), take the
+// next item as they come free; when an item's turn comes and no thread has taken it yet, the
+// caller makes it itself, so every item is used whether or not the threads help. Which thread
+// makes an item must change nothing in it.
+// What make or use throws (memory running out, most often) never leaves a thread: it stops
+// the work, no item after it is used, and once every thread has ended the first exception
+// reaches the caller.
+template <typename Slot, typename Make, typename Use>
+void make_and_use_in_order(std::size_t count, std::size_t in_flight, std::size_t entries,
+                           const Make& make, const Use& use) {
+    if (count == 0) return;
+    InOrderRing<Slot, Make, Use> ring(count, in_flight, make, use);
+    const auto threads =
+        static_cast<std::size_t>(threads_for(entries, kEntriesPerThread, Sharing::independent));
+    run_jobs(threads, [&ring](std::size_t job) {
+        if (job == 0) {
+            ring.use_all();
+        } else {
+            ring.make_all();
+        }
+    });
+    ring.rethrow();
+}
 
 // The size of a piece of a component's work, which decides whether it is worth a thread of
 // its own: a stage over at least kNodesWorthAThread nodes, or a pass over at least

@@ -6,11 +6,13 @@
 #include <bit>
 #include <cstdint>
 #include <new>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/solver.hpp"
@@ -184,6 +186,69 @@ TEST(Parallel, AnAllocationFailingInsideALoopReachesTheCaller) {
         (void)parallel_sum(kIterations, std::size_t{1} << 30,
                            [&](std::ptrdiff_t i) { return static_cast<double>(allocate(i)); }),
         std::bad_alloc);
+}
+
+// Items made on four threads into a ring of four slots, used on the caller's thread: every
+// item is used, in order, and each is made into its slot as the use of the item four before
+// left it, so the slot of item k has seen k mod 4, k mod 4 + 4, ..., k.
+TEST(Parallel, ItemsMadeOnThreadsAreUsedInOrderOnTheCallersThread) {
+    const PinnedThreads pinned(4);
+    constexpr std::size_t kItems = 1000;
+    constexpr std::size_t kInFlight = 4;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::size_t> used;
+    make_and_use_in_order<std::vector<std::size_t>>(
+        kItems, kInFlight, 0,
+        [](std::size_t k, std::vector<std::size_t>& slot) { slot.push_back(k); },
+        [&](std::size_t k, const std::vector<std::size_t>& slot) {
+            std::vector<std::size_t> seen;
+            for (std::size_t item = k % kInFlight; item <= k; item += kInFlight) {
+                seen.push_back(item);
+            }
+            EXPECT_EQ(slot, seen) << k;
+            EXPECT_EQ(std::this_thread::get_id(), caller) << k;
+            used.push_back(k);
+        });
+    std::vector<std::size_t> every(kItems);
+    std::iota(every.begin(), every.end(), std::size_t{0});
+    EXPECT_EQ(used, every);
+}
+
+// Memory running out while an item is made, on whichever thread makes it, or while one is
+// used: no item from the failed one on is used, the threads that wait for a slot are let go,
+// and std::bad_alloc reaches the caller.
+TEST(Parallel, AnAllocationFailingWhileItemsAreMadeOrUsedReachesTheCaller) {
+    if (varnel_testing::sanitized) GTEST_SKIP() << "the sanitizer's allocator ends the process";
+    const PinnedThreads pinned(4);
+    constexpr std::size_t kItems = 2000;
+    constexpr std::size_t kFailing = 1234;
+    constexpr std::size_t kLarge = std::size_t{4} << 20;
+    for (const bool in_use : {false, true}) {
+        std::vector<std::size_t> used;
+        used.reserve(kItems);
+        {
+            const varnel_testing::FailingAllocations failing(kLarge);
+            EXPECT_THROW(make_and_use_in_order<std::vector<char>>(
+                             kItems, 8, 0,
+                             [&](std::size_t k, std::vector<char>& slot) {
+                                 slot.resize(!in_use && k == kFailing ? kLarge : 1);
+                             },
+                             [&](std::size_t k, std::vector<char>& slot) {
+                                 if (in_use && k == kFailing) slot.resize(kLarge);
+                                 used.push_back(k);
+                             }),
+                         std::bad_alloc)
+                << in_use;
+        }
+        std::vector<std::size_t> first(used.size());
+        std::iota(first.begin(), first.end(), std::size_t{0});
+        EXPECT_EQ(used, first) << in_use;
+        if (in_use) {
+            EXPECT_EQ(used.size(), kFailing);
+        } else {
+            EXPECT_LE(used.size(), kFailing);
+        }
+    }
 }
 
 }  // namespace
