@@ -14,7 +14,8 @@
 // Kept out of line, so that the compiler does not pair the standard operator new that it
 // knows with the free() of this delete.
 [[gnu::noinline]] void* operator new(std::size_t size) {
-    if (size >= varnel_testing::failing_from.load(std::memory_order_relaxed)) {
+    if (size >= varnel_testing::failing_from.load(std::memory_order_relaxed) &&
+        !varnel_testing::allocations_spared) {
         throw std::bad_alloc();
     }
     if (void* block = std::malloc(size == 0 ? 1 : size)) return block;

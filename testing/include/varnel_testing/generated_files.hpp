@@ -3,6 +3,8 @@
 // ring_flow_file(n): the text of a flow file of n nodes "n0" to "n{n-1}" in a ring, each with
 //     an arc to the next node and a chord to the seventh after it (2n arcs, flows from -6 to
 //     6), project "Ring".
+// pairs_flow_file(pairs): the text of a flow file of `pairs` components of two nodes, node
+//     "n{2k}" with an arc to "n{2k+1}" of flow k % 9 + 1, project "Pairs".
 // table_text_file(subjects, criteria): the text of a table text file "Wide" of subjects
 //     "s0"... by criteria "c0"..., every cell filled with a whole number from 0 to 10.
 #pragma once
@@ -30,6 +32,20 @@ inline std::string ring_flow_file(int n) {
         }
     }
     return "[project]\nproject_name = Ring;\n[nodes]\nnodes_names = " + nodes +
+           ";\n[arcs]\nheads = " + heads + ";\ntails = " + tails + ";\nfvalues = " + flows + ";\n";
+}
+
+inline std::string pairs_flow_file(int pairs) {
+    std::string nodes, heads, tails, flows;
+    for (int k = 0; k < pairs; ++k) {
+        append_item(nodes, ", ", 'n', 2 * k);
+        append_item(nodes, ", ", 'n', 2 * k + 1);
+        append_item(heads, ",", 'n', 2 * k);
+        append_item(tails, ",", 'n', 2 * k + 1);
+        if (!flows.empty()) flows += ',';
+        flows += std::to_string(k % 9 + 1);
+    }
+    return "[project]\nproject_name = Pairs;\n[nodes]\nnodes_names = " + nodes +
            ";\n[arcs]\nheads = " + heads + ";\ntails = " + tails + ";\nfvalues = " + flows + ";\n";
 }
 

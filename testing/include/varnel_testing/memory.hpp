@@ -6,8 +6,10 @@
 // AddressSpaceLimit(room): lowers the process's address-space limit (RLIMIT_AS, what
 //     `ulimit -v` sets) to its present size plus `room` bytes; destroying it puts the limit
 //     back. Every thread of the process is held to it meanwhile.
-// FailingAllocations(bytes): while it lives, every allocation through operator new of at
-//     least `bytes` bytes throws std::bad_alloc, as in a process whose memory is exhausted.
+// FailingAllocations(bytes, threads): while it lives, every allocation through operator new
+//     of at least `bytes` bytes throws std::bad_alloc, as in a process whose memory is
+//     exhausted: on every thread, or with FailingOn::other_threads on every thread but the
+//     one that made it, so that only the threads a parallel pass starts meet the failure.
 //     It needs the replacement operator new of "varnel_testing/failing_new.hpp".
 #pragma once
 
@@ -66,11 +68,21 @@ class AddressSpaceLimit {
 
 // The smallest allocation that fails; none while it is at its largest.
 inline std::atomic<std::size_t> failing_from{SIZE_MAX};
+// Whether this thread's allocations never fail.
+inline thread_local bool allocations_spared = false;
+
+enum class FailingOn { every_thread, other_threads };
 
 class FailingAllocations {
   public:
-    explicit FailingAllocations(std::size_t bytes) { failing_from = bytes; }
-    ~FailingAllocations() { failing_from = SIZE_MAX; }
+    explicit FailingAllocations(std::size_t bytes, FailingOn on = FailingOn::every_thread) {
+        allocations_spared = on == FailingOn::other_threads;
+        failing_from = bytes;
+    }
+    ~FailingAllocations() {
+        failing_from = SIZE_MAX;
+        allocations_spared = false;
+    }
     FailingAllocations(const FailingAllocations&) = delete;
     FailingAllocations& operator=(const FailingAllocations&) = delete;
 };
