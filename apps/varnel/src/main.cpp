@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     my::remove_temporary_files_on_signals();
     // Large arrays freed by one stage are taken up by the next instead of going back to the
     // system and being faulted in again page by page (BENCHMARKS.md has the page faults it
-    // saves). Worker threads allocate few but large arrays, so they share the one pool as well.
+    // saves). Worker threads allocate few but large arrays, so they share the one pool as well;
+    // what they make in many small pieces comes from pools of their own (SolutionMemory).
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
     mallopt(M_ARENA_MAX, 1);
