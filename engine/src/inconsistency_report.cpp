@@ -143,19 +143,15 @@ constexpr std::size_t kLargePartBytes = std::size_t{1} << 20;
 // The width of a line of the fit tables, numbers of ordinary size assumed.
 constexpr std::size_t kFitLineBytes = 48;
 
-// Sends parts first .. end − 1, none of them large, cut into chunks of whole parts of about
+// Sends parts first .. end − 1, none of them large, in chunks of whole parts of about
 // kLinesPerChunk lines as lines(k) estimates them, written side by side.
 template <typename Lines, typename Write>
 void send_small_parts(std::size_t first, std::size_t end, const Lines& lines, const Write& write,
                       my::OutputSink& sink) {
-    if (first == end) return;
-    const PartChunks chunks = cut_into_chunks(first, end, kLinesPerChunk, lines);
-    const auto write_chunk = [&](std::size_t chunk, Texts& texts) {
-        for (std::size_t k = chunks.starts[chunk]; k < chunks.starts[chunk + 1]; ++k) {
-            write(k, texts);
-        }
+    const auto write_parts = [&](std::size_t from, std::size_t to, Texts& texts) {
+        for (std::size_t k = from; k < to; ++k) write(k, texts);
     };
-    send_chunks(chunks.starts.size() - 1, kEntriesPerLine * chunks.lines, write_chunk, sink);
+    send_parts_in_chunks(first, end, kLinesPerChunk, kEntriesPerLine, lines, write_parts, sink);
 }
 
 // Sends write(k, texts) for k = 0 .. count − 1 in order: a part whose text may pass

@@ -150,17 +150,17 @@ class ComponentReport {
                 send_large(number++);
                 continue;
             }
-            // The run of small components from `number`, cut into chunks of whole components.
+            // The run of small components from `number`, in chunks of whole components.
             std::size_t end = number;
             while (end < components.size() && components[end].size() <= kRowsPerChunk) ++end;
-            const PartChunks chunks = cut_into_chunks(
-                number, end, kRowsPerChunk,
-                [&](std::size_t k) { return components[k].size() + kRowsPerComponentText; });
+            send_parts_in_chunks(
+                number, end, kRowsPerChunk, kEntriesPerRow,
+                [&](std::size_t k) { return components[k].size() + kRowsPerComponentText; },
+                [&](std::size_t from, std::size_t to, Texts& texts) {
+                    write_small(from, to, texts);
+                },
+                sink_);
             number = end;
-            const auto write = [&](std::size_t chunk, Texts& texts) {
-                write_small(chunks.starts[chunk], chunks.starts[chunk + 1], texts);
-            };
-            send_chunks(chunks.starts.size() - 1, kEntriesPerRow * chunks.lines, write, sink_);
         }
     }
 

@@ -64,32 +64,6 @@ struct Texts {
 // sent whole: the ring keeps only some chunks at once, and a row costs no text of its own.
 inline constexpr std::size_t kChunksInFlight = 32;
 
-// Parts first .. end − 1, part k of size(k) lines, cut into chunks of whole parts of about
-// `limit` lines (a part longer than that is a chunk of its own): where each chunk starts, then
-// `end`, and the lines of all the parts.
-struct PartChunks {
-    std::vector<std::size_t> starts;
-    std::size_t lines = 0;
-};
-
-template <typename Size>
-PartChunks cut_into_chunks(std::size_t first, std::size_t end, std::size_t limit,
-                           const Size& size) {
-    PartChunks chunks;
-    std::size_t in_chunk = 0;
-    for (std::size_t k = first; k < end; ++k) {
-        const std::size_t lines = size(k);
-        if (k == first || in_chunk + lines > limit) {
-            chunks.starts.push_back(k);
-            in_chunk = 0;
-        }
-        in_chunk += lines;
-        chunks.lines += lines;
-    }
-    chunks.starts.push_back(end);
-    return chunks;
-}
-
 // Sends chunks 0 .. count − 1 to `sink` in order, write(k, texts) writing chunk k into empty
 // texts on as many threads as `entries` entries of work are worth, while the chunks before
 // it are sent. Throws std::bad_alloc when memory ran out on any thread.
@@ -104,6 +78,33 @@ void send_chunks(std::size_t count, std::size_t entries, const Write& write, my:
         [&sink](std::size_t /*chunk*/, const Texts& texts) {
             sink.emit_texts(texts.text, texts.breaks);
         });
+}
+
+// Sends parts first .. end − 1 to `sink` in order, cut into chunks of whole parts of about
+// `limit` lines, part k having size(k) lines (a part longer than that is a chunk of its own):
+// write(from, to, texts) writes parts from .. to − 1 of a chunk, the chunks side by side, a
+// line costing `entries_per_line` entries of work. Throws as send_chunks.
+template <typename Size, typename Write>
+void send_parts_in_chunks(std::size_t first, std::size_t end, std::size_t limit,
+                          std::size_t entries_per_line, const Size& size, const Write& write,
+                          my::OutputSink& sink) {
+    std::vector<std::size_t> starts;
+    std::size_t lines = 0;
+    std::size_t in_chunk = 0;
+    for (std::size_t k = first; k < end; ++k) {
+        const std::size_t part = size(k);
+        if (k == first || in_chunk + part > limit) {
+            starts.push_back(k);
+            in_chunk = 0;
+        }
+        in_chunk += part;
+        lines += part;
+    }
+    starts.push_back(end);
+    const auto write_chunk = [&](std::size_t chunk, Texts& texts) {
+        write(starts[chunk], starts[chunk + 1], texts);
+    };
+    send_chunks(starts.size() - 1, entries_per_line * lines, write_chunk, sink);
 }
 
 }  // namespace engine
