@@ -24,8 +24,8 @@ struct OrdinalInconsistency {
     // Empty lists, made in `memory`.
     explicit OrdinalInconsistency(std::pmr::memory_resource* memory)
         : flows(memory), projections(memory) {}
-    OrdinalInconsistency(std::pmr::vector<double> flows_, std::pmr::vector<double> projections_)
-        : flows(std::move(flows_)), projections(std::move(projections_)) {}
+    OrdinalInconsistency(std::pmr::vector<double> observed, std::pmr::vector<double> fitted)
+        : flows(std::move(observed)), projections(std::move(fitted)) {}
 
     std::pmr::vector<double> flows;
     std::pmr::vector<double> projections;
