@@ -218,17 +218,12 @@ tl::expected<ReplacingFile, SystemError> ReplacingFile::create(const std::string
     // name meanwhile, and truncated only then.
     const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return failed(errno, path);
-    const int error = [fd] {
-        struct stat status {};
-        if (::fstat(fd, &status) != 0) return errno;
-        if (!S_ISREG(status.st_mode)) return 0;
-        return ::ftruncate(fd, 0) == 0 ? -1 : errno;
-    }();
-    if (error >= 0) {
-        ::close(fd);
-        return failed(error, path);
-    }
-    return ReplacingFile(fd, path, {}, std::move(target), -1);
+    ReplacingFile file(fd, path, {}, std::move(target), -1);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return failed(errno, path);
+    if (!S_ISREG(status.st_mode)) return failed(0, path);
+    if (::ftruncate(fd, 0) != 0) return failed(errno, path);
+    return file;
 }
 
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
