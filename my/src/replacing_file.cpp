@@ -78,6 +78,14 @@ void release_name(int slot) {
 
 constexpr std::array kCleanupSignals = {SIGINT, SIGTERM, SIGHUP};
 
+// kCleanupSignals as a set, to hold them all at once.
+sigset_t cleanup_signal_set() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : kCleanupSignals) sigaddset(&signals, signal);
+    return signals;
+}
+
 // New files being created whose names are not in their slots yet. The signals are held on
 // the creating thread only, so a handler may run meanwhile on another thread (a worker's); it
 // waits for the creation to end, a few microseconds, so that no new file escapes it.
@@ -115,9 +123,7 @@ extern "C" void remove_temporaries_and_end(int number) {
 class SignalsHeld {
   public:
     SignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int signal : kCleanupSignals) sigaddset(&held, signal);
+        const sigset_t held = cleanup_signal_set();
         pthread_sigmask(SIG_BLOCK, &held, &previous_);
     }
     SignalsHeld(const SignalsHeld&) = delete;
@@ -293,8 +299,7 @@ void remove_temporary_files_on_signals() {
         if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
         action = {};
         action.sa_handler = remove_temporaries_and_end;
-        sigemptyset(&action.sa_mask);
-        for (const int other : kCleanupSignals) sigaddset(&action.sa_mask, other);
+        action.sa_mask = cleanup_signal_set();
         ::sigaction(signal, &action, nullptr);
     }
 }
