@@ -61,8 +61,6 @@ QSize WrappingText::minimumSizeHint() const {
     return {fontMetrics().maxWidth() + frame, fontMetrics().height() + frame};
 }
 
-bool WrappingText::hasHeightForWidth() const { return true; }
-
 int WrappingText::heightForWidth(int width) const {
     const int frame = 2 * frameWidth();
     const qreal inside = std::max(width - frame, 1);

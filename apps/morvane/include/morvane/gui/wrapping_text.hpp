@@ -24,7 +24,6 @@ class WrappingText : public QTextEdit {
     QSize sizeHint() const override;
     // One character of one line: any narrower width still shows the whole text.
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 };
 
