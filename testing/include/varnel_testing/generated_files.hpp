@@ -20,6 +20,16 @@ inline void append_item(std::string& text, const char* separator, char prefix, i
     text += std::to_string(number);
 }
 
+// The text of a flow file of project `project` whose sections hold the lists given, each
+// joined already.
+inline std::string flow_file_text(const char* project, const std::string& nodes,
+                                  const std::string& heads, const std::string& tails,
+                                  const std::string& flows) {
+    return std::string("[project]\nproject_name = ") + project +
+           ";\n[nodes]\nnodes_names = " + nodes + ";\n[arcs]\nheads = " + heads +
+           ";\ntails = " + tails + ";\nfvalues = " + flows + ";\n";
+}
+
 inline std::string ring_flow_file(int n) {
     std::string nodes, heads, tails, flows;
     for (int i = 0; i < n; ++i) {
@@ -31,8 +41,7 @@ inline std::string ring_flow_file(int n) {
             flows += std::to_string(i * step % 13 - 6);
         }
     }
-    return "[project]\nproject_name = Ring;\n[nodes]\nnodes_names = " + nodes +
-           ";\n[arcs]\nheads = " + heads + ";\ntails = " + tails + ";\nfvalues = " + flows + ";\n";
+    return flow_file_text("Ring", nodes, heads, tails, flows);
 }
 
 inline std::string pairs_flow_file(int pairs) {
@@ -45,8 +54,7 @@ inline std::string pairs_flow_file(int pairs) {
         if (!flows.empty()) flows += ',';
         flows += std::to_string(k % 9 + 1);
     }
-    return "[project]\nproject_name = Pairs;\n[nodes]\nnodes_names = " + nodes +
-           ";\n[arcs]\nheads = " + heads + ";\ntails = " + tails + ";\nfvalues = " + flows + ";\n";
+    return flow_file_text("Pairs", nodes, heads, tails, flows);
 }
 
 inline std::string table_text_file(int subjects, int criteria) {
