@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -56,7 +55,7 @@ TEST_F(BufferedWriterTest, ACreatedFileReplacesTheEarlierOneWholeOnClose) {
     EXPECT_TRUE(writer.close());
     writer.write("after close");
     EXPECT_EQ(read_file(path), "abcdefghijklmnopqrst");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(varnel_testing::entry_count(dir_.path()), 1);
 }
 
 TEST_F(BufferedWriterTest, ACreatedFileNotClosedLeavesTheEarlierOne) {
@@ -67,7 +66,7 @@ TEST_F(BufferedWriterTest, ACreatedFileNotClosedLeavesTheEarlierOne) {
         writer->write("more than the buffer");
     }
     EXPECT_EQ(read_file(path), "earlier");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(varnel_testing::entry_count(dir_.path()), 1);
 }
 
 TEST_F(BufferedWriterTest, CreationFailsWithTheSystemDescription) {
@@ -89,7 +88,7 @@ TEST_F(BufferedWriterTest, TheFirstFailedWriteIsKeptUntilCloseAndTheEarlierFileS
     EXPECT_EQ(writer->flush().error(), too_large);
     EXPECT_EQ(writer->close().error(), too_large);
     EXPECT_EQ(read_file(path), "earlier, complete");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(varnel_testing::entry_count(dir_.path()), 1);
 }
 
 TEST_F(BufferedWriterTest, ABorrowedDescriptorStaysOpen) {

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <initializer_list>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,7 +93,7 @@ TEST_F(OutputTest, FileSinkReplacesTheEarlierFileWholeOnClose) {
     EXPECT_TRUE(sink.close());
     sink.emit("after close");
     EXPECT_EQ(read_file(file), "b\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(varnel_testing::entry_count(dir_.path()), 1);
 }
 
 TEST_F(OutputTest, FileSinkCreationFailsWithTheSystemDescription) {
@@ -133,7 +132,7 @@ TEST_F(OutputTest, FileSinkRemembersTheFirstFailedWriteAndKeepsTheEarlierFile) {
     ASSERT_FALSE(closed);
     EXPECT_EQ(closed.error(), too_large);
     EXPECT_EQ(read_file(file), "earlier run, complete\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(varnel_testing::entry_count(dir_.path()), 1);
 }
 
 TEST_F(OutputTest, FileSinkRefusesAPathThatIsNoRegularFile) {

@@ -341,7 +341,7 @@ TEST_F(ReplacingFileTest, WhereRenamingWouldLoseSomethingTheFileIsWrittenInPlace
               limited + ": File too large (os error 27)");
     EXPECT_EQ(read_file(limited), "long");
     ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
-    EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 3);
+    EXPECT_EQ(varnel_testing::entry_count(locked), 3);
 
     if (::geteuid() != 0) return;
     // A writable folder, but a file of another user's, whose owner nobody cannot give.
@@ -356,7 +356,7 @@ TEST_F(ReplacingFileTest, WhereRenamingWouldLoseSomethingTheFileIsWrittenInPlace
     EXPECT_EQ(info.st_uid, 4321u);
     EXPECT_EQ(info.st_gid, 4322u);
     EXPECT_EQ(read_file(foreign), "new");
-    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
+    EXPECT_EQ(varnel_testing::entry_count(shared), 1);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <iterator>
 #include <string>
 
 #include "my/replacing_file.hpp"
@@ -46,14 +45,14 @@ TEST(Application, ASignalMidWriteRemovesTheNewFileAndEndsTheProgramByIt) {
         char byte = 0;
         ASSERT_EQ(::read(ready[0], &byte, 1), 1);
         ::close(ready[0]);
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+        EXPECT_EQ(varnel_testing::entry_count(dir.path()), 2);
         ::kill(child, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(varnel_testing::read_file(path), "earlier picks\n");
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+        EXPECT_EQ(varnel_testing::entry_count(dir.path()), 1);
     }
 }
 

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -261,7 +260,7 @@ TEST(App, RunRefusesAnEntriesFileItCannotWriteWhole) {
     EXPECT_EQ(app.status, "Write error: " + path + ": File too large (os error 27)");
     EXPECT_FALSE(app.solver_running());
     EXPECT_EQ(varnel_testing::read_file(path), earlier);
-    EXPECT_EQ(std::distance(fs::directory_iterator(base), fs::directory_iterator()), 1);
+    EXPECT_EQ(varnel_testing::entry_count(base), 1);
 }
 
 // A link to an entries file not written yet, made to keep the picks elsewhere: the file it
@@ -276,7 +275,7 @@ TEST(App, RunFollowsADanglingLinkToTheEntriesFile) {
     EXPECT_TRUE(fs::is_symlink(base / "picks.cho"));
     EXPECT_EQ(varnel_testing::read_file(base / "kept/picks.cho"),
               "name = Vazude.Anna,Bob,Cara\n\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(base / "kept"), fs::directory_iterator()), 1);
+    EXPECT_EQ(varnel_testing::entry_count(base / "kept"), 1);
     while (app.solver_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 

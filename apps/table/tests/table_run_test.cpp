@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <iterator>
 
 #include "table/table_reader.hpp"
 #include "varnel_testing/failing_new.hpp"
@@ -306,9 +305,7 @@ TEST(RunSavingMarkdown, AFileThatCannotBeWrittenEndsTheRunAndKeepsTheEarlierOne)
     EXPECT_EQ(over_limit.error, "Analysis error: Failed to write to .md file: " + markdown +
                                     ": File too large (os error 27)");
     EXPECT_EQ(read_file(markdown), earlier);
-    EXPECT_EQ(
-        std::distance(fs::directory_iterator(folder.file("cars_output")), fs::directory_iterator()),
-        1);
+    EXPECT_EQ(varnel_testing::entry_count(folder.file("cars_output")), 1);
 }
 
 // Runs that cannot have the memory they need: refused before their graphs are built when

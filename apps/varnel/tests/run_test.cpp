@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -426,7 +425,7 @@ TEST_F(VarnelTest, DanglingLinksAtTheOutputPathsAreFollowed) {
     for (const char* link : {"tiny.results", "tiny.graph_data.txt", "second"}) {
         EXPECT_TRUE(fs::is_symlink(fs::path("data/tiny_output") / link)) << link;
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator("kept"), fs::directory_iterator()), 2);
+    EXPECT_EQ(varnel_testing::entry_count("kept"), 2);
 }
 
 // A results file with a second name, owned by someone else (when the tests run as root): both
@@ -521,7 +520,7 @@ bool stopped_while_writing(pid_t& pid, const std::vector<std::string>& args,
     ::kill(pid, SIGSTOP);
     int status = 0;
     if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return false;
-    if (std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == names) {
+    if (varnel_testing::entry_count(folder) == names) {
         return true;
     }
     ::kill(pid, SIGCONT);
@@ -558,8 +557,7 @@ TEST_F(VarnelTest, ASignalMidWriteRemovesTheNewFileAndEndsTheRunByIt) {
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(read_file(err_file), "");
         EXPECT_EQ(read_file("ring_output/ring.results"), "earlier results\n");
-        EXPECT_EQ(std::distance(fs::directory_iterator("ring_output"), fs::directory_iterator()),
-                  1);
+        EXPECT_EQ(varnel_testing::entry_count("ring_output"), 1);
     }
 }
 
@@ -769,8 +767,7 @@ TEST_F(VarnelTest, AFileSizeLimitFailsTheWriteWithItsMessageAndKeepsTheEarlierFi
             "Error: Os { code: 27, kind: FileTooLarge, message: \"File too large\", path: \"" +
                 c[1] + "\" }\n");
         EXPECT_EQ(read_file(c[1]), earlier);
-        EXPECT_EQ(std::distance(fs::directory_iterator("ring_output"), fs::directory_iterator()),
-                  1);
+        EXPECT_EQ(varnel_testing::entry_count("ring_output"), 1);
         fs::remove_all("ring_output");
     }
     std::signal(SIGXFSZ, previous);
@@ -804,8 +801,7 @@ TEST_F(VarnelTest, TwoRunsAtOnceLeaveTheWholeResultsOfOne) {
         EXPECT_TRUE(saved == runs[0]->out || saved == runs[1]->out)
             << saved.size() << " bytes, runs printed " << runs[0]->out.size() << " and "
             << runs[1]->out.size();
-        EXPECT_EQ(std::distance(fs::directory_iterator("ring_output"), fs::directory_iterator()),
-                  1);
+        EXPECT_EQ(varnel_testing::entry_count("ring_output"), 1);
     }
 }
 

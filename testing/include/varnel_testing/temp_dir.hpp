@@ -17,11 +17,14 @@
 //     one is current again before the folder is removed).
 // read_file(path): the whole content of the file at `path`, byte for byte; empty when the
 //     file cannot be read.
+// entry_count(folder): how many entries `folder` holds, hidden ones included: a test that
+//     checks a writer left no file of its own beside the one it wrote counts them.
 #pragma once
 
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,6 +113,11 @@ class WorkingTempDir : public TempDir {
 inline std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::ptrdiff_t entry_count(const std::filesystem::path& folder) {
+    return std::distance(std::filesystem::directory_iterator(folder),
+                         std::filesystem::directory_iterator());
 }
 
 }  // namespace varnel_testing
