@@ -67,4 +67,19 @@ WrappedLines::Row WrappedLines::row(std::size_t at) const {
     return {line, start + begin, start + row_end(line, nth)};
 }
 
+std::size_t WrappedLines::row_of(std::size_t line, std::size_t offset) const {
+    std::size_t first = line;
+    if (!first_rows_.empty()) {
+        first = first_rows_[line / kNoteEvery];
+        for (std::size_t before = line - line % kNoteEvery; before < line; ++before) {
+            first += rows_of(before);
+        }
+    }
+    std::size_t nth = 0;
+    for (const std::size_t rows = rows_of(line); nth + 1 < rows && row_end(line, nth) <= offset;) {
+        ++nth;
+    }
+    return first + nth;
+}
+
 }  // namespace pellora

@@ -126,5 +126,31 @@ TEST(WrappedLines, RowsHoldEveryCharacterOfEveryLine) {
     }
 }
 
+// Over 2,500 lines of every length up to 100, 2-byte letters among them: the first and the
+// last byte of every row listed by row() are found in that row, and a place past a line's
+// end in its last row, whether no line wraps (200 columns) or most do.
+TEST(WrappedLines, TheRowOfAByteIsTheRowThatHoldsIt) {
+    std::string text;
+    for (std::size_t line = 0; line < 2'500; ++line) {
+        for (std::size_t at = 0; at < line * 37 % 101; ++at) text += at % 7 == 3 ? "\xC3\xA9" : "x";
+        text += '\n';
+    }
+    const TextLines lines(text);
+    for (const std::size_t columns : {4UL, 57UL, 200UL}) {
+        const WrappedLines wrapped(lines, columns);
+        for (std::size_t at = 0; at < wrapped.size(); ++at) {
+            const WrappedLines::Row row = wrapped.row(at);
+            const std::size_t start = lines.start(row.line);
+            const std::size_t last = row.end > row.begin ? row.end - 1 : row.begin;
+            ASSERT_EQ(wrapped.row_of(row.line, row.begin - start), at) << columns;
+            ASSERT_EQ(wrapped.row_of(row.line, last - start), at) << columns;
+            const bool line_ends = at + 1 == wrapped.size() || wrapped.row(at + 1).line != row.line;
+            if (line_ends) {
+                ASSERT_EQ(wrapped.row_of(row.line, row.end - start + 5), at) << columns;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pellora

@@ -45,7 +45,8 @@ class TextLines {
 // A new width costs nothing when the longest line fits in a row, else one walk over the
 // lines' starts that notes the first row of every 1024th line: the rows need no memory of
 // their own, which would cost more in page faults than the walk when every line wraps.
-// Finding a row is a binary search among those notes, then a walk over at most 1024 lines.
+// Finding a row is a binary search among those notes, then a walk over at most 1024 lines;
+// finding the row of a line's byte, a walk over at most 1024 lines and that line's rows.
 // The TextLines must outlive this.
 class WrappedLines {
   public:
@@ -66,6 +67,9 @@ class WrappedLines {
     std::size_t size() const { return size_; }
     // Row `at` (below size()).
     Row row(std::size_t at) const;
+    // The row holding byte `offset` of line `line` (below the TextLines' size()), counted from
+    // the line's start; the line's last row for an offset at or past its end.
+    std::size_t row_of(std::size_t line, std::size_t offset) const;
 
   private:
     static constexpr std::size_t kNoteEvery = 1024;

@@ -107,9 +107,23 @@ void OutputView::fitRows() {
         const auto columns =
             static_cast<std::size_t>(std::max(1, (viewport_width - 2 * kPadding) / advance - 1));
         if (out_rows_ && columns == wrapped_at_) return;
+        // The selection's ends, as bytes: its first row's first and its last row's last, so
+        // that it holds at least the text it held.
+        std::optional<std::pair<Place, Place>> selected;
+        if (out_rows_ && anchor_) {
+            const auto [low, high] = selection();
+            selected.emplace(placeOf(low, false), placeOf(high, true));
+        }
         wrapped_at_ = columns;
         out_rows_.emplace(shown_->stdout_text, columns);
         err_rows_.emplace(shown_->stderr_text, columns);
+        if (selected) {
+            const bool forward = *anchor_ <= cursor_;
+            const std::size_t low = rowOf(selected->first);
+            const std::size_t high = rowOf(selected->second);
+            anchor_ = forward ? low : high;
+            cursor_ = forward ? high : low;
+        }
     };
     wrap_at(width() - frame);
     const auto needed = static_cast<long long>(rowCount()) * rowHeight() + frame;
@@ -142,6 +156,28 @@ OutputView::Source OutputView::source(std::size_t row) const {
     if (row < out_rows_->size()) return {&*out_rows_, row};
     if (row == out_rows_->size()) return {};
     return {&*err_rows_, row - out_rows_->size() - 1};
+}
+
+OutputView::Place OutputView::placeOf(std::size_t row, bool last) const {
+    const Source from = source(row);
+    if (!from.rows) return {Place::Part::separator};
+    const bool error = from.rows == &*err_rows_;
+    const TextLines& lines = error ? shown_->stderr_text : shown_->stdout_text;
+    const WrappedLines::Row bytes = from.rows->row(from.row);
+    const std::size_t at = last && bytes.end > bytes.begin ? bytes.end - 1 : bytes.begin;
+    return {error ? Place::Part::err : Place::Part::out, bytes.line, at - lines.start(bytes.line)};
+}
+
+std::size_t OutputView::rowOf(const Place& place) const {
+    switch (place.part) {
+        case Place::Part::out:
+            return out_rows_->row_of(place.line, place.offset);
+        case Place::Part::separator:
+            return out_rows_->size();
+        case Place::Part::err:
+            return out_rows_->size() + 1 + err_rows_->row_of(place.line, place.offset);
+    }
+    return 0;
 }
 
 std::vector<OutputView::ShownRow> OutputView::shownRows() const {

@@ -329,6 +329,34 @@ class WindowTest : public QObject {
         QTRY_VERIFY(!output->verticalScrollBar()->isVisible());
     }
 
+    // A selection outlasts a new width: rows from "out 2" to the last, a line of 3,000
+    // characters among them, copy the same text once the window is made wider and narrower,
+    // and Ctrl+A then copies the whole output.
+    void aSelectionKeepsItsTextWhenTheRowsWrapAgain() {
+        QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
+        const QString long_line(3'000, 'z');
+        setResult("out 1\nout 2\n" + long_line + "\nout 3", "err 1\nerr 2");
+        OutputView* output = child<OutputView>();
+        const auto rows = output->shownRows();
+        QCOMPARE(rows[1].text, QString("out 2"));
+        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, rows[1].rect.center());
+        QTest::keyClick(output, Qt::Key_End, Qt::ShiftModifier);
+        const QString selected = "out 2\n" + long_line + "\nout 3\n\nerr 1\nerr 2";
+        QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), selected);
+        for (const int width : {1600, 300}) {
+            const int before = output->width();
+            window_->resize(width, window_->height());
+            QTRY_VERIFY(output->width() != before);
+            QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), selected);
+        }
+        QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 "out 1\nout 2\n" + long_line + "\nout 3\n\nerr 1\nerr 2");
+    }
+
     // With a short output the part under the last separator is packed at its top: the
     // "Results" label at its own height right under the line, the output right under it.
     void resultsHeadingSitsUnderItsSeparator() {

@@ -65,9 +65,20 @@ class OutputView : public QAbstractScrollArea {
         std::size_t row = 0;
     };
 
-    // Wraps the outputs at the view's width when it changed, then fits the view's height and
-    // the scroll range to the rows.
+    // A byte of the shown text, which a new width keeps where it numbers the rows afresh:
+    // the part it is in, and its line and its place in that line.
+    struct Place {
+        enum class Part { out, separator, err } part = Part::out;
+        std::size_t line = 0;
+        std::size_t offset = 0;
+    };
+
+    // Wraps the outputs at the view's width when it changed, the selection kept on the text
+    // it holds, then fits the view's height and the scroll range to the rows.
     void fitRows();
+    // The first byte of `row`, or with `last` its last.
+    Place placeOf(std::size_t row, bool last) const;
+    std::size_t rowOf(const Place& place) const;
     std::size_t rowCount() const;
     Source source(std::size_t row) const;
     int rowHeight() const;
