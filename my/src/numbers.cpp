@@ -150,6 +150,9 @@ double power_of_ten(int decimals) {
                : std::pow(10.0, decimals);
 }
 
+// The most decimals append_rounded writes exactly (see there).
+constexpr int kExactRoundingDecimals = 4;
+
 // x · scale rounded half away from zero to a whole number. The product is taken in extended
 // precision: up to 10^4 it is then exact (5^4 needs 10 bits, the double 53, extended
 // precision holds 64), so a large value such as a potential of 1e10 is rounded from its exact
@@ -166,33 +169,43 @@ double round_to(double x, int decimals) {
 }
 
 void append_rounded(std::string& out, double x, int decimals, std::size_t width) {
-    const double scale = power_of_ten(decimals);
-    const long double whole = scaled_whole(x, scale);
-    // Below 2^52 the whole number w is exact as a double, and so is 10^d up to 10^22, so
-    // round_to's quotient q is the double nearest w/10^d. As w/10^d is below 2^52/10^d, the
-    // doubles around it lie less than 10^-d apart, and q less than half a unit of the d-th
-    // decimal away from w/10^d: the fixed form of q (whatever its rule for ties) is the
-    // decimal text of w with d decimals, which is written here directly. The sign is the
-    // whole number's, which is q's (a negative value rounded to zero stays negative zero).
-    // Larger values, NaN and the infinities take the fixed form itself.
-    constexpr long double kExactBelow = 0x1p52L;
-    if (decimals < 0 || decimals > 22 || !(std::fabs(whole) < kExactBelow)) {
-        append_fixed(out, static_cast<double>(whole) / scale, decimals, width);
+    if (decimals < 0 || decimals > kExactRoundingDecimals || !std::isfinite(x)) {
+        append_fixed(out, round_to(x, decimals), decimals, width);
         return;
     }
-    // Sign, 16 digits of 2^52 and 22 decimals with the point fit.
-    std::array<char, 48> text{};
+    const double magnitude = std::fabs(x);
+    // From 2^53 up every double is a whole number: nothing is rounded off, and the fixed form
+    // writes its exact digits.
+    if (magnitude >= 0x1p53) {
+        append_fixed(out, x, decimals, width);
+        return;
+    }
+    // The whole part and the fraction of a double below 2^53 are doubles themselves, taken
+    // apart exactly; the fraction times 10^d is exact in extended precision (up to 10^4 it
+    // needs 10 bits beyond the double's 53, extended precision holds 64), so the rounding is
+    // that of the double's exact value, at every magnitude.
+    const double whole_part = std::trunc(magnitude);
+    const auto scale = static_cast<std::uint64_t>(power_of_ten(decimals));
+    auto whole = static_cast<std::uint64_t>(whole_part);
+    auto fraction = static_cast<std::uint64_t>(
+        scaled_whole(magnitude - whole_part, static_cast<double>(scale)));
+    if (fraction == scale) {
+        ++whole;
+        fraction = 0;
+    }
+    // Sign, 16 digits of 2^53 and 4 decimals with the point fit.
+    std::array<char, 24> text{};
     char* const end = text.data() + text.size();
     char* first = end;
-    auto digits = static_cast<std::uint64_t>(std::fabs(whole));
-    for (int k = 0; k < decimals; ++k, digits /= 10)
-        *--first = static_cast<char>('0' + digits % 10);
+    for (int k = 0; k < decimals; ++k, fraction /= 10)
+        *--first = static_cast<char>('0' + fraction % 10);
     if (decimals > 0) *--first = '.';
     do {
-        *--first = static_cast<char>('0' + digits % 10);
-        digits /= 10;
-    } while (digits != 0);
-    if (std::signbit(whole)) *--first = '-';
+        *--first = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    // A negative value that rounds to zero keeps its minus sign.
+    if (std::signbit(x)) *--first = '-';
     const auto size = static_cast<std::size_t>(end - first);
     if (size < width) out.append(width - size, ' ');
     out.append(first, size);

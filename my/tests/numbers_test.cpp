@@ -115,9 +115,16 @@ TEST(NumbersTest, AppendRoundedRoundsHalfAwayThenWritesTheFixedFormPadded) {
         // below 2^52, the first place where the doubles lie 10^-4 apart.
         {274877906944.5, 4, 0, "274877906944.5000"},
         {274877906944.00006103515625, 4, 0, "274877906944.0001"},
-        // 2^40 + 2^-12: the whole number is past 2^52; 1099511627776.0002 is read back as
-        // 2^40 + 2^-12, whose fixed form it is.
+        // 2^40 + 2^-12: past 2^52 units of the last decimal.
         {1099511627776.000244140625, 4, 0, "1099511627776.0002"},
+        // A whole number past 2^53 units of the last decimal, where the rounded value as a
+        // quotient of doubles would read 15559096507495.0020.
+        {15559096507495.0, 4, 0, "15559096507495.0000"},
+        // 2^44 + 1/32, a tie at 4 decimals, and 2^51 + 1/2.
+        {17592186044416.03125, 4, 0, "17592186044416.0313"},
+        {-17592186044416.03125, 4, 0, "-17592186044416.0313"},
+        {2251799813685248.5, 4, 0, "2251799813685248.5000"},
+        {9007199254740992.0, 4, 0, "9007199254740992.0000"},
         {1e20, 4, 0, "100000000000000000000.0000"},
         {kNaN, 4, 8, "     NaN"},
         {kInf, 4, 8, "     inf"},
@@ -130,28 +137,56 @@ TEST(NumbersTest, AppendRoundedRoundsHalfAwayThenWritesTheFixedFormPadded) {
     }
 }
 
-// The decimals written without the formatting library agree with the fixed form of the
-// rounded value, at every magnitude up to the largest and on ties of every size.
-TEST(NumbersTest, AppendRoundedAgreesWithTheFixedFormOfTheRoundedValue) {
+// x rounded half away from zero to `decimals` decimals, by integer arithmetic on the double's
+// exact value m · 2^e (|x| below 2^64): m · 10^d is shifted by e with the bits shifted out
+// deciding the rounding.
+__extension__ using Int128 = unsigned __int128;
+std::string exactly_rounded(double x, int decimals) {
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(x), &exponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    exponent -= 53;
+    Int128 unit = 1;
+    for (int k = 0; k < decimals; ++k) unit *= 10;
+    Int128 scaled = mantissa * unit;
+    if (exponent >= 0) {
+        scaled <<= exponent;
+    } else {
+        const int shift = -exponent;
+        const bool half_or_more = shift <= 127 && ((scaled >> (shift - 1)) & 1) != 0;
+        scaled = shift < 128 ? (scaled >> shift) + (half_or_more ? 1 : 0) : 0;
+    }
+    std::string text = std::signbit(x) ? "-" : "";
+    text += std::to_string(static_cast<std::uint64_t>(scaled / unit));
+    if (decimals > 0) {
+        const std::string fraction = std::to_string(static_cast<std::uint64_t>(scaled % unit));
+        text += '.';
+        text.append(static_cast<std::size_t>(decimals) - fraction.size(), '0');
+        text += fraction;
+    }
+    return text;
+}
+
+// The written decimals are the exact rounding of the double at every magnitude up to 2^64,
+// on ties too: n + k/32 with k odd is a tie at 4 decimals, and a double up to 2^48.
+TEST(NumbersTest, AppendRoundedWritesTheExactRoundingOfTheDouble) {
     std::mt19937_64 random(25);
     std::uniform_real_distribution<double> mantissa(1.0, 2.0);
     std::vector<double> values;
-    for (int exponent = -20; exponent <= 60; ++exponent) {
+    for (int exponent = -20; exponent < 64; ++exponent) {
         for (int k = 0; k < 400; ++k) {
             const double value = std::ldexp(mantissa(random), exponent);
             values.push_back(value);
             values.push_back(-value);
-            // Halves of the last decimal kept, which round away from zero.
-            values.push_back(std::round(value * 1e4) / 1e4 + 0.00005);
+            if (exponent < 48) values.push_back((2 * std::floor(value * 16) + 1) / 32);
         }
     }
     for (int decimals : {0, 2, 4}) {
         for (const double value : values) {
             std::string written;
-            my::append_rounded(written, value, decimals, 12);
-            std::string expected;
-            my::append_fixed(expected, my::round_to(value, decimals), decimals, 12);
-            ASSERT_EQ(written, expected) << value << " with " << decimals << " decimals";
+            my::append_rounded(written, value, decimals, 0);
+            ASSERT_EQ(written, exactly_rounded(value, decimals))
+                << std::hexfloat << value << " with " << decimals << " decimals";
         }
     }
 }

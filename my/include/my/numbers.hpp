@@ -30,9 +30,13 @@ std::string fixed(double x, int decimals);
 // large report is built in one text without a text per column.
 void append_fixed(std::string& out, double x, int decimals, std::size_t width);
 
-// round_to(x, decimals) written as append_fixed writes it, appended to `out`: the form of the
-// rounded numbers of the largest reports, written without a formatting library wherever the
-// rounded value's decimals are exact.
+// x rounded half away from zero to `decimals` decimals and written with exactly that many,
+// right-aligned in `width` characters, appended to `out`: the form of the rounded numbers of
+// the largest reports. Up to 4 decimals the text is the exact rounding of the double's own
+// value at every magnitude (15559096507495 → "15559096507495.0000", where round_to's
+// quotient is no longer the double nearest the rounded value); a negative value that rounds
+// to zero keeps its minus sign. More decimals, NaN and the infinities are written as
+// append_fixed writes round_to(x, decimals).
 void append_rounded(std::string& out, double x, int decimals, std::size_t width);
 
 // The debug form of a real: shortest round-trip text that always shows it is a real:
