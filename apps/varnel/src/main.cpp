@@ -4,6 +4,7 @@
 #include <climits>
 #include <csignal>
 #include <cstddef>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -29,7 +30,13 @@ int main(int argc, char** argv) {
     mallopt(M_ARENA_MAX, 1);
     // A report of a million rows reaches the system in a few dozen writes.
     constexpr std::size_t kStdoutBuffer = std::size_t{1} << 20;
-    my::WriterStream out(STDOUT_FILENO, kStdoutBuffer);
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    return varnel::run(args, out, std::cerr);
+    // Memory can run out before the run starts, for the buffer or the arguments; the run
+    // itself turns every failure into its message.
+    try {
+        my::WriterStream out(STDOUT_FILENO, kStdoutBuffer);
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        return varnel::run(args, out, std::cerr);
+    } catch (const std::exception& failure) {
+        return varnel::show_unexpected_failure(failure, std::cerr);
+    }
 }

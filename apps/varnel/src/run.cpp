@@ -134,12 +134,16 @@ int run_guarded(const std::vector<std::string>& args, std::ostream& out, std::os
     try {
         return run_unguarded(args, out, err);
     } catch (const std::exception& failure) {
-        err << fmt::format(engine::kErrorLine, my::debug_text(failure.what()));
-        return 1;
+        return show_unexpected_failure(failure, err);
     }
 }
 
 }  // namespace
+
+int show_unexpected_failure(const std::exception& failure, std::ostream& err) {
+    err << fmt::format(engine::kErrorLine, my::debug_text(failure.what()));
+    return 1;
+}
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     // Standard output is written out in large pieces; tied to it, standard error writes out

@@ -837,6 +837,40 @@ TEST_F(VarnelTest, OutOfMemoryEndsWithItsMessageAndStatusOneNeverAnAbort) {
     EXPECT_TRUE(succeeded);
 }
 
+// Under address-space limits from below what the program's libraries need up to what the
+// tiny run needs, stepped by a quarter of the standard output's 1 MiB buffer: the runs the
+// loader starts either succeed or end with a message and status 1, never an abort, and the
+// memory of the program's own start-up (the buffer, the arguments) runs out at some of them.
+TEST_F(VarnelTest, MemoryRunningOutAtStartUpEndsWithItsMessageAndStatusOne) {
+    if (varnel_testing::sanitized) GTEST_SKIP() << "the sanitizer reserves terabytes";
+    dir_.write("tiny.dat", kTiny);
+    set_path(old_path_);
+    const std::string startup = "Error: \"std::bad_alloc\"\n";
+    const std::string reading = "Error: not enough memory for reading the flow file \"tiny.dat\"\n";
+    bool startup_failed = false, succeeded = false;
+    for (long kibibytes = 32 << 10; kibibytes <= 64 << 10; kibibytes += 256) {
+        const auto run = my::run_captured("prlimit", {"--as=" + std::to_string(kibibytes << 10),
+                                                      VARNEL_PROGRAM, "-f", "tiny.dat"});
+        ASSERT_TRUE(run.has_value());
+        ASSERT_TRUE(run->status.code.has_value())
+            << kibibytes << " KiB: signal " << *run->status.signal << "\n"
+            << run->err;
+        // The loader could not map the program's libraries: it never started.
+        if (run->status.code == 127) continue;
+        if (run->status.code == 0) {
+            succeeded = true;
+            EXPECT_EQ(run->out, kTinyReport + summary("tiny.dat")) << kibibytes << " KiB";
+            continue;
+        }
+        EXPECT_EQ(run->status.code, 1) << kibibytes << " KiB";
+        EXPECT_TRUE(run->err == startup || run->err == reading)
+            << kibibytes << " KiB: " << run->err;
+        startup_failed = startup_failed || run->err == startup;
+    }
+    EXPECT_TRUE(startup_failed);
+    EXPECT_TRUE(succeeded);
+}
+
 // Reports of large potentials, from the program as started; every number is known from the
 // flows. Weights where base^potential overflows a double: a tree fixes its potentials exactly
 // (mean zero), C = −(5245.99 + 5236.4)/3 = −3494.13, A = C + 5245.99, B = C + 5236.4, and the

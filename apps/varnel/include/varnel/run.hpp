@@ -3,6 +3,7 @@
 // drawing through R and the viewer, then the argument summary.
 #pragma once
 
+#include <exception>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,11 @@ namespace varnel {
 // warnings and failure lines to `err`. Returns the exit status: 0 on success (also for help
 // and version), 1 on a reported error, 2 on bad arguments.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Shows on `err` a failure that no step turns into a message of its own (memory exhausted,
+// say): "Error: " and the failure's text in debug form, as `Error: "std::bad_alloc"`.
+// Returns the exit status 1.
+int show_unexpected_failure(const std::exception& failure, std::ostream& err);
 
 // The debug form of a system error with error number <n> and the system's description
 // <message>: Os { code: <n>, kind: <Kind>, message: "<message>" }, the kind named after the
