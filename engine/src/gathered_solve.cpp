@@ -43,13 +43,14 @@ constexpr std::size_t kEntriesPerComponent = 512;
 // Small components are handed out to the threads this many at a time.
 constexpr std::size_t kComponentsPerTake = 64;
 
-// A map's node holding one entry, made where it is called in the memory of the map it is
-// for: a job that makes its own leaves the caller only to link it into the map.
+// A map's node holding one entry with empty lists, made where it is called in the memory of
+// the map it is for: a job that fills its own leaves the caller only to link it into the map.
+// The entry is filled in place, its lists made in that memory: a move of a tree or fit data
+// would copy them out of it.
 template <typename Map>
-typename Map::node_type map_node(std::size_t number, typename Map::mapped_type value,
-                                 std::pmr::memory_resource* memory) {
+typename Map::node_type map_node(std::size_t number, std::pmr::memory_resource* memory) {
     Map one(memory);
-    one.emplace(number, std::move(value));
+    one.emplace(number, memory);
     return one.extract(one.begin());
 }
 
@@ -67,7 +68,6 @@ void put(Map& map, typename Map::node_type node) {
 using Fits = decltype(Solution::fits);
 using Trees = decltype(Solution::trees);
 using FitNode = Fits::node_type;
-using TreeNode = Trees::node_type;
 
 }  // namespace
 
@@ -164,11 +164,10 @@ void GatheredSolve::solve(std::size_t place, Round& round) {
     auto growing =
         alongside(WorkSize{0, tree ? local.size() : 0}, [this, number] { return tree_of(number); });
     const bool keep_fit = !round.fits.empty();
-    OrdinalInconsistency fit_data =
-        keep_fit ? OrdinalInconsistency(solution_->memory.get()) : OrdinalInconsistency();
+    FitNode fit_data = keep_fit ? map_node<Fits>(number, solution_->memory.get()) : FitNode();
     const auto fit =
         solve_component_values(ComponentNodes{graph_.nodes, component}, local, cosmetics_,
-                               round.unrounded_tolerance, keep_fit ? &fit_data : nullptr);
+                               round.unrounded_tolerance, keep_fit ? &fit_data.mapped() : nullptr);
     if (!fit) {
         round.failure.note(place,
                            fmt::format(kWithReason, component_name(graph_, number), fit.error()));
@@ -176,19 +175,20 @@ void GatheredSolve::solve(std::size_t place, Round& round) {
     }
     round.reached[round.chosen[place]] = fit->unrounded_bound;
     round.angles[place] = fit->angle;
-    if (keep_fit) {
-        round.fits[place] = map_node<Fits>(number, std::move(fit_data), solution_->memory.get());
-    }
-    if (tree) round.trees[place] = map_node<Trees>(number, growing.get(), solution_->memory.get());
+    if (keep_fit) round.fits[place] = std::move(fit_data);
+    if (tree) round.trees[place] = growing.get();
 }
 
-// The tree with its chords of component `number`, whose nodes are in their places, made in
-// the solution's memory.
-SpanningTree GatheredSolve::tree_of(std::size_t number) const {
-    SpanningTree tree = set_spanning_tree(graph_.components[number], arcs_.of(number),
-                                          arcs_.idxs_of(number), solution_->memory.get());
+// The tree with its chords of component `number`, whose nodes are in their places, in a map
+// node of the solution's memory.
+GatheredSolve::TreeNode GatheredSolve::tree_of(std::size_t number) const {
+    TreeNode node = map_node<Trees>(number, solution_->memory.get());
+    SpanningTree& tree = node.mapped();
+    // Moved onto a tree of the same memory, the lists are taken over, not copied.
+    tree = set_spanning_tree(graph_.components[number], arcs_.of(number), arcs_.idxs_of(number),
+                             solution_->memory.get());
     set_inconsistency(tree);
-    return tree;
+    return node;
 }
 
 }  // namespace engine

@@ -35,12 +35,13 @@ class GatheredSolve {
 
   private:
     struct Round;
+    using TreeNode = decltype(Solution::trees)::node_type;
 
     bool large(std::size_t number) const;
     void solve_large(Round& round, std::vector<std::size_t>& small);
     void solve_side_by_side(const std::vector<std::size_t>& places, Round& round);
     void solve(std::size_t place, Round& round);
-    SpanningTree tree_of(std::size_t number) const;
+    TreeNode tree_of(std::size_t number) const;
 
     Graph& graph_;
     const ComponentArcs& arcs_;

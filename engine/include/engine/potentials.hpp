@@ -18,7 +18,10 @@
 namespace engine {
 
 // Per solved component (two or more nodes), keyed by component number. Moved, never copied
-// or assigned: the trees and fit data are in its memory.
+// or assigned: the maps, their entries and the entries' lists are in its memory, which ends
+// with it. The caller owns it and may take any tree or fit data out of it, by a move or a
+// copy of the entry (inconsistency.hpp says what that costs): what it takes is its own and
+// outlives the solution. The maps themselves, and nodes extracted from them, stay with it.
 struct Solution {
     Solution() = default;
     Solution(Solution&&) = default;
