@@ -75,10 +75,11 @@ std::size_t WrappedLines::row_of(std::size_t line, std::size_t offset) const {
             first += rows_of(before);
         }
     }
-    std::size_t nth = 0;
-    for (const std::size_t rows = rows_of(line); nth + 1 < rows && row_end(line, nth) <= offset;) {
-        ++nth;
-    }
+    // Row n ends after n * columns bytes (each row holds at least a byte), at the latest
+    // after (n + 1) * columns: the byte lies in the row its offset names or the next.
+    const std::size_t rows = rows_of(line);
+    std::size_t nth = std::min(offset / columns_, rows - 1);
+    if (nth + 1 < rows && row_end(line, nth) <= offset) ++nth;
     return first + nth;
 }
 

@@ -46,7 +46,7 @@ class TextLines {
 // lines' starts that notes the first row of every 1024th line: the rows need no memory of
 // their own, which would cost more in page faults than the walk when every line wraps.
 // Finding a row is a binary search among those notes, then a walk over at most 1024 lines;
-// finding the row of a line's byte, a walk over at most 1024 lines and that line's rows.
+// finding the row of a line's byte, a walk over at most 1024 lines.
 // The TextLines must outlive this.
 class WrappedLines {
   public:

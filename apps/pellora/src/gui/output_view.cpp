@@ -86,7 +86,7 @@ void OutputView::show(std::shared_ptr<const SolverResult> result, int greatest_h
         out_rows_.reset();
         err_rows_.reset();
         anchor_.reset();
-        cursor_ = 0;
+        cursor_ = {};
         verticalScrollBar()->setValue(0);
     }
     greatest_height_ = greatest_height;
@@ -107,23 +107,9 @@ void OutputView::fitRows() {
         const auto columns =
             static_cast<std::size_t>(std::max(1, (viewport_width - 2 * kPadding) / advance - 1));
         if (out_rows_ && columns == wrapped_at_) return;
-        // The selection's ends, as bytes: its first row's first and its last row's last, so
-        // that it holds at least the text it held.
-        std::optional<std::pair<Place, Place>> selected;
-        if (out_rows_ && anchor_) {
-            const auto [low, high] = selection();
-            selected.emplace(placeOf(low, false), placeOf(high, true));
-        }
         wrapped_at_ = columns;
         out_rows_.emplace(shown_->stdout_text, columns);
         err_rows_.emplace(shown_->stderr_text, columns);
-        if (selected) {
-            const bool forward = *anchor_ <= cursor_;
-            const std::size_t low = rowOf(selected->first);
-            const std::size_t high = rowOf(selected->second);
-            anchor_ = forward ? low : high;
-            cursor_ = forward ? high : low;
-        }
     };
     wrap_at(width() - frame);
     const auto needed = static_cast<long long>(rowCount()) * rowHeight() + frame;
@@ -158,14 +144,17 @@ OutputView::Source OutputView::source(std::size_t row) const {
     return {&*err_rows_, row - out_rows_->size() - 1};
 }
 
-OutputView::Place OutputView::placeOf(std::size_t row, bool last) const {
+const TextLines& OutputView::linesOf(Place::Part part) const {
+    return part == Place::Part::err ? shown_->stderr_text : shown_->stdout_text;
+}
+
+OutputView::Span OutputView::spanOf(std::size_t row) const {
     const Source from = source(row);
-    if (!from.rows) return {Place::Part::separator};
-    const bool error = from.rows == &*err_rows_;
-    const TextLines& lines = error ? shown_->stderr_text : shown_->stdout_text;
+    if (!from.rows) return {{Place::Part::separator}, {Place::Part::separator}};
+    const auto part = from.rows == &*err_rows_ ? Place::Part::err : Place::Part::out;
     const WrappedLines::Row bytes = from.rows->row(from.row);
-    const std::size_t at = last && bytes.end > bytes.begin ? bytes.end - 1 : bytes.begin;
-    return {error ? Place::Part::err : Place::Part::out, bytes.line, at - lines.start(bytes.line)};
+    const std::size_t start = linesOf(part).start(bytes.line);
+    return {{part, bytes.line, bytes.begin - start}, {part, bytes.line, bytes.end - start}};
 }
 
 std::size_t OutputView::rowOf(const Place& place) const {
@@ -178,6 +167,14 @@ std::size_t OutputView::rowOf(const Place& place) const {
             return out_rows_->size() + 1 + err_rows_->row_of(place.line, place.offset);
     }
     return 0;
+}
+
+std::pair<std::size_t, std::size_t> OutputView::rowsOf(const Span& span) const {
+    // Only an empty row ends at its line's start; any other ends after its last byte.
+    const Place last =
+        span.end.offset == 0 ? span.end : Place{span.end.part, span.end.line, span.end.offset - 1};
+    const std::size_t first = rowOf(span.begin);
+    return {first, std::max(first, rowOf(last))};
 }
 
 std::vector<OutputView::ShownRow> OutputView::shownRows() const {
@@ -224,14 +221,18 @@ void OutputView::paintEvent(QPaintEvent*) {
         painter.setPen(row.colour);
         painter.drawText(QPoint(row.rect.left(), row.rect.top() + ascent), row.text);
     }
-    // The keys move the cursor row: it is outlined while they reach the view.
-    if (hasFocus() && anchor_ && cursor_ >= first) {
-        const auto at = static_cast<long long>(cursor_ - first) * rowHeight();
-        if (at < viewport()->height()) {
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-            painter.drawRect(
-                QRect(0, static_cast<int>(at), viewport()->width() - 1, rowHeight() - 1));
-        }
+    // The keys move the cursor row (the rows that now hold it): it is outlined while they
+    // reach the view.
+    if (!hasFocus() || !anchor_) return;
+    const auto [top, bottom] = rowsOf(cursor_);
+    if (top < first) return;
+    const auto at = static_cast<long long>(top - first) * rowHeight();
+    if (at < viewport()->height()) {
+        const auto rows = static_cast<int>(
+            std::min<std::size_t>(bottom - top + 1, static_cast<std::size_t>(rowsInSight()) + 1));
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        painter.drawRect(
+            QRect(0, static_cast<int>(at), viewport()->width() - 1, rows * rowHeight() - 1));
     }
 }
 
@@ -246,7 +247,11 @@ QString OutputView::text() const {
 
 QString OutputView::selectedText() const {
     if (!anchor_ || rowCount() == 0) return {};
-    const auto [low, high] = selection();
+    using Part = Place::Part;
+    const auto [from, to] = selectedBytes();
+    const auto at = [&](const Place& place) {
+        return linesOf(place.part).start(place.line) + place.offset;
+    };
     std::string copied;
     bool first = true;
     const auto add = [&](std::string_view piece) {
@@ -254,17 +259,13 @@ QString OutputView::selectedText() const {
         copied += piece;
         first = false;
     };
-    const std::size_t out_rows = out_rows_->size();
-    if (low < out_rows) {
-        const auto from = out_rows_->row(low);
-        const auto to = out_rows_->row(std::min(high, out_rows - 1));
-        add(bytes_of(shown_->stdout_text, from.begin, to.end));
+    if (from.part == Part::out) {
+        const TextLines& out = shown_->stdout_text;
+        add(bytes_of(out, at(from), to.part == Part::out ? at(to) : out.text().size()));
     }
-    if (low <= out_rows && out_rows <= high) add({});
-    if (high > out_rows) {
-        const auto from = err_rows_->row(std::max(low, out_rows + 1) - out_rows - 1);
-        const auto to = err_rows_->row(high - out_rows - 1);
-        add(bytes_of(shown_->stderr_text, from.begin, to.end));
+    if (from.part != Part::err && to.part != Part::out) add({});
+    if (to.part == Part::err) {
+        add(bytes_of(shown_->stderr_text, from.part == Part::err ? at(from) : 0, at(to)));
     }
     return QString::fromStdString(copied);
 }
@@ -272,15 +273,16 @@ QString OutputView::selectedText() const {
 void OutputView::moveCursor(std::size_t row, bool extend) {
     const std::size_t rows = rowCount();
     if (rows == 0) return;
-    cursor_ = std::min(row, rows - 1);
+    const std::size_t at = std::min(row, rows - 1);
+    cursor_ = spanOf(at);
     if (!extend || !anchor_) anchor_ = cursor_;
     QScrollBar* bar = verticalScrollBar();
     const auto first = static_cast<std::size_t>(bar->value());
     const auto in_sight = static_cast<std::size_t>(rowsInSight());
-    if (cursor_ < first) {
-        bar->setValue(static_cast<int>(cursor_));
-    } else if (cursor_ >= first + in_sight) {
-        bar->setValue(static_cast<int>(cursor_ - in_sight + 1));
+    if (at < first) {
+        bar->setValue(static_cast<int>(at));
+    } else if (at >= first + in_sight) {
+        bar->setValue(static_cast<int>(at - in_sight + 1));
     }
     viewport()->update();
 }
@@ -292,28 +294,29 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
     }
     const std::size_t rows = rowCount();
     if (event->matches(QKeySequence::SelectAll) && rows > 0) {
-        anchor_ = 0;
-        cursor_ = rows - 1;
+        anchor_ = spanOf(0);
+        cursor_ = spanOf(rows - 1);
         viewport()->update();
         return;
     }
     const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
-    // With nothing selected yet, the keys start from the first row in sight.
-    const std::size_t from =
-        anchor_ ? cursor_ : static_cast<std::size_t>(verticalScrollBar()->value());
+    // With nothing selected yet, the keys start from the first row in sight; upwards they
+    // start from the cursor's first row, downwards from its last.
+    const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
+    const auto [top, bottom] = anchor_ ? rowsOf(cursor_) : std::pair(first, first);
     const auto page = static_cast<std::size_t>(rowsInSight());
     switch (event->key()) {
         case Qt::Key_Up:
-            moveCursor(from == 0 ? 0 : from - 1, extend);
+            moveCursor(top == 0 ? 0 : top - 1, extend);
             return;
         case Qt::Key_Down:
-            moveCursor(anchor_ ? from + 1 : from, extend);
+            moveCursor(anchor_ ? bottom + 1 : bottom, extend);
             return;
         case Qt::Key_PageUp:
-            moveCursor(from - std::min(from, page), extend);
+            moveCursor(top - std::min(top, page), extend);
             return;
         case Qt::Key_PageDown:
-            moveCursor(from + page, extend);
+            moveCursor(bottom + page, extend);
             return;
         case Qt::Key_Home:
             moveCursor(0, extend);
@@ -328,7 +331,11 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
 
 std::pair<std::size_t, std::size_t> OutputView::selection() const {
     if (!anchor_) return {1, 0};
-    return {std::min(*anchor_, cursor_), std::max(*anchor_, cursor_)};
+    return rowsOf(selectedBytes());
+}
+
+OutputView::Span OutputView::selectedBytes() const {
+    return {std::min(anchor_->begin, cursor_.begin), std::max(anchor_->end, cursor_.end)};
 }
 
 std::optional<std::size_t> OutputView::rowAt(int y) const {

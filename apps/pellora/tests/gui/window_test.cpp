@@ -81,6 +81,29 @@ class WindowTest : public QObject {
         }
         return {};
     }
+    // Makes the window `width` wide; false when the output view did not take a new width.
+    bool resizeWindow(int width) {
+        OutputView* output = child<OutputView>();
+        const int before = output->width();
+        window_->resize(width, window_->height());
+        return QTest::qWaitFor([&] { return output->width() != before; });
+    }
+    // The selected rows in sight joined, with the lengths of the first and the last.
+    struct Highlighted {
+        QString text;
+        qsizetype first = 0;
+        qsizetype last = 0;
+    };
+    static Highlighted highlighted(OutputView* view) {
+        Highlighted shown;
+        for (const OutputView::ShownRow& row : view->shownRows()) {
+            if (!row.selected) continue;
+            if (shown.text.isEmpty()) shown.first = row.text.size();
+            shown.text += row.text;
+            shown.last = row.text.size();
+        }
+        return shown;
+    }
     // The view's point at the given barycentric mix of the current triangle, in pixels.
     QPoint pointAt(float la, float lb, float lc) {
         const Triangle t = app().triangle();
@@ -355,6 +378,38 @@ class WindowTest : public QObject {
         QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(),
                  "out 1\nout 2\n" + long_line + "\nout 3\n\nerr 1\nerr 2");
+    }
+
+    // A selection holds the bytes chosen at every width: one row from the middle of a long
+    // line copies the same text at narrower and wider widths, is shown as the rows that hold
+    // it (it begins in the first, ends in the last) and is that one row again when the width
+    // comes back.
+    void aSelectionHoldsTheBytesChosenAtEveryWidth() {
+        QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
+        QString long_line;
+        for (int token = 0; token < 600; ++token) {
+            long_line += QString("<%1>").arg(token, 3, 10, QChar('0'));
+        }
+        setResult("head\n" + long_line + "\ntail", "");
+        OutputView* output = child<OutputView>();
+        const int start_width = window_->width();
+        const auto rows = output->shownRows();
+        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, rows[3].rect.center());
+        QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+        const QString chosen = QApplication::clipboard()->text();
+        QCOMPARE(chosen, rows[3].text);
+        QVERIFY(long_line.indexOf(chosen) > 0);
+        for (const int width : {460, start_width, 1200, start_width, 800, start_width}) {
+            QVERIFY2(resizeWindow(width), qPrintable(QString::number(window_->width())));
+            QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), chosen);
+            const Highlighted shown = highlighted(output);
+            const qsizetype at = shown.text.indexOf(chosen);
+            QVERIFY2(
+                at >= 0 && at < shown.first && at + chosen.size() > shown.text.size() - shown.last,
+                qPrintable(QString::number(width) + ": " + shown.text));
+            if (width == start_width) QCOMPARE(shown.text, chosen);
+        }
     }
 
     // With a short output the part under the last separator is packed at its top: the

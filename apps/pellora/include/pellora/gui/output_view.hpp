@@ -46,8 +46,8 @@ class OutputView : public QAbstractScrollArea {
     QString text() const;
     // The rows in sight, top to bottom, as paintEvent paints them.
     std::vector<ShownRow> shownRows() const;
-    // The text of the selected rows as printed (a line cut into rows is one line again), as
-    // Ctrl+C copies it.
+    // The text of the rows chosen as printed, however the view was wrapped since (a line cut
+    // into rows is one line again), as Ctrl+C copies it.
     QString selectedText() const;
 
   protected:
@@ -71,14 +71,23 @@ class OutputView : public QAbstractScrollArea {
         enum class Part { out, separator, err } part = Part::out;
         std::size_t line = 0;
         std::size_t offset = 0;
+
+        auto operator<=>(const Place&) const = default;
+    };
+    // Bytes of the shown text, [begin, end): a row's as it was chosen.
+    struct Span {
+        Place begin;
+        Place end;
     };
 
-    // Wraps the outputs at the view's width when it changed, the selection kept on the text
-    // it holds, then fits the view's height and the scroll range to the rows.
+    // Wraps the outputs at the view's width when it changed, then fits the view's height and
+    // the scroll range to the rows.
     void fitRows();
-    // The first byte of `row`, or with `last` its last.
-    Place placeOf(std::size_t row, bool last) const;
+    Span spanOf(std::size_t row) const;
     std::size_t rowOf(const Place& place) const;
+    // The first and the last row that hold `span`: the row of its begin when it is empty.
+    std::pair<std::size_t, std::size_t> rowsOf(const Span& span) const;
+    const TextLines& linesOf(Place::Part part) const;
     std::size_t rowCount() const;
     Source source(std::size_t row) const;
     int rowHeight() const;
@@ -86,6 +95,8 @@ class OutputView : public QAbstractScrollArea {
     std::optional<std::size_t> rowAt(int y) const;
     // The first and the last selected row; the first after the last when none is.
     std::pair<std::size_t, std::size_t> selection() const;
+    // The bytes from the anchor's to the cursor's, whichever comes first (with an anchor).
+    Span selectedBytes() const;
     // Moves the cursor to `row`, extending the selection or starting a new one there, and
     // scrolls it into sight.
     void moveCursor(std::size_t row, bool extend);
@@ -96,9 +107,11 @@ class OutputView : public QAbstractScrollArea {
     // The columns the rows were wrapped at.
     std::size_t wrapped_at_ = 0;
     int greatest_height_ = 0;
-    // The selection runs from the anchor to the cursor, both ends included.
-    std::optional<std::size_t> anchor_;
-    std::size_t cursor_ = 0;
+    // The selection runs from the anchor row to the cursor row, both included. Each is kept
+    // as the bytes it held when it was chosen, so that a new width, which shows them in other
+    // rows, neither widens nor moves what is selected.
+    std::optional<Span> anchor_;
+    Span cursor_;
 };
 
 }  // namespace pellora
