@@ -87,6 +87,7 @@ void OutputView::show(std::shared_ptr<const SolverResult> result, int greatest_h
         err_rows_.reset();
         anchor_.reset();
         cursor_ = {};
+        reading_place_.reset();
         verticalScrollBar()->setValue(0);
     }
     greatest_height_ = greatest_height;
@@ -101,12 +102,20 @@ int OutputView::rowsInSight() const { return std::max(1, viewport()->height() / 
 void OutputView::fitRows() {
     const int frame = 2 * frameWidth();
     const int advance = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    QScrollBar* bar = verticalScrollBar();
+    // The byte that new rows keep at the top: the first in sight, or the one kept there before
+    // while the view has not been scrolled since.
+    std::optional<Place> top;
     const auto wrap_at = [&](int viewport_width) {
         if (!shown_) return;
         // One column is kept free for a wide character that begins a row.
         const auto columns =
             static_cast<std::size_t>(std::max(1, (viewport_width - 2 * kPadding) / advance - 1));
         if (out_rows_ && columns == wrapped_at_) return;
+        if (out_rows_ && !top) {
+            const bool kept = reading_place_ && reading_place_->value == bar->value();
+            top = kept ? reading_place_->top : spanOf(static_cast<std::size_t>(bar->value())).begin;
+        }
         wrapped_at_ = columns;
         out_rows_.emplace(shown_->stdout_text, columns);
         err_rows_.emplace(shown_->stderr_text, columns);
@@ -122,9 +131,12 @@ void OutputView::fitRows() {
     setFixedHeight(height);
     const int in_sight = std::max(1, (height - frame) / rowHeight());
     const auto rows = static_cast<long long>(rowCount());
-    verticalScrollBar()->setRange(
-        0, static_cast<int>(std::clamp<long long>(rows - in_sight, 0, INT_MAX)));
-    verticalScrollBar()->setPageStep(in_sight);
+    bar->setRange(0, static_cast<int>(std::clamp<long long>(rows - in_sight, 0, INT_MAX)));
+    bar->setPageStep(in_sight);
+    if (top) {
+        bar->setValue(static_cast<int>(std::min<std::size_t>(rowOf(*top), INT_MAX)));
+        reading_place_ = {*top, bar->value()};
+    }
 }
 
 void OutputView::resizeEvent(QResizeEvent* event) {

@@ -412,6 +412,38 @@ class WindowTest : public QObject {
         }
     }
 
+    // A new width keeps the reading place: the byte at the top of the view stays in the top
+    // row, at the start of a line or in the middle of one, and the top row is the same again
+    // when the width comes back.
+    void theTopRowKeepsItsPlaceWhenTheRowsWrapAgain() {
+        QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
+        QString text;
+        for (int line = 0; line < 60; ++line) {
+            for (int token = 0; token < 40; ++token) {
+                text +=
+                    QString("<%1.%2>").arg(line, 2, 10, QChar('0')).arg(token, 2, 10, QChar('0'));
+            }
+            text += '\n';
+        }
+        setResult(text, "");
+        OutputView* output = child<OutputView>();
+        const int start_width = window_->width();
+        for (const int scrolled : {7, 42}) {
+            output->verticalScrollBar()->setValue(scrolled);
+            const QString top = output->shownRows().front().text;
+            const qsizetype byte = text.indexOf(top);
+            QVERIFY(byte >= 0 && text.count(top) == 1);
+            for (const int width : {460, 1200, start_width}) {
+                QVERIFY(resizeWindow(width));
+                const QString shown = output->shownRows().front().text;
+                const qsizetype at = text.indexOf(shown);
+                QVERIFY2(text.count(shown) == 1 && at <= byte && byte < at + shown.size(),
+                         qPrintable(QString::number(width) + ": " + shown + " for " + top));
+            }
+            QCOMPARE(output->shownRows().front().text, top);
+        }
+    }
+
     // With a short output the part under the last separator is packed at its top: the
     // "Results" label at its own height right under the line, the output right under it.
     void resultsHeadingSitsUnderItsSeparator() {

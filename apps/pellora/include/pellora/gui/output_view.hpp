@@ -3,9 +3,9 @@
 // (WrappedLines), so every character of a line of megabytes can be scrolled to; the view
 // paints only the rows in sight, so millions of lines cost no more to show, scroll or resize
 // than a few. The view is as high as its rows, at most the height it is given, and scrolls
-// beyond. Rows are selected with the mouse or the keys (arrows, pages, Home and End, with
-// Shift to extend, Ctrl+A for all) and copied with Ctrl+C as the solver printed them, control
-// characters included.
+// beyond; a new width keeps the byte at the top in the top row. Rows are selected with the
+// mouse or the keys (arrows, pages, Home and End, with Shift to extend, Ctrl+A for all) and
+// copied with Ctrl+C as the solver printed them, control characters included.
 #pragma once
 
 #include <cstddef>
@@ -79,6 +79,11 @@ class OutputView : public QAbstractScrollArea {
         Place begin;
         Place end;
     };
+    // A byte at the top of the view and the scroll value that shows it there.
+    struct ReadingPlace {
+        Place top;
+        int value = 0;
+    };
 
     // Wraps the outputs at the view's width when it changed, then fits the view's height and
     // the scroll range to the rows.
@@ -112,6 +117,10 @@ class OutputView : public QAbstractScrollArea {
     // rows, neither widens nor moves what is selected.
     std::optional<Span> anchor_;
     Span cursor_;
+    // The byte kept at the top when the rows were last wrapped anew, and the scroll value that
+    // showed it: until the view is scrolled, a new width keeps that byte at the top, not the
+    // first byte of the row that held it.
+    std::optional<ReadingPlace> reading_place_;
 };
 
 }  // namespace pellora
