@@ -301,7 +301,8 @@ void OutputView::moveCursor(std::size_t row, bool extend) {
 
 void OutputView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
-        QApplication::clipboard()->setText(selectedText());
+        // With nothing selected the clipboard keeps what it holds.
+        if (anchor_) QApplication::clipboard()->setText(selectedText());
         return;
     }
     const std::size_t rows = rowCount();

@@ -444,6 +444,25 @@ class WindowTest : public QObject {
         }
     }
 
+    // Ctrl+C with nothing selected leaves the clipboard as it was, after a new output too; a
+    // click on a row then copies that row.
+    void copyingWithNothingSelectedKeepsTheClipboard() {
+        QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
+        OutputView* output = child<OutputView>();
+        QApplication::clipboard()->setText("copied before");
+        setResult("out 1\nout 2", "err 1");
+        output->setFocus();
+        QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("copied before"));
+        QTest::mouseClick(output->viewport(), Qt::LeftButton, {},
+                          output->shownRows()[1].rect.center());
+        QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("out 2"));
+        setResult("new out", "");
+        QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("out 2"));
+    }
+
     // With a short output the part under the last separator is packed at its top: the
     // "Results" label at its own height right under the line, the output right under it.
     void resultsHeadingSitsUnderItsSeparator() {
