@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,48 @@ TEST(WrappedLines, LongLinesGoOnInTheRowsUnderThem) {
     }
 }
 
+// A row begins with a character as a user sees it (a grapheme cluster), never with a
+// combining accent, a skin tone or half a flag, unless a character is longer than a row.
+TEST(WrappedLines, RowsBreakBetweenCharactersAsTheUserSeesThem) {
+    // U+0301, U+1F44D U+1F3FD, U+1F1EB U+1F1F7, U+200D, U+1F468 U+200D U+1F469 U+200D U+1F467
+    // (18 bytes), U+1100 U+1161 U+11A8.
+    const std::string accent = "\xCC\x81";
+    const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";
+    const std::string flag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";
+    const std::string zwj = "\xE2\x80\x8D";
+    const std::string family =
+        "\xF0\x9F\x91\xA8" + zwj + "\xF0\x9F\x91\xA9" + zwj + "\xF0\x9F\x91\xA7";
+    const std::string hangul = "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8";
+    std::string flags;
+    std::vector<std::string> flag_rows{"a"};
+    for (int at = 0; at < 20; ++at) {
+        flags += flag;
+        flag_rows.push_back(flag);
+    }
+    struct Case {
+        std::string text;
+        std::size_t columns;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"abce" + accent + "fgh", 4, {"abc", "e" + accent + "fg", "h"}},
+        {"ab" + thumb + "c", 6, {"ab", thumb + "c"}},
+        {"a" + flag + flag, 8, {"a", flag, flag}},
+        // Flags pair their halves from the start of their run, many rows back.
+        {"a" + flags, 8, flag_rows},
+        {"x" + family + "y", 12, {"x", family + "y"}},
+        {"ab" + hangul + "c", 10, {"ab", hangul + "c"}},
+        // A character longer than a row is cut between its code points.
+        {"x" + family + "y",
+         8,
+         {"x", "\xF0\x9F\x91\xA8" + zwj + "\xF0\x9F\x91\xA9" + zwj, "\xF0\x9F\x91\xA7y"}},
+        {"e" + accent + accent + accent + accent, 4, {"e" + accent, accent + accent, accent}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rows_of(TextLines(c.text), c.columns), c.rows) << c.text;
+    }
+}
+
 // Every line of a text of megabyte lines and thousands of lines of every length, 2-byte
 // letters among them, comes back whole from its rows, in order, each row at most the columns
 // in characters and beginning on a character.
@@ -119,6 +162,55 @@ TEST(WrappedLines, RowsHoldEveryCharacterOfEveryLine) {
             ASSERT_LE(static_cast<std::size_t>(characters), columns);
             ASSERT_NE(static_cast<unsigned char>(text[row.begin]) & 0xC0, 0x80);
             joined.at(row.line) += text.substr(row.begin, row.end - row.begin);
+        }
+        for (std::size_t at = 0; at < lines.size(); ++at) {
+            ASSERT_EQ(joined[at], lines.line(at)) << "line " << at << ", " << columns;
+        }
+    }
+}
+
+// Over 1,100 lines of up to 100 characters as a user sees them (letters with accents, emoji
+// with skin tones, flags, a family joined by zero-width joiners, a Hangul syllable of three
+// letters, carriage returns), whose breaks are known as the text is made: at any width no
+// smaller than the longest character every row begins on a break, the rows give back each
+// line whole, and the row of each row's first and last byte is that row.
+TEST(WrappedLines, RowsBeginOnBreaksBetweenCharacters) {
+    const std::vector<std::string> characters = {
+        "x",
+        "\xC3\xA9",
+        "e\xCC\x81",
+        "e\xCC\x81\xCC\xA3",
+        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",
+        "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
+        "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8",
+        "\r",
+    };
+    std::string text;
+    std::set<std::size_t> breaks;
+    for (std::size_t line = 0; line < 1'100; ++line) {
+        for (std::size_t at = 0; at < line * 37 % 101; ++at) {
+            breaks.insert(text.size());
+            // Runs of flags now and then, of odd and even lengths.
+            const std::size_t pick = (line * 7 + at * at) % 23;
+            text += characters[pick < characters.size() ? pick : 5];
+        }
+        breaks.insert(text.size());
+        text += '\n';
+    }
+    breaks.insert(text.size());
+    const TextLines lines(text);
+    for (const std::size_t columns : {18UL, 25UL, 57UL, 100UL}) {
+        const WrappedLines wrapped(lines, columns);
+        std::vector<std::string> joined(lines.size());
+        for (std::size_t at = 0; at < wrapped.size(); ++at) {
+            const WrappedLines::Row row = wrapped.row(at);
+            ASSERT_TRUE(breaks.count(row.begin) == 1) << "row " << at << ", " << columns;
+            joined.at(row.line) += text.substr(row.begin, row.end - row.begin);
+            const std::size_t start = lines.start(row.line);
+            const std::size_t last = row.end > row.begin ? row.end - 1 : row.begin;
+            ASSERT_EQ(wrapped.row_of(row.line, row.begin - start), at) << columns;
+            ASSERT_EQ(wrapped.row_of(row.line, last - start), at) << columns;
         }
         for (std::size_t at = 0; at < lines.size(); ++at) {
             ASSERT_EQ(joined[at], lines.line(at)) << "line " << at << ", " << columns;

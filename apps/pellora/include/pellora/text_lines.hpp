@@ -36,17 +36,22 @@ class TextLines {
 // The rows of a TextLines as a view `columns` characters wide shows them: each line starts a
 // row, and a line longer than a row goes on in the rows under it, so that every character of
 // any line, however long, lies in a row of the view's width. Row n of a line ends where
-// (n + 1) * `columns` bytes of it end, moved back to the start of the character there (the
-// text is valid UTF-8): a row holds at most `columns` characters, and since no character of a
-// monospace font is wider than its bytes and a wide one (three or four bytes) is two columns,
-// a row is at most `columns` + 1 columns wide. A line of letters outside ASCII thus wraps
-// before the right edge rather than beyond it.
+// (n + 1) * `columns` bytes of it end, moved back to the start of the character there as the
+// user sees it (a grapheme cluster: a letter with its accents, an emoji with its skin tone, a
+// flag; the text is valid UTF-8), but not back to where n * `columns` bytes end: a character
+// longer than a whole row is cut between its code points. Past the character it begins with,
+// a row thus holds at most `columns` bytes, and since no character of a monospace font is
+// wider than its bytes and a wide one (three bytes or more) is two columns, a row is at most
+// `columns` + 1 columns wide. A line of letters outside ASCII thus wraps before the right edge
+// rather than beyond it.
 //
 // A new width costs nothing when the longest line fits in a row, else one walk over the
 // lines' starts that notes the first row of every 1024th line: the rows need no memory of
 // their own, which would cost more in page faults than the walk when every line wraps.
 // Finding a row is a binary search among those notes, then a walk over at most 1024 lines;
-// finding the row of a line's byte, a walk over at most 1024 lines.
+// finding the row of a line's byte, a walk over at most 1024 lines. Where a row ends is
+// found from the bytes before it: at most 64 more than a row, or back over a run of flags
+// (at most 4096 halves, past which the halves of a run pair from where the count stopped).
 // The TextLines must outlive this.
 class WrappedLines {
   public:

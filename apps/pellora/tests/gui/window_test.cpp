@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QToolButton>
 
 #include "my/executable.hpp"
@@ -461,6 +462,36 @@ class WindowTest : public QObject {
         setResult("new out", "");
         QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QString("out 2"));
+    }
+
+    // Rows break between characters as the user sees them: a line of letters with a
+    // combining accent (U+0301) and thumbs with a skin tone (U+1F44D U+1F3FD) shows whole at
+    // each width, every row inside the view and beginning where Qt's own rules put a break.
+    void rowsBreakBetweenCharactersAsTheUserSeesThem() {
+        QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
+        QString line;
+        for (int at = 0; at < 150; ++at) {
+            line += at % 5 == 4 ? QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD")
+                                : QString::fromUtf8("e\xCC\x81");
+        }
+        // Narrowest first: each width shows all the rows in the height the first gave the view.
+        window_->resize(460, window_->height());
+        setResult(line, "");
+        OutputView* output = child<OutputView>();
+        QTRY_VERIFY(!output->verticalScrollBar()->isVisible());
+        for (const int width : {460, 500, 1200}) {
+            if (width != window_->width()) QVERIFY(resizeWindow(width));
+            QTRY_COMPARE(shownText(output), line);
+            verifyRowsInside(output, QString::number(width));
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Grapheme, line);
+            qsizetype at = 0;
+            for (const OutputView::ShownRow& row : output->shownRows()) {
+                breaks.setPosition(at);
+                QVERIFY2(breaks.isAtBoundary(),
+                         qPrintable(QString::number(width) + ": " + row.text));
+                at += row.text.size();
+            }
+        }
     }
 
     // With a short output the part under the last separator is packed at its top: the
