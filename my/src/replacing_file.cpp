@@ -86,40 +86,7 @@ sigset_t cleanup_signal_set() {
     return signals;
 }
 
-// New files being created whose names are not in their slots yet. The signals are held on
-// the creating thread only, so a handler may run meanwhile on another thread (a worker's); it
-// waits for the creation to end, a few microseconds, so that no new file escapes it.
-std::atomic<int> files_being_named{0};
-
-// Creates the new file at `path` and takes a slot for its name, as one step for the handler.
-struct NamedFile {
-    int fd;
-    int slot;
-};
-NamedFile create_named(const std::string& path) {
-    files_being_named.fetch_add(1);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const int error = errno;
-    const int slot = fd >= 0 ? hold_name(path) : -1;
-    files_being_named.fetch_sub(1);
-    errno = error;
-    return {fd, slot};
-}
-
-extern "C" void remove_temporaries_and_end(int number) {
-    while (files_being_named.load() != 0) {
-    }
-    for (Slot& slot : slots) {
-        if (slot.state.load(std::memory_order_acquire) == kHeld) ::unlink(slot.path);
-    }
-    ::signal(number, SIG_DFL);
-    // Delivered once the handler returns, with the default action.
-    ::raise(number);
-}
-
-// Keeps the cleanup signals waiting while a new file is created or renamed and its name taken
-// or given back, so that a signal never finds a file without its name or a name without its
-// file.
+// Keeps the cleanup signals waiting on this thread while it lives.
 class SignalsHeld {
   public:
     SignalsHeld() {
@@ -133,6 +100,64 @@ class SignalsHeld {
   private:
     sigset_t previous_;
 };
+
+// Set by the handler of the first cleanup signal, before it looks at the slots.
+std::atomic<bool> ending{false};
+// Threads in a NewFileStep.
+std::atomic<int> files_in_step{0};
+
+// A step that a cleanup signal must find either done or not begun, so that it never finds a
+// file without its name or a name without its file: creating a new file and taking a slot
+// for its name, or renaming the file (removing it when that fails) and giving the slot back.
+// The signals are held on this thread meanwhile, but a handler may run on another thread (a
+// worker's): it sets `ending`, then waits for the steps under way. A step counts itself, then
+// looks at `ending`. All four in one total order, either the handler sees the step and waits
+// for it, or the step sees `ending`: it then begins nothing and waits, signals still held, for
+// the handler to end the process, so that no file appears after the handler looked and no
+// rename fails on a file the handler removed.
+class NewFileStep {
+  public:
+    NewFileStep() {
+        files_in_step.fetch_add(1);
+        if (ending.load()) {
+            files_in_step.fetch_sub(1);
+            while (true) ::pause();
+        }
+    }
+    NewFileStep(const NewFileStep&) = delete;
+    NewFileStep& operator=(const NewFileStep&) = delete;
+    ~NewFileStep() { files_in_step.fetch_sub(1); }
+
+  private:
+    // Taken before the step counts itself and given back after.
+    const SignalsHeld held_;
+};
+
+// Creates the new file at `path` and takes a slot for its name, in one step.
+struct NamedFile {
+    int fd;
+    int slot;
+};
+NamedFile create_named(const std::string& path) {
+    const NewFileStep step;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int error = errno;
+    const int slot = fd >= 0 ? hold_name(path) : -1;
+    errno = error;
+    return {fd, slot};
+}
+
+extern "C" void remove_temporaries_and_end(int number) {
+    ending.store(true);
+    while (files_in_step.load() != 0) {
+    }
+    for (Slot& slot : slots) {
+        if (slot.state.load(std::memory_order_acquire) == kHeld) ::unlink(slot.path);
+    }
+    ::signal(number, SIG_DFL);
+    // Delivered once the handler returns, with the default action.
+    ::raise(number);
+}
 
 // The file at the end of the symbolic links at `path`, followed as the system follows them
 // when it opens a path (a relative link from the link's own folder), and its status; no
@@ -195,7 +220,6 @@ tl::expected<ReplacingFile, SystemError> ReplacingFile::create(const std::string
     if (!old || old->st_nlink == 1) {
         while (true) {
             std::string temporary = temporary_beside(target);
-            const SignalsHeld held;
             const auto [fd, slot] = create_named(temporary);
             if (fd < 0 && errno == EEXIST) continue;
             if (fd < 0) {
@@ -266,7 +290,7 @@ tl::expected<void, SystemError> ReplacingFile::commit() {
         if (closed) return {};
         return failed(errno, path_);
     }
-    const SignalsHeld held;
+    const NewFileStep step;
     if (closed && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
         release_name(std::exchange(registered_, -1));
         return {};

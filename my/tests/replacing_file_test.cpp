@@ -1,6 +1,8 @@
 #include "my/replacing_file.hpp"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,11 +10,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -357,6 +363,103 @@ TEST_F(ReplacingFileTest, WhereRenamingWouldLoseSomethingTheFileIsWrittenInPlace
     EXPECT_EQ(info.st_gid, 4322u);
     EXPECT_EQ(read_file(foreign), "new");
     EXPECT_EQ(varnel_testing::entry_count(shared), 1);
+}
+
+// The signal that ends a child process running `body` when the test sends it `signal`,
+// `delay` after `body` wrote a byte to the descriptor it is given to say it is ready; 0 when
+// the child ended otherwise or never said so. The child starts with `signal` at its default
+// action and not held, as a program started from a shell; it leaves no core file, and it ends
+// by SIGALRM if it outlives the test's patience.
+int signal_that_ended(const std::function<void(int)>& body, int signal,
+                      std::chrono::microseconds delay) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        std::signal(signal, SIG_DFL);
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, signal);
+        ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::alarm(10);
+        body(ends[1]);
+        ::_exit(2);
+    }
+    ::close(ends[1]);
+    char ready = 0;
+    const bool started = child > 0 && ::read(ends[0], &ready, 1) == 1;
+    ::close(ends[0]);
+    if (child < 0) return 0;
+    if (started) std::this_thread::sleep_for(delay);
+    ::kill(child, started ? signal : SIGKILL);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !started || !WIFSIGNALED(status)) return 0;
+    return WTERMSIG(status);
+}
+
+// Creates, writes and commits or discards new files for `path`, in turn, for ever.
+[[noreturn]] void replace_in_turn(const std::string& path) {
+    for (bool keep = false;; keep = !keep) {
+        auto file = my::ReplacingFile::create(path);
+        if (!file) ::_exit(4);
+        if (!file->write("new text\n")) ::_exit(5);
+        if (keep) {
+            if (!file->commit()) ::_exit(6);
+        } else {
+            file->discard();
+        }
+    }
+}
+
+// A process whose files are created, written and renamed on `writers` threads, the main one
+// among them, beside a thread that creates none, as a program's idle workers do: a signal
+// may be handled there, on a thread that does not hold it while a file is created or renamed.
+// Once its writers run, it writes a byte to `ready`.
+[[noreturn]] void replace_on_threads(const fs::path& folder, int writers, int ready) {
+    my::remove_temporary_files_on_signals();
+    std::thread([] {
+        while (true) ::pause();
+    }).detach();
+    for (int writer = 1; writer < writers; ++writer) {
+        std::thread(replace_in_turn, (folder / std::to_string(writer)).string()).detach();
+    }
+    if (::write(ready, "r", 1) != 1) ::_exit(3);
+    replace_in_turn((folder / "0").string());
+}
+
+// A signal at any moment, on any thread, leaves none of the new files: each round ends a
+// process that replaces files on several threads at a random moment while they run.
+TEST_F(ReplacingFileTest, ASignalOnAnyThreadRemovesEveryNewFile) {
+    std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> microseconds(0, 5000);
+    for (const int writers : {1, 2, 5}) {
+        SCOPED_TRACE(std::to_string(writers) + " writing threads");
+        for (int writer = 0; writer < writers; ++writer) {
+            dir_.write(std::to_string(writer), "earlier");
+        }
+        constexpr int kRounds = 30;
+        // Rounds that left a new file, and rounds that ended otherwise than by the signal (a
+        // writer that failed, with its own status).
+        int left_files = 0, other_ends = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto replace = [&](int ready) {
+                replace_on_threads(dir_.path(), writers, ready);
+            };
+            const std::chrono::microseconds delay(microseconds(random));
+            if (signal_that_ended(replace, SIGTERM, delay) != SIGTERM) ++other_ends;
+            if (varnel_testing::entry_count(dir_.path()) != writers) {
+                ++left_files;
+                for (const std::string& name : names()) {
+                    if (name.starts_with('.')) fs::remove(dir_.file(name));
+                }
+            }
+        }
+        EXPECT_EQ(other_ends, 0) << "of " << kRounds << " rounds";
+        EXPECT_EQ(left_files, 0) << "of " << kRounds << " rounds";
+    }
 }
 
 }  // namespace
