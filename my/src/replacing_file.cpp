@@ -76,7 +76,7 @@ void release_name(int slot) {
     if (slot >= 0) slots[static_cast<std::size_t>(slot)].state.store(kFree);
 }
 
-constexpr std::array kCleanupSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array kCleanupSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // kCleanupSignals as a set, to hold them all at once.
 sigset_t cleanup_signal_set() {

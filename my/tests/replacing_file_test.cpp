@@ -400,6 +400,24 @@ int signal_that_ended(const std::function<void(int)>& body, int signal,
     return WTERMSIG(status);
 }
 
+// Every signal that asks a program to end, Ctrl-\ (SIGQUIT) too, removes the new file of a
+// write in progress, then ends the process by itself.
+TEST_F(ReplacingFileTest, EachEndingSignalRemovesTheNewFileAndEndsTheProcessByItself) {
+    const std::string path = dir_.write("out.txt", "earlier");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(::strsignal(signal));
+        const auto write_and_wait = [&](int ready) {
+            my::remove_temporary_files_on_signals();
+            auto file = my::ReplacingFile::create(path);
+            if (!file || !file->write("half of the new") || ::write(ready, "r", 1) != 1) return;
+            while (true) ::pause();
+        };
+        EXPECT_EQ(signal_that_ended(write_and_wait, signal, {}), signal);
+        EXPECT_EQ(read_file(path), "earlier");
+        EXPECT_EQ(names(), std::set<std::string>{"out.txt"});
+    }
+}
+
 // Creates, writes and commits or discards new files for `path`, in turn, for ever.
 [[noreturn]] void replace_in_turn(const std::string& path) {
     for (bool keep = false;; keep = !keep) {

@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -480,18 +481,21 @@ pid_t spawn_program(const std::vector<std::string>& args, int stdout_fd,
 }
 
 // The built program started with the given signals at their default action and unblocked,
-// standard output thrown away and standard error into `err_file`; its process id, or -1.
+// standard output thrown away and standard error into `err_file`, and without core files; its
+// process id, or -1.
 pid_t start_program(const std::vector<std::string>& args, const std::string& err_file) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t signals;
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&attributes, &signals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&signals, signal);
     posix_spawnattr_setsigdefault(&attributes, &signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     const pid_t pid = spawn_program(args, -1, err_file, &attributes);
     posix_spawnattr_destroy(&attributes);
+    const rlimit no_core{0, 0};
+    if (pid > 0) ::prlimit(pid, RLIMIT_CORE, &no_core, nullptr);
     return pid;
 }
 
@@ -528,14 +532,14 @@ bool stopped_while_writing(pid_t& pid, const std::vector<std::string>& args,
     return false;
 }
 
-// Ctrl-C, a kill and a closed terminal in the middle of writing the results: the run is frozen
-// the moment its new file appears, then sent the signal. The new file is removed, the earlier
-// results stay, and the program ends by that very signal, which a shell shows as 130, 143
-// and 129.
+// Ctrl-C, a kill, a closed terminal and Ctrl-\ in the middle of writing the results: the run
+// is frozen the moment its new file appears, then sent the signal. The new file is removed,
+// the earlier results stay, and the program ends by that very signal, which a shell shows as
+// 130, 143, 129 and 131.
 TEST_F(VarnelTest, ASignalMidWriteRemovesTheNewFileAndEndsTheRunByIt) {
     dir_.write("ring.dat", varnel_testing::ring_flow_file(200'000));
     const std::string err_file = dir_.file("err.txt");
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
         ::alarm(300);
         // A machine busy elsewhere may let a run finish its file before it is stopped; it is

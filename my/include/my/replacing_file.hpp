@@ -83,13 +83,15 @@ class ReplacingFile {
     int registered_ = -1;
 };
 
-// From now on SIGINT, SIGTERM and SIGHUP first remove the new files of every ReplacingFile
-// still open, then end the process by the same signal with its default action, so whoever
-// started it sees the death by that signal (in a shell the status 130, 143 or 129). Whichever
-// thread the signal reaches, from its arrival on no thread creates or renames a new file: one
-// about to do so waits silently for the end instead. A signal that the process was started
-// with ignored stays ignored. A SIGKILL leaves the new files behind: hidden names beside the
-// path, "." + the file name + "." + eight random letters and digits.
+// From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT first remove the new files of every
+// ReplacingFile still open, then end the process by the same signal with its default action,
+// so whoever started it sees the death by that signal (in a shell the status 130, 143, 129 or
+// 131; SIGQUIT dumps core where the system is set to). Whichever thread the signal reaches,
+// from its arrival on no thread creates or renames a new file: one about to do so waits
+// silently for the end instead. A signal that the process was started with ignored stays
+// ignored. Any other signal that ends the process (SIGKILL among them) leaves the new files
+// behind: hidden names beside the path, "." + the file name + "." + eight random letters and
+// digits.
 void remove_temporary_files_on_signals();
 
 }  // namespace my
