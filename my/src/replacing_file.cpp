@@ -159,6 +159,16 @@ extern "C" void remove_temporaries_and_end(int number) {
     ::raise(number);
 }
 
+// Gives the file open at `fd` every mode bit of `mode`, setuid, setgid and sticky included;
+// 0, or the error. The system drops setgid silently where the process is not in the file's
+// group: that is EPERM here.
+int give_mode(int fd, mode_t mode) {
+    constexpr mode_t kModeBits = 07777;
+    struct stat status {};
+    if (::fchmod(fd, mode & kModeBits) != 0 || ::fstat(fd, &status) != 0) return errno;
+    return (status.st_mode & kModeBits) == (mode & kModeBits) ? 0 : EPERM;
+}
+
 // The file at the end of the symbolic links at `path`, followed as the system follows them
 // when it opens a path (a relative link from the link's own folder), and its status; no
 // status when nothing is there yet. Fails as the system does on a loop.
@@ -234,12 +244,15 @@ tl::expected<ReplacingFile, SystemError> ReplacingFile::create(const std::string
             if (!old) return file;
             // The new file takes the old one's owner and group where this process may give
             // them (root may, others only their own groups), then its mode, which a change of
-            // owner would have cut.
+            // owner would have cut, every bit of it.
             struct stat fresh {};
             const bool owned = ::fstat(fd, &fresh) == 0 &&
                                ((fresh.st_uid == old->st_uid && fresh.st_gid == old->st_gid) ||
                                 ::fchown(fd, old->st_uid, old->st_gid) == 0);
-            if (owned && ::fchmod(fd, old->st_mode & 0777) == 0) return file;
+            if (owned && give_mode(fd, old->st_mode) == 0) {
+                file.mode_ = old->st_mode;
+                return file;
+            }
             file.discard();
             break;
         }
@@ -261,7 +274,8 @@ ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
       path_(std::move(other.path_)),
       temporary_(std::move(other.temporary_)),
       target_(std::move(other.target_)),
-      registered_(std::exchange(other.registered_, -1)) {}
+      registered_(std::exchange(other.registered_, -1)),
+      mode_(other.mode_) {}
 
 ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
     if (this != &other) {
@@ -271,6 +285,7 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
         temporary_ = std::move(other.temporary_);
         target_ = std::move(other.target_);
         registered_ = std::exchange(other.registered_, -1);
+        mode_ = other.mode_;
     }
     return *this;
 }
@@ -284,18 +299,21 @@ tl::expected<void, SystemError> ReplacingFile::write(std::string_view data) {
 
 tl::expected<void, SystemError> ReplacingFile::commit() {
     if (fd_ < 0) return {};
+    // A write by a process without the right to keep them clears setuid and setgid, so the
+    // mode is given again after the last one.
+    int error = mode_ ? give_mode(fd_, *mode_) : 0;
     // Linux releases the descriptor even when close fails, so it is never retried.
-    const bool closed = ::close(std::exchange(fd_, -1)) == 0;
+    if (::close(std::exchange(fd_, -1)) != 0 && error == 0) error = errno;
     if (temporary_.empty()) {
-        if (closed) return {};
-        return failed(errno, path_);
+        if (error == 0) return {};
+        return failed(error, path_);
     }
     const NewFileStep step;
-    if (closed && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
         release_name(std::exchange(registered_, -1));
         return {};
     }
-    const int error = errno;
+    if (error == 0) error = errno;
     ::unlink(temporary_.c_str());
     release_name(std::exchange(registered_, -1));
     return failed(error, path_);

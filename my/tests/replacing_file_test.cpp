@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -153,6 +154,7 @@ TEST_F(ReplacingFileTest, APathThatIsNoRegularFileIsRefusedAtOnceAndUntouched) {
     EXPECT_EQ(fs::read_symlink(dir_.file("loop")), "loop_back");
 }
 
+// Every bit of the mode, setuid, setgid and sticky too.
 TEST_F(ReplacingFileTest, ANewFileTakesTheCreationMaskAReplacedOneKeepsItsMode) {
     const mode_t previous = ::umask(027);
     struct Case {
@@ -161,10 +163,9 @@ TEST_F(ReplacingFileTest, ANewFileTakesTheCreationMaskAReplacedOneKeepsItsMode) 
         mode_t expected;
     };
     const std::vector<Case> cases = {
-        {"new.txt", 0, 0640},
-        {"private.txt", 0600, 0600},
-        {"script.sh", 0755, 0755},
-        {"shared.txt", 0666, 0666},
+        {"new.txt", 0, 0640},       {"private.txt", 0600, 0600},     {"script.sh", 0755, 0755},
+        {"shared.txt", 0666, 0666}, {"setuid", 04755, 04755},        {"setgid", 02775, 02775},
+        {"sticky", 01666, 01666},   {"setuid_setgid", 06755, 06755}, {"all", 07777, 07777},
     };
     for (const Case& c : cases) {
         const std::string path = dir_.file(c.name);
@@ -172,10 +173,9 @@ TEST_F(ReplacingFileTest, ANewFileTakesTheCreationMaskAReplacedOneKeepsItsMode) 
             dir_.write(c.name, "earlier");
             ASSERT_EQ(::chmod(path.c_str(), c.earlier), 0);
         }
-        auto file = my::ReplacingFile::create(path);
-        ASSERT_TRUE(file) << file.error().message();
-        ASSERT_TRUE(file->commit());
+        replace(path, "new");
         EXPECT_EQ(mode_of(path), c.expected) << c.name;
+        EXPECT_EQ(read_file(path), "new") << c.name;
     }
     ::umask(previous);
 }
@@ -270,17 +270,20 @@ TEST_F(ReplacingFileTest, AnotherUsersFileKeepsItsOwnerGroupAndMode) {
     EXPECT_EQ(read_file(path), "new");
 }
 
+// The user and group that as_unprivileged() runs as when the tests run as root.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
 // What `body` returns when run by a user without root's rights: nobody, in a child process,
 // when the tests run as root (root writes every folder); the tester otherwise.
 std::string as_unprivileged(const std::function<std::string()>& body) {
     if (::geteuid() != 0) return body();
-    constexpr uid_t kNobody = 65534;
     int ends[2];
     if (::pipe(ends) != 0) return "no pipe";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(ends[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
             ::setresuid(kNobody, kNobody, kNobody) != 0) {
             ::_exit(2);
         }
@@ -363,6 +366,74 @@ TEST_F(ReplacingFileTest, WhereRenamingWouldLoseSomethingTheFileIsWrittenInPlace
     EXPECT_EQ(info.st_gid, 4322u);
     EXPECT_EQ(read_file(foreign), "new");
     EXPECT_EQ(varnel_testing::entry_count(shared), 1);
+}
+
+// The outcome of writing `text` to `path` as the Parts' plain writers did: truncated, then
+// written; "written", or the error.
+std::string truncate_and_write(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    const auto written = my::write_all(fd, text);
+    ::close(fd);
+    return written ? "written" : written.error().text();
+}
+
+// A writer without root's rights makes the system clear setuid and setgid with each write to
+// a file: the new file is given them again after its last write. A setgid bit that it may not
+// give, for a group it is not in, sends it to the old file, written in place, which ends with
+// the mode that a file truncated and written by the same writer ends with.
+TEST_F(ReplacingFileTest, AWriterWithoutRootsRightsKeepsTheModeBitsOfItsFiles) {
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    const bool root = ::geteuid() == 0;
+    const std::string shared = dir_.file("shared");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    constexpr gid_t kForeignGroup = 4322;
+    // A file of the writer's, with `mode`, and its group when given.
+    const auto make = [&](const std::string& path, mode_t mode, std::optional<gid_t> group) {
+        dir_.write(fs::path(path).lexically_relative(dir_.path()).string(), "earlier");
+        if (root) {
+            EXPECT_EQ(::chown(path.c_str(), kNobody, group.value_or(kNoGroup)), 0);
+        }
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    };
+    const auto inode = [](const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0);
+        return info.st_ino;
+    };
+
+    for (const mode_t mode : {04755, 02775, 06755, 01666}) {
+        const std::string path = shared + "/" + std::to_string(mode);
+        SCOPED_TRACE(path);
+        make(path, mode, std::nullopt);
+        const ino_t earlier = inode(path);
+        EXPECT_EQ(as_unprivileged([&] { return write_through(path, "new"); }), "written");
+        EXPECT_EQ(read_file(path), "new");
+        EXPECT_EQ(mode_of(path), mode);
+        EXPECT_NE(inode(path), earlier);
+    }
+    EXPECT_EQ(varnel_testing::entry_count(shared), 4);
+
+    if (!root) return;
+    // A folder whose new files take its group, one the writer is not in.
+    const std::string grouped = dir_.file("grouped");
+    fs::create_directory(grouped);
+    ASSERT_EQ(::chown(grouped.c_str(), -1, kForeignGroup), 0);
+    ASSERT_EQ(::chmod(grouped.c_str(), 02777), 0);
+    const std::string foreign = grouped + "/foreign";
+    const std::string twin = grouped + "/twin";
+    make(foreign, 02664, kForeignGroup);
+    make(twin, 02664, kForeignGroup);
+    const ino_t earlier = inode(foreign);
+    EXPECT_EQ(as_unprivileged([&] { return write_through(foreign, "new"); }), "written");
+    EXPECT_EQ(as_unprivileged([&] { return truncate_and_write(twin, "new"); }), "written");
+    EXPECT_EQ(read_file(foreign), "new");
+    EXPECT_EQ(mode_of(foreign), mode_of(twin));
+    EXPECT_EQ(inode(foreign), earlier);
+    EXPECT_EQ(varnel_testing::entry_count(grouped), 2);
 }
 
 // The signal that ends a child process running `body` when the test sends it `signal`,
