@@ -9,11 +9,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -139,9 +139,10 @@ void OutputView::fitRows() {
     }
 }
 
-void OutputView::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    fitRows();
+bool OutputView::event(QEvent* event) {
+    const bool handled = QAbstractScrollArea::event(event);
+    if (event->type() == QEvent::Resize) fitRows();
+    return handled;
 }
 
 std::size_t OutputView::rowCount() const {

@@ -1,7 +1,10 @@
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -443,6 +446,73 @@ class WindowTest : public QObject {
             }
             QCOMPARE(output->shownRows().front().text, top);
         }
+    }
+
+    // Whether the view, as painted, shows text in the row above its lower frame: some pixel
+    // there is nearer the text's colour than the background's.
+    static bool bottomRowPainted(OutputView* view) {
+        const QImage painted = view->grab().toImage();
+        const int frame = view->frameWidth();
+        const int row = view->fontMetrics().lineSpacing();
+        const QColor text = view->palette().color(QPalette::Text);
+        const QColor background = view->viewport()->palette().color(QPalette::Base);
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        for (int y = painted.height() - frame - row; y < painted.height() - frame; ++y) {
+            for (int x = frame; x < painted.width() - frame; ++x) {
+                const QColor pixel = painted.pixelColor(x, y);
+                if (distance(pixel, text) < distance(pixel, background)) return true;
+            }
+        }
+        return false;
+    }
+
+    // A short output shows whole at every width: made narrower, the window's view grows with
+    // the rows its lines wrap into and shows the last of them at its bottom; made wider, it
+    // shrinks to the fewer rows again. Its text area is as high as its rows, with no scroll
+    // bar. Lines of 100 characters take one row at 1200 pixels, two at 500 and three at the
+    // narrowest window.
+    void aShortOutputShowsWholeWhenTheRowsWrapAgain() {
+        QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
+        QStringList lines;
+        for (int line = 1; line <= 5; ++line) {
+            lines << QString("line %1 ").arg(line) + QString(93, QChar('a' + line));
+        }
+        setResult(lines.join('\n'), "");
+        OutputView* output = child<OutputView>();
+        const QString all = lines.join("");
+        QCOMPARE(shownText(output), all);
+        for (const int width : {300, 1200, 500, 300, 500}) {
+            const auto before = output->shownRows().size();
+            const bool narrower = width < window_->width();
+            QVERIFY(resizeWindow(width));
+            const QString at = QString::number(width);
+            QTRY_COMPARE(shownText(output), all);
+            const auto shown = output->shownRows();
+            QVERIFY2(narrower ? shown.size() > before : shown.size() < before, qPrintable(at));
+            verifyRowsInside(output, at);
+            QCOMPARE(output->viewport()->height(),
+                     int(shown.size()) * output->fontMetrics().lineSpacing());
+            QVERIFY2(bottomRowPainted(output), qPrintable(at));
+            QVERIFY(!output->verticalScrollBar()->isVisible());
+        }
+
+        // Eight such lines fit at 500 pixels; at the narrowest window they scroll, and End
+        // fills the view with the rows that end the text.
+        const QStringList eight = lines + lines.mid(0, 3);
+        setResult(eight.join('\n'), "");
+        QTRY_VERIFY(!output->verticalScrollBar()->isVisible());
+        QVERIFY(resizeWindow(300));
+        QTRY_VERIFY(output->verticalScrollBar()->isVisible());
+        QCOMPARE(output->height(), int(app().results_height));
+        output->setFocus();
+        QTest::keyClick(output, Qt::Key_End);
+        QVERIFY(eight.join("").endsWith(shownText(output)));
+        verifyRowsInside(output, "scrolled");
+        QCOMPARE(int(output->shownRows().size()),
+                 output->viewport()->height() / output->fontMetrics().lineSpacing());
     }
 
     // Ctrl+C with nothing selected leaves the clipboard as it was, after a new output too; a

@@ -51,8 +51,10 @@ class OutputView : public QAbstractScrollArea {
     QString selectedText() const;
 
   protected:
+    // A new size wraps the rows again once the view has laid out its text area: resizeEvent
+    // comes while it does so, when a new height the rows ask for would not reach that area.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
