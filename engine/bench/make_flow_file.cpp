@@ -1,25 +1,46 @@
 // Writes a generated flow file for the whole-process benchmarks:
-//   make_flow_file <mixed|path|grid> <nodes> <output file> [<arcs> [<component size>]]
+//   make_flow_file <mixed|path|grid> <nodes, at least 2> <file>
+//       [<arcs, enough for a tree per component> [<component size, at least 2>]]
 // with five arcs per node unless <arcs> is given, in one component unless <component size>
-// is given (at least 2), the same file for the same arguments. A grid has ⌊√nodes⌋² nodes,
-// each joined to its right and lower neighbours.
+// is given, the same file for the same arguments. A grid has ⌊√nodes⌋² nodes, each joined
+// to its right and lower neighbours. A value it refuses is named on standard error above
+// the usage line (status 2).
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <tl/expected.hpp>
 
 #include "flow_file_generator.hpp"
 
 namespace {
 
-// Reads a whole count into `value`; false when `text` is not one.
-bool read_count(std::string_view text, std::size_t& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
+constexpr const char* kUsage =
+    "usage: make_flow_file <mixed|path|grid> <nodes, at least 2> <file> "
+    "[<arcs, enough for a tree per component> [<component size, at least 2>]]\n";
 
 using engine::bench::GraphKind;
+
+// What the arguments ask for; a component size of 0 makes one component.
+struct Request {
+    GraphKind kind;
+    std::size_t nodes;
+    std::size_t arcs;
+    std::size_t component_size;
+    const char* file;
+};
+
+// The whole count `text` holds when it is at least `least`.
+std::optional<std::size_t> read_count(std::string_view text, std::size_t least) {
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < least) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 // The kind of graph named `name` in the arguments, if any.
 std::optional<GraphKind> kind_named(std::string_view name) {
@@ -29,28 +50,59 @@ std::optional<GraphKind> kind_named(std::string_view name) {
     return std::nullopt;
 }
 
+tl::unexpected<std::string> refused(std::string_view what, std::string_view text) {
+    return tl::unexpected("make_flow_file: not " + std::string(what) + ": '" + std::string(text) +
+                          "'");
+}
+
+// Reads the 3 to 5 arguments after the program's name; the message names the first refused.
+tl::expected<Request, std::string> read_request(int argc, char** argv) {
+    const std::optional<GraphKind> kind = kind_named(argv[1]);
+    if (!kind) return refused("a kind of graph (mixed, path or grid)", argv[1]);
+    const std::optional<std::size_t> nodes = read_count(argv[2], 2);
+    if (!nodes) return refused("a node count of at least 2", argv[2]);
+    Request request{*kind, *nodes, 5 * *nodes, 0, argv[3]};
+    if (argc >= 5) {
+        const std::optional<std::size_t> arcs = read_count(argv[4], 0);
+        if (!arcs) return refused("an arc count", argv[4]);
+        request.arcs = *arcs;
+    }
+    if (argc >= 6) {
+        const std::optional<std::size_t> size = read_count(argv[5], 2);
+        if (!size) return refused("a component size of at least 2", argv[5]);
+        request.component_size = *size;
+    }
+    // Every component needs the arcs of a tree.
+    const std::size_t components =
+        request.component_size == 0
+            ? 1
+            : (request.nodes + request.component_size - 1) / request.component_size;
+    if (request.kind != GraphKind::Grid && request.arcs + components < request.nodes) {
+        return tl::unexpected("make_flow_file: too few arcs for a tree in every component: '" +
+                              std::to_string(request.arcs) + "', at least " +
+                              std::to_string(request.nodes - components));
+    }
+    return request;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<GraphKind> kind = argc >= 4 ? kind_named(argv[1]) : std::nullopt;
-    std::size_t n = 0, m = 0, k = 0;
-    bool valid = argc >= 4 && argc <= 6 && kind && read_count(argv[2], n) && n >= 2;
-    m = 5 * n;
-    if (valid && argc >= 5) valid = read_count(argv[4], m);
-    if (valid && argc >= 6) valid = read_count(argv[5], k) && k >= 2;
-    // Every component needs the arcs of a tree.
-    valid = valid && (*kind == GraphKind::Grid || m + (k == 0 ? 1 : (n + k - 1) / k) >= n);
-    if (!valid) {
-        std::fprintf(stderr,
-                     "usage: make_flow_file <mixed|path|grid> <nodes, at least 2> <file> "
-                     "[<arcs, enough for a tree per component> [<component size, at least 2>]]\n");
+    if (argc < 4 || argc > 6) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    std::ofstream out(argv[3], std::ios::binary);
-    out << engine::bench::generate_flow_file(*kind, n, m, 42, k);
+    const tl::expected<Request, std::string> request = read_request(argc, argv);
+    if (!request) {
+        std::fprintf(stderr, "%s\n%s", request.error().c_str(), kUsage);
+        return 2;
+    }
+    std::ofstream out(request->file, std::ios::binary);
+    out << engine::bench::generate_flow_file(request->kind, request->nodes, request->arcs, 42,
+                                             request->component_size);
     out.close();
     if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", argv[3]);
+        std::fprintf(stderr, "cannot write %s\n", request->file);
         return 1;
     }
     return 0;
