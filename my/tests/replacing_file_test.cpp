@@ -368,7 +368,7 @@ TEST_F(ReplacingFileTest, WhereRenamingWouldLoseSomethingTheFileIsWrittenInPlace
     EXPECT_EQ(varnel_testing::entry_count(shared), 1);
 }
 
-// The outcome of writing `text` to `path` as the Parts' plain writers did: truncated, then
+// The outcome of writing `text` to `path` the plain way, truncated in place and then
 // written; "written", or the error.
 std::string truncate_and_write(const std::string& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
