@@ -150,22 +150,45 @@ double power_of_ten(int decimals) {
                : std::pow(10.0, decimals);
 }
 
-// The most decimals append_rounded writes exactly (see there).
+// The most decimals that round_to and append_rounded round exactly (see there).
 constexpr int kExactRoundingDecimals = 4;
 
-// x · scale rounded half away from zero to a whole number. The product is taken in extended
-// precision: up to 10^4 it is then exact (5^4 needs 10 bits, the double 53, extended
-// precision holds 64), so a large value such as a potential of 1e10 is rounded from its exact
-// product, not from a product already rounded to its last binary place.
-long double scaled_whole(double x, double scale) {
-    return std::round(static_cast<long double>(x) * scale);
+// The exact product fraction · scale rounded half away from zero to a whole number, for a
+// fraction in [0, 1) and a scale of 10^d up to 10^4, with no precision beyond the double's.
+// The product rounded to a double lies on the same side of every half as the exact one, or
+// on the half itself; there the remainder that fma gives exactly (its sign the side of the
+// exact product) settles the tie.
+double rounded_product(double fraction, double scale) {
+    const double product = fraction * scale;
+    const double rounded = std::round(product);
+    if (rounded - product == 0.5 && std::fma(fraction, scale, -product) < 0.0) {
+        return rounded - 1.0;
+    }
+    return rounded;
 }
 
 }  // namespace
 
 double round_to(double x, int decimals) {
     const double scale = power_of_ten(decimals);
-    return static_cast<double>(scaled_whole(x, scale)) / scale;
+    // Nothing beyond 4 decimals is promised exact: the product is taken in long double, as
+    // precise as the machine has it, which keeps the comparisons of differences at 10
+    // decimals as they were.
+    if (decimals < 0 || decimals > kExactRoundingDecimals || !std::isfinite(x)) {
+        return static_cast<double>(std::round(static_cast<long double>(x) * scale)) / scale;
+    }
+    const double magnitude = std::fabs(x);
+    // From 2^53 up a double is a whole number, so is its exact product with the scale, and
+    // rounding that to a double is the only rounding. Below, the whole part and the fraction
+    // are rounded apart, and fma adds them with one rounding to the double nearest the
+    // exactly rounded product.
+    double rounded = magnitude * scale;
+    if (magnitude < 0x1p53) {
+        const double whole_part = std::trunc(magnitude);
+        rounded = std::fma(whole_part, scale, rounded_product(magnitude - whole_part, scale));
+    }
+    // A negative value that rounds to zero stays negative zero.
+    return std::copysign(rounded / scale, x);
 }
 
 void append_rounded(std::string& out, double x, int decimals, std::size_t width) {
@@ -181,14 +204,13 @@ void append_rounded(std::string& out, double x, int decimals, std::size_t width)
         return;
     }
     // The whole part and the fraction of a double below 2^53 are doubles themselves, taken
-    // apart exactly; the fraction times 10^d is exact in extended precision (up to 10^4 it
-    // needs 10 bits beyond the double's 53, extended precision holds 64), so the rounding is
+    // apart exactly, and the fraction is rounded from its exact product, so the rounding is
     // that of the double's exact value, at every magnitude.
     const double whole_part = std::trunc(magnitude);
     const auto scale = static_cast<std::uint64_t>(power_of_ten(decimals));
     auto whole = static_cast<std::uint64_t>(whole_part);
     auto fraction = static_cast<std::uint64_t>(
-        scaled_whole(magnitude - whole_part, static_cast<double>(scale)));
+        rounded_product(magnitude - whole_part, static_cast<double>(scale)));
     if (fraction == scale) {
         ++whole;
         fraction = 0;

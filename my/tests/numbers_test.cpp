@@ -109,6 +109,9 @@ TEST(NumbersTest, AppendRoundedRoundsHalfAwayThenWritesTheFixedFormPadded) {
         {0.0, 4, 8, "  0.0000"},
         {-0.0, 4, 8, " -0.0000"},
         {-0.00004, 4, 0, "-0.0000"},
+        // The double just below 0.00185 lies below the tie, though its product with 10^4
+        // rounded to a double is the half 18.5.
+        {std::nextafter(0.00185, 0.0), 4, 0, "0.0018"},
         {123456789.01235, 4, 0, "123456789.0123"},
         {1234.5, 22, 0, "1234.5000000000000000000000"},
         // 2^38 + 2^-1 and 2^38 + 2^-14: their decimals written from the whole number just
@@ -167,9 +170,11 @@ std::string exactly_rounded(double x, int decimals) {
     return text;
 }
 
-// The written decimals are the exact rounding of the double at every magnitude up to 2^64,
-// on ties too: n + k/32 with k odd is a tie at 4 decimals, and a double up to 2^48.
-TEST(NumbersTest, AppendRoundedWritesTheExactRoundingOfTheDouble) {
+// Doubles at every magnitude up to 2^64, of either sign, with the ones where rounding is
+// hard: ties, n + k/2^(d+1) with k odd, a tie at d decimals, wherever a double holds it (up
+// to 2^51 at 1 decimal, 2^48 at 4), and the doubles nearest a decimal tie (k + 1/2) / 10^d
+// and their neighbours, whose product with 10^d rounded to a double is often the half.
+std::vector<double> hard_values() {
     std::mt19937_64 random(25);
     std::uniform_real_distribution<double> mantissa(1.0, 2.0);
     std::vector<double> values;
@@ -177,15 +182,44 @@ TEST(NumbersTest, AppendRoundedWritesTheExactRoundingOfTheDouble) {
         for (int k = 0; k < 400; ++k) {
             const double value = std::ldexp(mantissa(random), exponent);
             values.push_back(value);
-            values.push_back(-value);
-            if (exponent < 48) values.push_back((2 * std::floor(value * 16) + 1) / 32);
+            for (int bits = 1; bits <= 5 && exponent < 53 - bits; ++bits) {
+                const double halves = std::ldexp(1.0, bits - 1);
+                values.push_back((2 * std::floor(value * halves) + 1) / (2 * halves));
+            }
+            for (double scale = 1; k < 40 && scale <= 1e4 && value * scale < 0x1p52; scale *= 10) {
+                const double tie = (std::floor(value * scale) + 0.5) / scale;
+                values.insert(values.end(),
+                              {tie, std::nextafter(tie, 0.0), std::nextafter(tie, kInf)});
+            }
         }
     }
-    for (int decimals : {0, 2, 4}) {
+    const std::size_t positive = values.size();
+    for (std::size_t k = 0; k < positive; ++k) values.push_back(-values[k]);
+    return values;
+}
+
+// The written decimals are the exact rounding of the double at every magnitude up to 2^64.
+TEST(NumbersTest, AppendRoundedWritesTheExactRoundingOfTheDouble) {
+    const std::vector<double> values = hard_values();
+    for (int decimals = 0; decimals <= 4; ++decimals) {
         for (const double value : values) {
             std::string written;
             my::append_rounded(written, value, decimals, 0);
             ASSERT_EQ(written, exactly_rounded(value, decimals))
+                << std::hexfloat << value << " with " << decimals << " decimals";
+        }
+    }
+}
+
+// Where the rounded value times 10^d is a whole number a double holds, round_to gives the
+// double nearest the exactly rounded decimal.
+TEST(NumbersTest, RoundToRoundsTheExactValueOfTheDouble) {
+    const std::vector<double> values = hard_values();
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+        for (const double value : values) {
+            if (std::fabs(value) * std::pow(10.0, decimals) >= 0x1p52) continue;
+            const std::string exact = exactly_rounded(value, decimals);
+            ASSERT_EQ(my::round_to(value, decimals), std::strtod(exact.c_str(), nullptr))
                 << std::hexfloat << value << " with " << decimals << " decimals";
         }
     }

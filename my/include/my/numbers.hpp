@@ -14,7 +14,9 @@
 namespace my {
 
 // x rounded to `decimals` decimals: multiplied by 10^decimals, rounded half away from zero,
-// divided again. A negative value that rounds to zero stays negative zero.
+// divided again. Up to 4 decimals the product rounded is x's exact one, whatever precision
+// long double has; beyond, it is taken in long double. A negative value that rounds to zero
+// stays negative zero.
 double round_to(double x, int decimals);
 
 // The shortest decimal text that reads back as the same 64-bit real, without exponent:
