@@ -15,25 +15,28 @@ namespace {
 
 using Arcs = std::pair<std::vector<std::size_t>, std::vector<std::size_t>>;
 
-// The side of the largest square grid of at most n nodes.
-std::size_t grid_side(std::size_t n) {
-    return static_cast<std::size_t>(std::sqrt(static_cast<double>(n)));
+// The row length of a grid of n nodes: the side of the smallest square that holds them.
+std::size_t grid_columns(std::size_t n) {
+    auto side = static_cast<std::size_t>(std::sqrt(static_cast<double>(n)));
+    while (side * side > n) --side;
+    while (side * side < n) ++side;
+    return side;
 }
 
+// Rows of `columns` nodes, the last one perhaps shorter; each node is joined to its right
+// and lower neighbours, so the rows above a short last row are whole and the grid stays
+// connected.
 Arcs grid_arcs(std::size_t n) {
-    const std::size_t side = grid_side(n);
+    const std::size_t columns = grid_columns(n);
     Arcs arcs;
-    for (std::size_t row = 0; row < side; ++row) {
-        for (std::size_t column = 0; column < side; ++column) {
-            const std::size_t v = row * side + column;
-            if (column + 1 < side) {
-                arcs.first.push_back(v + 1);
-                arcs.second.push_back(v);
-            }
-            if (row + 1 < side) {
-                arcs.first.push_back(v + side);
-                arcs.second.push_back(v);
-            }
+    for (std::size_t v = 0; v < n; ++v) {
+        if ((v + 1) % columns != 0 && v + 1 < n) {
+            arcs.first.push_back(v + 1);
+            arcs.second.push_back(v);
+        }
+        if (v + columns < n) {
+            arcs.first.push_back(v + columns);
+            arcs.second.push_back(v);
         }
     }
     return arcs;
@@ -86,7 +89,6 @@ std::string generate_flow_file(GraphKind kind, std::size_t n, std::size_t m, std
     const Arcs arcs = kind == GraphKind::Grid ? grid_arcs(n) : random_arcs(kind, n, m, k, random);
     const std::vector<std::size_t>& heads = arcs.first;
     const std::vector<std::size_t>& tails = arcs.second;
-    if (kind == GraphKind::Grid) n = grid_side(n) * grid_side(n);
     m = heads.size();
 
     fmt::memory_buffer out;

@@ -1,6 +1,6 @@
 // Random flow files for the benchmarks: well-mixed graphs (a random tree plus random arcs),
 // path-like ones (a path plus arcs between near neighbours, a large diameter), either as one
-// component or as many small ones, and square grids. Nodes are named by their number, so the
+// component or as many small ones, and grids. Nodes are named by their number, so the
 // whole file is made of numbers.
 #pragma once
 
@@ -19,8 +19,8 @@ std::string_view kind_name(GraphKind kind);
 // path-like: nodes 0 .. n−1 cut into components of `component_size` consecutive nodes (at
 // least 2; 0 for one component of all), the last one perhaps smaller, each a tree with the
 // remaining arcs spread at random over the components (m ≥ n − number of components). Grid:
-// a square of ⌊√n⌋² nodes, each joined to its right and lower neighbours; m and
-// `component_size` are not used.
+// the n nodes in rows of ⌈√n⌉, the last row perhaps shorter, each joined to its right and
+// lower neighbours (one component for n ≥ 2); m and `component_size` are not used.
 std::string generate_flow_file(GraphKind kind, std::size_t n, std::size_t m, std::uint64_t seed,
                                std::size_t component_size = 0);
 

@@ -2,18 +2,20 @@
 //   make_flow_file <mixed|path|grid> <nodes, at least 2> <file>
 //       [<arcs, enough for a tree per component> [<component size, at least 2>]]
 // with five arcs per node unless <arcs> is given, in one component unless <component size>
-// is given, the same file for the same arguments. A grid has ⌊√nodes⌋² nodes, each joined
-// to its right and lower neighbours. A value it refuses is named on standard error above
-// the usage line (status 2).
+// is given, the same file for the same arguments. A grid has the nodes asked, in rows of
+// ⌈√nodes⌉, each joined to its right and lower neighbours. A value it refuses is named on
+// standard error above the usage line (status 2); a file it cannot write is named with the
+// system's reason (status 1).
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
 
 #include "flow_file_generator.hpp"
+#include "my/files.hpp"
+#include "my/replacing_file.hpp"
 
 namespace {
 
@@ -85,9 +87,19 @@ tl::expected<Request, std::string> read_request(int argc, char** argv) {
     return request;
 }
 
+// Writes `text` as the file at `path`, which it replaces whole or not at all.
+tl::expected<void, my::SystemError> write_file(const std::string& path, std::string_view text) {
+    auto file = my::ReplacingFile::create(path);
+    if (!file) return tl::unexpected(file.error());
+    if (auto written = file->write(text); !written) return written;
+    return file->commit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl-C leaves no hidden half-written file behind.
+    my::remove_temporary_files_on_signals();
     if (argc < 4 || argc > 6) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -97,12 +109,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n%s", request.error().c_str(), kUsage);
         return 2;
     }
-    std::ofstream out(request->file, std::ios::binary);
-    out << engine::bench::generate_flow_file(request->kind, request->nodes, request->arcs, 42,
-                                             request->component_size);
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", request->file);
+    const tl::expected<void, my::SystemError> written =
+        write_file(request->file,
+                   engine::bench::generate_flow_file(request->kind, request->nodes, request->arcs,
+                                                     42, request->component_size));
+    if (!written) {
+        std::fprintf(stderr, "make_flow_file: cannot write %s\n",
+                     written.error().message().c_str());
         return 1;
     }
     return 0;
