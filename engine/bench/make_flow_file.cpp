@@ -5,25 +5,36 @@
 // is given, the same file for the same arguments. A grid has the nodes asked, in rows of
 // ⌈√nodes⌉, each joined to its right and lower neighbours. A value it refuses is named on
 // standard error above the usage line (status 2); a file it cannot write is named with the
-// system's reason (status 1).
+// system's reason (status 1). The arguments are read as command lines are: one that begins
+// with a hyphen is taken for an option, so a file so named comes after "--".
+#include <fmt/format.h>
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+
 #include <tl/expected.hpp>
 
 #include "flow_file_generator.hpp"
+#include "make_flow_file_messages.hpp"
 #include "my/files.hpp"
 #include "my/replacing_file.hpp"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: make_flow_file <mixed|path|grid> <nodes, at least 2> <file> "
-    "[<arcs, enough for a tree per component> [<component size, at least 2>]]\n";
-
 using engine::bench::GraphKind;
+
+// The arguments as they stand on the command line; the last two may be left out.
+struct Arguments {
+    std::string kind;
+    std::string nodes;
+    std::string file;
+    std::optional<std::string> arcs;
+    std::optional<std::string> component_size;
+};
 
 // What the arguments ask for; a component size of 0 makes one component.
 struct Request {
@@ -31,8 +42,32 @@ struct Request {
     std::size_t nodes;
     std::size_t arcs;
     std::size_t component_size;
-    const char* file;
+    std::string file;
 };
+
+// The arguments after the program's name, or nothing when one is missing, one too many is
+// given or one is taken for an option. Without its arguments the program shows its usage
+// line, and has no other help.
+std::optional<Arguments> parse_arguments(int argc, char** argv) {
+    Arguments arguments;
+    std::string arcs;
+    std::string component_size;
+    CLI::App app("Writes a generated flow file", "make_flow_file");
+    app.set_help_flag();
+    app.add_option("kind", arguments.kind)->required();
+    app.add_option("nodes", arguments.nodes)->required();
+    app.add_option("file", arguments.file)->required();
+    const CLI::Option* arcs_option = app.add_option("arcs", arcs);
+    const CLI::Option* size_option = app.add_option("component_size", component_size);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError&) {
+        return std::nullopt;
+    }
+    if (arcs_option->count() > 0) arguments.arcs = arcs;
+    if (size_option->count() > 0) arguments.component_size = component_size;
+    return arguments;
+}
 
 // The whole count `text` holds when it is at least `least`.
 std::optional<std::size_t> read_count(std::string_view text, std::size_t least) {
@@ -52,26 +87,24 @@ std::optional<GraphKind> kind_named(std::string_view name) {
     return std::nullopt;
 }
 
-tl::unexpected<std::string> refused(std::string_view what, std::string_view text) {
-    return tl::unexpected("make_flow_file: not " + std::string(what) + ": '" + std::string(text) +
-                          "'");
-}
-
-// Reads the 3 to 5 arguments after the program's name; the message names the first refused.
-tl::expected<Request, std::string> read_request(int argc, char** argv) {
-    const std::optional<GraphKind> kind = kind_named(argv[1]);
-    if (!kind) return refused("a kind of graph (mixed, path or grid)", argv[1]);
-    const std::optional<std::size_t> nodes = read_count(argv[2], 2);
-    if (!nodes) return refused("a node count of at least 2", argv[2]);
-    Request request{*kind, *nodes, 5 * *nodes, 0, argv[3]};
-    if (argc >= 5) {
-        const std::optional<std::size_t> arcs = read_count(argv[4], 0);
-        if (!arcs) return refused("an arc count", argv[4]);
+// The request the arguments make; the message names the first one refused.
+tl::expected<Request, std::string> read_request(const Arguments& arguments) {
+    using namespace engine::bench;
+    const std::optional<GraphKind> kind = kind_named(arguments.kind);
+    if (!kind) return tl::unexpected(fmt::format(kNotAGraphKind, arguments.kind));
+    const std::optional<std::size_t> nodes = read_count(arguments.nodes, 2);
+    if (!nodes) return tl::unexpected(fmt::format(kNotANodeCount, arguments.nodes));
+    Request request{*kind, *nodes, 5 * *nodes, 0, arguments.file};
+    if (arguments.arcs) {
+        const std::optional<std::size_t> arcs = read_count(*arguments.arcs, 0);
+        if (!arcs) return tl::unexpected(fmt::format(kNotAnArcCount, *arguments.arcs));
         request.arcs = *arcs;
     }
-    if (argc >= 6) {
-        const std::optional<std::size_t> size = read_count(argv[5], 2);
-        if (!size) return refused("a component size of at least 2", argv[5]);
+    if (arguments.component_size) {
+        const std::optional<std::size_t> size = read_count(*arguments.component_size, 2);
+        if (!size) {
+            return tl::unexpected(fmt::format(kNotAComponentSize, *arguments.component_size));
+        }
         request.component_size = *size;
     }
     // Every component needs the arcs of a tree.
@@ -80,9 +113,7 @@ tl::expected<Request, std::string> read_request(int argc, char** argv) {
             ? 1
             : (request.nodes + request.component_size - 1) / request.component_size;
     if (request.kind != GraphKind::Grid && request.arcs + components < request.nodes) {
-        return tl::unexpected("make_flow_file: too few arcs for a tree in every component: '" +
-                              std::to_string(request.arcs) + "', at least " +
-                              std::to_string(request.nodes - components));
+        return tl::unexpected(fmt::format(kTooFewArcs, request.arcs, request.nodes - components));
     }
     return request;
 }
@@ -98,24 +129,24 @@ tl::expected<void, my::SystemError> write_file(const std::string& path, std::str
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace engine::bench;
     // Ctrl-C leaves no hidden half-written file behind.
     my::remove_temporary_files_on_signals();
-    if (argc < 4 || argc > 6) {
-        std::fputs(kUsage, stderr);
+    const std::optional<Arguments> arguments = parse_arguments(argc, argv);
+    if (!arguments) {
+        fmt::print(stderr, "{}", kMakeFlowFileUsage);
         return 2;
     }
-    const tl::expected<Request, std::string> request = read_request(argc, argv);
+    const tl::expected<Request, std::string> request = read_request(*arguments);
     if (!request) {
-        std::fprintf(stderr, "%s\n%s", request.error().c_str(), kUsage);
+        fmt::print(stderr, "{}\n{}", request.error(), kMakeFlowFileUsage);
         return 2;
     }
     const tl::expected<void, my::SystemError> written =
-        write_file(request->file,
-                   engine::bench::generate_flow_file(request->kind, request->nodes, request->arcs,
+        write_file(request->file, generate_flow_file(request->kind, request->nodes, request->arcs,
                                                      42, request->component_size));
     if (!written) {
-        std::fprintf(stderr, "make_flow_file: cannot write %s\n",
-                     written.error().message().c_str());
+        fmt::print(stderr, "{}\n", fmt::format(kCannotWriteFlowFile, written.error().message()));
         return 1;
     }
     return 0;
