@@ -114,7 +114,9 @@ std::atomic<int> files_in_step{0};
 // looks at `ending`. All four in one total order, either the handler sees the step and waits
 // for it, or the step sees `ending`: it then begins nothing and waits, signals still held, for
 // the handler to end the process, so that no file appears after the handler looked and no
-// rename fails on a file the handler removed.
+// rename fails on a file the handler removed. A step neither allocates nor takes a lock: the
+// handler may be waiting for it on a thread that it interrupted while that thread held the
+// allocator's lock, or any other.
 class NewFileStep {
   public:
     NewFileStep() {
@@ -308,14 +310,15 @@ tl::expected<void, SystemError> ReplacingFile::commit() {
         if (error == 0) return {};
         return failed(error, path_);
     }
-    const NewFileStep step;
-    if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    {
+        // The error is built only after the step: a handler may be waiting for the step on a
+        // thread it interrupted inside the allocator.
+        const NewFileStep step;
+        if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
+        if (error != 0) ::unlink(temporary_.c_str());
         release_name(std::exchange(registered_, -1));
-        return {};
     }
-    if (error == 0) error = errno;
-    ::unlink(temporary_.c_str());
-    release_name(std::exchange(registered_, -1));
+    if (error == 0) return {};
     return failed(error, path_);
 }
 

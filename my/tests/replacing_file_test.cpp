@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -436,15 +438,21 @@ TEST_F(ReplacingFileTest, AWriterWithoutRootsRightsKeepsTheModeBitsOfItsFiles) {
     EXPECT_EQ(varnel_testing::entry_count(grouped), 2);
 }
 
-// The signal that ends a child process running `body` when the test sends it `signal`,
-// `delay` after `body` wrote a byte to the descriptor it is given to say it is ready; 0 when
-// the child ended otherwise or never said so. The child starts with `signal` at its default
-// action and not held, as a program started from a shell; it leaves no core file, and it ends
-// by SIGALRM if it outlives the test's patience.
-int signal_that_ended(const std::function<void(int)>& body, int signal,
-                      std::chrono::microseconds delay) {
+// How a child process ended: by `signal`, 0 when it ended otherwise or never said it was
+// ready; `hung` when it was still there two seconds after the signal, and was killed.
+struct Ending {
+    int signal = 0;
+    bool hung = false;
+};
+
+// How a child process running `body` ends when the test sends it `signal`, `delay` after
+// `body` wrote a byte to the descriptor it is given to say it is ready. The child starts with
+// `signal` at its default action and not held, as a program started from a shell; it leaves
+// no core file, and it ends by SIGALRM if it outlives the test's patience.
+Ending signal_that_ended(const std::function<void(int)>& body, int signal,
+                         std::chrono::microseconds delay) {
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return 0;
+    if (::pipe2(ends, O_CLOEXEC) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(ends[0]);
@@ -463,12 +471,23 @@ int signal_that_ended(const std::function<void(int)>& body, int signal,
     char ready = 0;
     const bool started = child > 0 && ::read(ends[0], &ready, 1) == 1;
     ::close(ends[0]);
-    if (child < 0) return 0;
+    if (child < 0) return {};
     if (started) std::this_thread::sleep_for(delay);
     ::kill(child, started ? signal : SIGKILL);
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !started || !WIFSIGNALED(status)) return 0;
-    return WTERMSIG(status);
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    pid_t waited = 0;
+    while ((waited = ::waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < patience) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (waited == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return {0, true};
+    }
+    if (waited != child || !started || !WIFSIGNALED(status)) return {};
+    return {WTERMSIG(status), false};
 }
 
 // Every signal that asks a program to end, Ctrl-\ (SIGQUIT) too, removes the new file of a
@@ -483,7 +502,7 @@ TEST_F(ReplacingFileTest, EachEndingSignalRemovesTheNewFileAndEndsTheProcessByIt
             if (!file || !file->write("half of the new") || ::write(ready, "r", 1) != 1) return;
             while (true) ::pause();
         };
-        EXPECT_EQ(signal_that_ended(write_and_wait, signal, {}), signal);
+        EXPECT_EQ(signal_that_ended(write_and_wait, signal, {}).signal, signal);
         EXPECT_EQ(read_file(path), "earlier");
         EXPECT_EQ(names(), std::set<std::string>{"out.txt"});
     }
@@ -538,7 +557,7 @@ TEST_F(ReplacingFileTest, ASignalOnAnyThreadRemovesEveryNewFile) {
                 replace_on_threads(dir_.path(), writers, ready);
             };
             const std::chrono::microseconds delay(microseconds(random));
-            if (signal_that_ended(replace, SIGTERM, delay) != SIGTERM) ++other_ends;
+            if (signal_that_ended(replace, SIGTERM, delay).signal != SIGTERM) ++other_ends;
             if (varnel_testing::entry_count(dir_.path()) != writers) {
                 ++left_files;
                 for (const std::string& name : names()) {
@@ -549,6 +568,93 @@ TEST_F(ReplacingFileTest, ASignalOnAnyThreadRemovesEveryNewFile) {
         EXPECT_EQ(other_ends, 0) << "of " << kRounds << " rounds";
         EXPECT_EQ(left_files, 0) << "of " << kRounds << " rounds";
     }
+}
+
+// The variables that start the child of the test below afresh: its folder, and the
+// descriptor to say it is ready on, as "<descriptor>:<folder>".
+constexpr const char* kFailingRenamesChild = "REPLACING_FILE_TEST_FAILING_RENAMES";
+
+// Replaces `path` over and over, each time with a rename that fails: the path became a folder
+// that holds a file since the new file was created.
+[[noreturn]] void fail_renames(const fs::path& path) {
+    while (true) {
+        auto file = my::ReplacingFile::create(path.string());
+        if (!file) ::_exit(4);
+        fs::create_directory(path);
+        const int inside = ::creat((path / "inside").c_str(), 0666);
+        if (inside < 0) ::_exit(5);
+        ::close(inside);
+        if (file->commit()) ::_exit(6);
+        fs::remove_all(path);
+    }
+}
+
+// Enough writers that one of them is often within a rename when the signal comes.
+constexpr int kWriters = 4;
+
+// Fails renames in `folder` on kWriters threads, the main one among them, beside a thread that
+// allocates and frees memory without pause. Once they all run, it writes a byte to `ready`.
+[[noreturn]] void fail_renames_beside_an_allocator(const fs::path& folder, int ready) {
+    my::remove_temporary_files_on_signals();
+    std::thread([] {
+        for (std::size_t size = 16;; size = size % 512 + 16) {
+            void* volatile block = std::malloc(size);
+            std::free(block);
+        }
+    }).detach();
+    for (int writer = 1; writer < kWriters; ++writer) {
+        std::thread(fail_renames, folder / std::to_string(writer)).detach();
+    }
+    if (::write(ready, "r", 1) != 1) ::_exit(3);
+    fail_renames(folder / "0");
+}
+
+// Runs the child of the test below when the process was started as one, before any test, so
+// that the allocator settings it was started with hold from its first allocation on.
+[[maybe_unused]] const bool kRanAsChild = [] {
+    const char* asked = std::getenv(kFailingRenamesChild);
+    if (asked == nullptr) return false;
+    const std::string_view text(asked);
+    const std::size_t colon = text.find(':');
+    fail_renames_beside_an_allocator(fs::path(text.substr(colon + 1)),
+                                     std::stoi(std::string(text.substr(0, colon))));
+}();
+
+// A signal handled on a thread that it interrupted inside the allocator, which then holds the
+// allocator's only arena, waits for the writers' steps under way: none of them may need that
+// arena, or the process never ends. A rename that fails builds an error; each round ends, at
+// a random moment, a process whose renames all fail, on several threads, started afresh with
+// one arena and no per-thread cache, so that every allocation takes the arena's lock.
+TEST_F(ReplacingFileTest, ASignalDuringAFailingRenameNeverHangsTheCleanup) {
+    std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> microseconds(2000, 11000);
+    constexpr int kRounds = 100;
+    int hung = 0, left_files = 0, other_ends = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto start_afresh = [&](int ready) {
+            ::setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
+            ::setenv("MALLOC_ARENA_MAX", "1", 1);
+            const std::string asked = std::to_string(::dup(ready)) + ":" + dir_.path().string();
+            ::setenv(kFailingRenamesChild, asked.c_str(), 1);
+            ::execl("/proc/self/exe", "replacing_file_test", nullptr);
+        };
+        const Ending ending = signal_that_ended(start_afresh, SIGTERM,
+                                                std::chrono::microseconds(microseconds(random)));
+        if (ending.hung) {
+            ++hung;
+        } else if (ending.signal != SIGTERM) {
+            ++other_ends;
+        }
+        bool left = false;
+        for (const std::string& name : names()) {
+            left = left || name.starts_with('.');
+            fs::remove_all(dir_.file(name));
+        }
+        if (left) ++left_files;
+    }
+    EXPECT_EQ(hung, 0) << "of " << kRounds << " rounds";
+    EXPECT_EQ(left_files, 0) << "of " << kRounds << " rounds";
+    EXPECT_EQ(other_ends, 0) << "of " << kRounds << " rounds";
 }
 
 }  // namespace
