@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -161,14 +163,94 @@ extern "C" void remove_temporaries_and_end(int number) {
     ::raise(number);
 }
 
-// Gives the file open at `fd` every mode bit of `mode`, setuid, setgid and sticky included;
-// 0, or the error. The system drops setgid silently where the process is not in the file's
-// group: that is EPERM here.
-int give_mode(int fd, mode_t mode) {
+// The extended attributes of a file by name, its access ACL among them
+// ("system.posix_acl_access").
+using Attributes = std::map<std::string, std::string>;
+
+// The list or value that `get` reads, called as getxattr is with a buffer and its size; or the
+// error. Asks for the size first, and again when the value grew meanwhile.
+template <typename Get>
+tl::expected<std::string, int> read_sized(const Get& get) {
+    while (true) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0) return tl::unexpected(errno);
+        std::string text(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = get(text.data(), text.size());
+        if (got >= 0) {
+            text.resize(static_cast<std::size_t>(got));
+            return text;
+        }
+        if (errno != ERANGE) return tl::unexpected(errno);
+    }
+}
+
+// The extended attributes of one file, named by `list` and read by `get` (called as listxattr
+// and getxattr are, without the file); none where the file system keeps none.
+template <typename List, typename Get>
+tl::expected<Attributes, int> read_attributes(const List& list, const Get& get) {
+    const auto names = read_sized(list);
+    if (!names && names.error() == ENOTSUP) return Attributes{};
+    if (!names) return tl::unexpected(names.error());
+    Attributes attributes;
+    for (std::size_t at = 0; at < names->size();) {
+        std::string name(names->c_str() + at);
+        at += name.size() + 1;
+        auto value = read_sized(
+            [&](char* buffer, std::size_t size) { return get(name.c_str(), buffer, size); });
+        // Removed since the list was read.
+        if (!value && value.error() == ENODATA) continue;
+        if (!value) return tl::unexpected(value.error());
+        attributes.emplace(std::move(name), std::move(*value));
+    }
+    return attributes;
+}
+
+tl::expected<Attributes, int> attributes_at(const std::string& path) {
+    return read_attributes(
+        [&](char* buffer, std::size_t size) { return ::listxattr(path.c_str(), buffer, size); },
+        [&](const char* name, char* buffer, std::size_t size) {
+            return ::getxattr(path.c_str(), name, buffer, size);
+        });
+}
+
+tl::expected<Attributes, int> attributes_of(int fd) {
+    return read_attributes(
+        [&](char* buffer, std::size_t size) { return ::flistxattr(fd, buffer, size); },
+        [&](const char* name, char* buffer, std::size_t size) {
+            return ::fgetxattr(fd, name, buffer, size);
+        });
+}
+
+// Gives the file open at `fd` exactly the attributes `wanted`: removes those it has beyond
+// them (a folder's default ACL gives a new file an access ACL of its own) and sets those it
+// lacks or holds otherwise; 0, or the error.
+int give_attributes(int fd, const Attributes& wanted) {
+    const auto present = attributes_of(fd);
+    if (!present) return present.error();
+    for (const auto& [name, value] : *present) {
+        if (!wanted.contains(name) && ::fremovexattr(fd, name.c_str()) != 0) return errno;
+    }
+    for (const auto& [name, value] : wanted) {
+        const auto found = present->find(name);
+        if (found != present->end() && found->second == value) continue;
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return errno;
+    }
+    return 0;
+}
+
+// Gives the file open at `fd` every mode bit of `mode`, setuid, setgid and sticky included,
+// then exactly the extended attributes `attributes` (after the mode, which would rewrite an
+// ACL's mask), and checks that it holds them all; 0, or the error. The system drops setgid
+// silently where the process is not in the file's group: that is EPERM here.
+int give_permissions(int fd, mode_t mode, const Attributes& attributes) {
     constexpr mode_t kModeBits = 07777;
+    if (::fchmod(fd, mode & kModeBits) != 0) return errno;
+    if (const int error = give_attributes(fd, attributes); error != 0) return error;
     struct stat status {};
-    if (::fchmod(fd, mode & kModeBits) != 0 || ::fstat(fd, &status) != 0) return errno;
-    return (status.st_mode & kModeBits) == (mode & kModeBits) ? 0 : EPERM;
+    if (::fstat(fd, &status) != 0) return errno;
+    const auto given = attributes_of(fd);
+    if (!given) return given.error();
+    return (status.st_mode & kModeBits) == (mode & kModeBits) && *given == attributes ? 0 : EPERM;
 }
 
 // The file at the end of the symbolic links at `path`, followed as the system follows them
@@ -246,13 +328,15 @@ tl::expected<ReplacingFile, SystemError> ReplacingFile::create(const std::string
             if (!old) return file;
             // The new file takes the old one's owner and group where this process may give
             // them (root may, others only their own groups), then its mode, which a change of
-            // owner would have cut, every bit of it.
+            // owner would have cut, every bit of it, and its extended attributes.
             struct stat fresh {};
             const bool owned = ::fstat(fd, &fresh) == 0 &&
                                ((fresh.st_uid == old->st_uid && fresh.st_gid == old->st_gid) ||
                                 ::fchown(fd, old->st_uid, old->st_gid) == 0);
-            if (owned && give_mode(fd, old->st_mode) == 0) {
+            auto attributes = attributes_at(target);
+            if (owned && attributes && give_permissions(fd, old->st_mode, *attributes) == 0) {
                 file.mode_ = old->st_mode;
+                file.attributes_ = std::move(*attributes);
                 return file;
             }
             file.discard();
@@ -277,7 +361,8 @@ ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
       temporary_(std::move(other.temporary_)),
       target_(std::move(other.target_)),
       registered_(std::exchange(other.registered_, -1)),
-      mode_(other.mode_) {}
+      mode_(other.mode_),
+      attributes_(std::move(other.attributes_)) {}
 
 ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
     if (this != &other) {
@@ -288,6 +373,7 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
         target_ = std::move(other.target_);
         registered_ = std::exchange(other.registered_, -1);
         mode_ = other.mode_;
+        attributes_ = std::move(other.attributes_);
     }
     return *this;
 }
@@ -301,9 +387,10 @@ tl::expected<void, SystemError> ReplacingFile::write(std::string_view data) {
 
 tl::expected<void, SystemError> ReplacingFile::commit() {
     if (fd_ < 0) return {};
-    // A write by a process without the right to keep them clears setuid and setgid, so the
-    // mode is given again after the last one.
-    int error = mode_ ? give_mode(fd_, *mode_) : 0;
+    // A write by a process without the right to keep them clears setuid and setgid, and any
+    // write clears the file's capabilities (an attribute), so both are given again after the
+    // last one.
+    int error = mode_ ? give_permissions(fd_, *mode_, attributes_) : 0;
     // Linux releases the descriptor even when close fails, so it is never retried.
     if (::close(std::exchange(fd_, -1)) != 0 && error == 0) error = errno;
     if (temporary_.empty()) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -28,6 +30,7 @@
 
 #include "my/buffered_writer.hpp"
 #include "my/output.hpp"
+#include "varnel_testing/attributes.hpp"
 #include "varnel_testing/file_size_limit.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
@@ -436,6 +439,106 @@ TEST_F(ReplacingFileTest, AWriterWithoutRootsRightsKeepsTheModeBitsOfItsFiles) {
     EXPECT_EQ(mode_of(foreign), mode_of(twin));
     EXPECT_EQ(inode(foreign), earlier);
     EXPECT_EQ(varnel_testing::entry_count(grouped), 2);
+}
+
+// File capabilities as the system keeps them in "security.capability" (revision 2: a magic
+// word, then the permitted and inheritable sets, low words first): CAP_NET_BIND_SERVICE (bit
+// 10) permitted.
+const std::string kBindCapability("\0\0\0\x02\0\x04\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20);
+
+struct AttributeCase {
+    const char* name;
+    // The attributes of the file before it is replaced, and whether the writer works
+    // without root's rights (as nobody, when the tests run as root).
+    std::map<std::string, std::string> attributes;
+    bool unprivileged;
+    // Whether the file is replaced by a new one; else written in place.
+    bool replaced;
+};
+
+// A replaced file keeps its access ACL and every extended attribute: a new file is given them
+// all after its mode, and where the writer may not give one, the old file is written in place.
+TEST_F(ReplacingFileTest, AReplacedFileKeepsItsAclAndExtendedAttributes) {
+    if (const std::string why = varnel_testing::attributes_unsupported(dir_.path()); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    const bool root = ::geteuid() == 0;
+    const std::string shared = dir_.file("shared");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    const std::vector<AttributeCase> cases = {
+        {"an access ACL and a user attribute",
+         {{"system.posix_acl_access", varnel_testing::shared_acl()}, {"user.note", "kept"}},
+         false,
+         true},
+        {"the same, written by a user without root's rights",
+         {{"system.posix_acl_access", varnel_testing::shared_acl()}, {"user.note", "kept"}},
+         true,
+         true},
+        {"attributes that only root may set",
+         {{"security.note", "kept"}, {"trusted.note", "kept"}, {"user.note", "kept"}},
+         false,
+         true},
+        {"file capabilities, which every write clears",
+         {{"security.capability", kBindCapability}, {"user.note", "kept"}},
+         false,
+         true},
+        {"a security attribute the writer may not set",
+         {{"security.note", "kept"}, {"system.posix_acl_access", varnel_testing::shared_acl()}},
+         true,
+         false},
+    };
+    for (const AttributeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Only root sets attributes outside the user and system namespaces.
+        const bool needs_root =
+            c.unprivileged ||
+            std::any_of(c.attributes.begin(), c.attributes.end(), [](const auto& attribute) {
+                return attribute.first.starts_with("security.") ||
+                       attribute.first.starts_with("trusted.");
+            });
+        if (needs_root && !root) continue;
+        const std::string path = shared + "/" + c.name;
+        dir_.write(fs::path(path).lexically_relative(dir_.path()).string(), "earlier");
+        if (c.unprivileged) {
+            ASSERT_EQ(::chown(path.c_str(), kNobody, kNoGroup), 0);
+        }
+        ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+        for (const auto& [name, value] : c.attributes) {
+            ASSERT_EQ(varnel_testing::set_attribute(path, name, value), 0) << name;
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        const auto replace_it = [&] { return write_through(path, "new"); };
+        EXPECT_EQ(c.unprivileged ? as_unprivileged(replace_it) : replace_it(), "written");
+        EXPECT_EQ(read_file(path), "new");
+        EXPECT_EQ(varnel_testing::attributes_of(path), c.attributes);
+        EXPECT_EQ(mode_of(path), 0664u);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+    }
+    EXPECT_EQ(varnel_testing::entry_count(shared), root ? 5 : 1);
+}
+
+// A folder's default ACL gives a new file an access ACL of its own: the file it replaces had
+// none, nor has the new one.
+TEST_F(ReplacingFileTest, AFolderDefaultAclIsNotGivenToAReplacedFile) {
+    if (const std::string why = varnel_testing::attributes_unsupported(dir_.path()); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::string path = dir_.write("inheriting/out.txt", "earlier");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(varnel_testing::set_attribute(dir_.file("inheriting"), "system.posix_acl_default",
+                                            varnel_testing::shared_acl()),
+              0);
+    replace(path, "new");
+    EXPECT_EQ(read_file(path), "new");
+    EXPECT_EQ(varnel_testing::attributes_of(path), (std::map<std::string, std::string>{}));
+    EXPECT_EQ(mode_of(path), 0640u);
 }
 
 // How a child process ended: by `signal`, 0 when it ended otherwise or never said it was

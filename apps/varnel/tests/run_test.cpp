@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 
 #include "my/buffered_writer.hpp"
 #include "my/process.hpp"
+#include "varnel_testing/attributes.hpp"
 #include "varnel_testing/generated_files.hpp"
 #include "varnel_testing/memory.hpp"
 #include "varnel_testing/temp_dir.hpp"
@@ -451,6 +453,33 @@ TEST_F(VarnelTest, AResultsFileKeepsItsOtherNameAndItsOwner) {
         EXPECT_EQ(info.st_uid, 4321u);
         EXPECT_EQ(info.st_gid, 4322u);
     }
+}
+
+// A results file shared through an access ACL (user 4321 may write it, the file's group only
+// read it, though the group bits of its mode say rw-) and marked with a user attribute keeps
+// both, and its mode, when a run replaces it.
+TEST_F(VarnelTest, AResultsFileKeepsItsAclAndExtendedAttributes) {
+    if (const std::string why = varnel_testing::attributes_unsupported(dir_.path()); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    dir_.write("tiny.dat", kTiny);
+    const std::string results = dir_.write("tiny_output/tiny.results", "earlier\n");
+    ASSERT_EQ(::chmod(results.c_str(), 0664), 0);
+    const std::map<std::string, std::string> attributes = {
+        {"system.posix_acl_access", varnel_testing::shared_acl()},
+        {"user.note", "weekly figures"},
+    };
+    for (const auto& [name, value] : attributes) {
+        ASSERT_EQ(varnel_testing::set_attribute(results, name, value), 0) << name;
+    }
+    const Result result = varnel({"-f", "tiny.dat", "--save-results"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(results), kTinyReport + summary("tiny.dat"));
+    EXPECT_EQ(varnel_testing::attributes_of(results), attributes);
+    struct stat info {};
+    ASSERT_EQ(::stat(results.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_EQ(varnel_testing::entry_count("tiny_output"), 1);
 }
 
 // Starts the built program with `args`, its standard output on `stdout_fd` (the null device

@@ -6,11 +6,14 @@
 //
 // A new file can take the old one's place whole only where the folder may be written, the
 // old file has no other name (a hard link) and the new one can be given the old one's owner,
-// group and every mode bit (setuid, setgid and sticky too). Where it cannot, the old file is
-// written in place instead (truncated, then written), which keeps its links, owner and mode
-// but not the promise above: a failed write leaves it cut short, and the failure is reported
-// all the same. In place, though, a process without root's rights that writes the file makes
-// the system clear setuid, and setgid with group execution.
+// group, every mode bit (setuid, setgid and sticky too) and every extended attribute, its
+// access ACL among them. Where it cannot, the old file is written in place instead
+// (truncated, then written), which keeps its links, owner, mode, ACL and attributes but not
+// the promise above: a failed write leaves it cut short, and the failure is reported all the
+// same. In place, though, a process without root's rights that writes the file makes the
+// system clear setuid, and setgid with group execution, and any write clears the file's
+// capabilities. Attributes that the process cannot see are not given to a new file: those
+// of the trusted namespace, which only root sees.
 //
 // The data is not synced to the disk before the rename: the promise is about failed writes
 // and concurrent runs, not about a machine that loses power.
@@ -18,6 +21,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,16 +34,16 @@ namespace my {
 
 class ReplacingFile {
   public:
-    // Opens a new file beside the file at `path`, with the owner, group and mode of the file
-    // it will replace, or 0666 less the file-creation mask for a new one. A symbolic link at
-    // `path` is followed, relative and chained links too, even to a file that does not exist
-    // yet: the file it names is written and the link stays. Where the new file could not take
-    // the old one's place whole (see above), the old file is opened and truncated instead. A
-    // folder or anything else that is no regular file at `path` is not opened: a folder fails
-    // with EISDIR and a FIFO, a device or a socket with code 0, at once and without blocking;
-    // so does a loop of links (ELOOP). A file the process may not write fails as opening it
-    // would. Errors name `path`, except that a new file the folder refuses (EACCES, EPERM,
-    // EROFS) names the folder.
+    // Opens a new file beside the file at `path`, with the owner, group, mode and extended
+    // attributes of the file it will replace, or 0666 less the file-creation mask for a new
+    // one. A symbolic link at `path` is followed, relative and chained links too, even to a
+    // file that does not exist yet: the file it names is written and the link stays. Where the
+    // new file could not take the old one's place whole (see above), the old file is opened
+    // and truncated instead. A folder or anything else that is no regular file at `path` is
+    // not opened: a folder fails with EISDIR and a FIFO, a device or a socket with code 0, at
+    // once and without blocking; so does a loop of links (ELOOP). A file the process may not
+    // write fails as opening it would. Errors name `path`, except that a new file the folder
+    // refuses (EACCES, EPERM, EROFS) names the folder.
     static tl::expected<ReplacingFile, SystemError> create(const std::string& path);
 
     ReplacingFile(ReplacingFile&& other) noexcept;
@@ -58,10 +62,10 @@ class ReplacingFile {
     // `path`.
     tl::expected<void, SystemError> write(std::string_view data);
 
-    // Gives the new file the old one's mode again (which its writes may have cut), closes it
-    // and renames it over `path`. When one of these fails, the new file is removed, `path`
-    // keeps its earlier file, and the error names `path`. A file written in place is closed;
-    // a failed close is its error.
+    // Gives the new file the old one's mode and attributes again (which its writes may have
+    // cut) and checks them, closes it and renames it over `path`. When one of these fails, the
+    // new file is removed, `path` keeps its earlier file, and the error names `path`. A file
+    // written in place is closed; a failed close is its error.
     tl::expected<void, SystemError> commit();
 
     // Closes and removes the new file; `path` keeps its earlier file. A file written in place
@@ -86,9 +90,10 @@ class ReplacingFile {
     // The new file's entry among those a signal removes (remove_temporary_files_on_signals),
     // or -1.
     int registered_ = -1;
-    // The mode of the file the new one replaces, given again after the writes; none for a file
-    // new at its path or written in place.
+    // The mode and extended attributes of the file the new one replaces, given again after the
+    // writes; no mode for a file new at its path or written in place.
     std::optional<mode_t> mode_;
+    std::map<std::string, std::string> attributes_;
 };
 
 // From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT first remove the new files of every
