@@ -5,7 +5,7 @@
 #include <string>
 
 #include "my/file_size_limit.hpp"
-#include "my/replacing_file.hpp"
+#include "my/signal_cleanup.hpp"
 
 namespace window_kit {
 

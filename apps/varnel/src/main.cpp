@@ -11,7 +11,7 @@
 
 #include "my/buffered_writer.hpp"
 #include "my/file_size_limit.hpp"
-#include "my/replacing_file.hpp"
+#include "my/signal_cleanup.hpp"
 #include "varnel/run.hpp"
 
 int main(int argc, char** argv) {

@@ -15,19 +15,24 @@
 // capabilities. Attributes that the process cannot see are not given to a new file: those
 // of the trusted namespace, which only root sees.
 //
+// The new file bears a hidden name beside the path: "." + the file name + "." + eight random
+// letters and digits. A signal that ends the process removes it once the program has called
+// remove_temporary_files_on_signals, within the limit that signal_cleanup.hpp states (64
+// new files at once, at paths shorter than PATH_MAX); any other end leaves it behind.
+//
 // The data is not synced to the disk before the rename: the promise is about failed writes
 // and concurrent runs, not about a machine that loses power.
 #pragma once
 
 #include <sys/types.h>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <tl/expected.hpp>
 
+#include "my/file_permissions.hpp"
 #include "my/files.hpp"
 
 namespace my {
@@ -87,24 +92,11 @@ class ReplacingFile {
     std::string temporary_;
     // The file that `path_` names, links followed.
     std::string target_;
-    // The new file's entry among those a signal removes (remove_temporary_files_on_signals),
-    // or -1.
+    // The new file's slot among those a signal removes (signal_cleanup.hpp), or -1.
     int registered_ = -1;
-    // The mode and extended attributes of the file the new one replaces, given again after the
-    // writes; no mode for a file new at its path or written in place.
-    std::optional<mode_t> mode_;
-    std::map<std::string, std::string> attributes_;
+    // The permissions of the file the new one replaces, given again after the writes; none for
+    // a file new at its path or written in place.
+    std::optional<FilePermissions> permissions_;
 };
-
-// From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT first remove the new files of every
-// ReplacingFile still open, then end the process by the same signal with its default action,
-// so whoever started it sees the death by that signal (in a shell the status 130, 143, 129 or
-// 131; SIGQUIT dumps core where the system is set to). Whichever thread the signal reaches,
-// from its arrival on no thread creates or renames a new file: one about to do so waits
-// silently for the end instead. A signal that the process was started with ignored stays
-// ignored. Any other signal that ends the process (SIGKILL among them) leaves the new files
-// behind: hidden names beside the path, "." + the file name + "." + eight random letters and
-// digits.
-void remove_temporary_files_on_signals();
 
 }  // namespace my

@@ -14,7 +14,7 @@ namespace window_kit {
 // that message on standard error and ends with status 1. Once the object stands, messages go
 // to the handler that was installed before. A write past the file-size limit fails with its
 // error instead of ending the program (my/file_size_limit.hpp); SIGINT, SIGTERM, SIGHUP and
-// SIGQUIT remove the output files being written before they end it (my/replacing_file.hpp).
+// SIGQUIT remove the output files being written before they end it (my/signal_cleanup.hpp).
 std::unique_ptr<QApplication> start_application(int& argc, char** argv,
                                                 std::string_view failure_lead = "Error: ");
 
