@@ -22,6 +22,7 @@
 #include "make_flow_file_messages.hpp"
 #include "my/files.hpp"
 #include "my/replacing_file.hpp"
+#include "my/signal_cleanup.hpp"
 
 namespace {
 
