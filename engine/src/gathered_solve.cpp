@@ -45,8 +45,6 @@ constexpr std::size_t kComponentsPerTake = 64;
 
 // A map's node holding one entry with empty lists, made where it is called in the memory of
 // the map it is for: a job that fills its own leaves the caller only to link it into the map.
-// The entry is filled in place, its lists made in that memory: a move of a tree or fit data
-// would copy them out of it.
 template <typename Map>
 typename Map::node_type map_node(std::size_t number, std::pmr::memory_resource* memory) {
     Map one(memory);
@@ -65,9 +63,7 @@ void put(Map& map, typename Map::node_type node) {
     }
 }
 
-using Fits = decltype(Solution::fits);
-using Trees = decltype(Solution::trees);
-using FitNode = Fits::node_type;
+using FitNode = Solution::Fits::node_type;
 
 }  // namespace
 
@@ -114,8 +110,8 @@ Solved GatheredSolve::operator()(const std::vector<std::size_t>& chosen, double 
                                            round.angles[place]);
     }
     // The entries were made by the components' jobs: here they are only linked in, in order.
-    for (FitNode& fit : round.fits) put(solution_->fits, std::move(fit));
-    for (TreeNode& tree : round.trees) put(solution_->trees, std::move(tree));
+    for (FitNode& fit : round.fits) put(solution_->fits_, std::move(fit));
+    for (TreeNode& tree : round.trees) put(solution_->trees_, std::move(tree));
     trees_made_ = trees_made_ || trees;
     return {};
 }
@@ -164,7 +160,8 @@ void GatheredSolve::solve(std::size_t place, Round& round) {
     auto growing =
         alongside(WorkSize{0, tree ? local.size() : 0}, [this, number] { return tree_of(number); });
     const bool keep_fit = !round.fits.empty();
-    FitNode fit_data = keep_fit ? map_node<Fits>(number, solution_->memory.get()) : FitNode();
+    FitNode fit_data =
+        keep_fit ? map_node<Solution::Fits>(number, solution_->memory_.get()) : FitNode();
     const auto fit =
         solve_component_values(ComponentNodes{graph_.nodes, component}, local, cosmetics_,
                                round.unrounded_tolerance, keep_fit ? &fit_data.mapped() : nullptr);
@@ -182,11 +179,11 @@ void GatheredSolve::solve(std::size_t place, Round& round) {
 // The tree with its chords of component `number`, whose nodes are in their places, in a map
 // node of the solution's memory.
 GatheredSolve::TreeNode GatheredSolve::tree_of(std::size_t number) const {
-    TreeNode node = map_node<Trees>(number, solution_->memory.get());
+    TreeNode node = map_node<Solution::Trees>(number, solution_->memory_.get());
     SpanningTree& tree = node.mapped();
     // Moved onto a tree of the same memory, the lists are taken over, not copied.
     tree = set_spanning_tree(graph_.components[number], arcs_.of(number), arcs_.idxs_of(number),
-                             solution_->memory.get());
+                             solution_->memory_.get());
     set_inconsistency(tree);
     return node;
 }

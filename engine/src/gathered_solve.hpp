@@ -35,7 +35,7 @@ class GatheredSolve {
 
   private:
     struct Round;
-    using TreeNode = decltype(Solution::trees)::node_type;
+    using TreeNode = Solution::Trees::node_type;
 
     bool large(std::size_t number) const;
     void solve_large(Round& round, std::vector<std::size_t>& small);

@@ -185,9 +185,9 @@ CycleParts cycle_parts(const Graph& graph, const Solution& solution) {
     for (std::size_t number = 0; number < graph.components.size(); ++number) {
         if (graph.components[number].size() < 2) continue;
         parts.numbers.push_back(number);
-        const auto tree = solution.trees.find(number);
-        parts.trees.push_back(tree == solution.trees.end() ? nullptr : &tree->second);
-        if (tree == solution.trees.end()) {
+        const auto tree = solution.trees().find(number);
+        parts.trees.push_back(tree == solution.trees().end() ? nullptr : &tree->second);
+        if (tree == solution.trees().end()) {
             parts.failure = std::string(kNoTree);
             break;
         }
@@ -244,8 +244,8 @@ tl::expected<void, std::string> send_cycles(const Graph& graph, const Solution& 
 template <typename Add, typename Rows>
 void send_fits(const Solution& solution, const Add& add, const Rows& rows, my::OutputSink& sink) {
     std::vector<std::pair<std::size_t, const OrdinalInconsistency*>> fits;
-    fits.reserve(solution.fits.size());
-    for (const auto& [number, fit] : solution.fits) fits.emplace_back(number, &fit);
+    fits.reserve(solution.fits().size());
+    for (const auto& [number, fit] : solution.fits()) fits.emplace_back(number, &fit);
     // The two fit sections label components only when more than one was solved, unlike the
     // cycles section, which counts single-node components too.
     const bool headings = fits.size() > 1;

@@ -113,7 +113,7 @@ tl::expected<void, GraphDataFailure> load_graph_input_data(const Graph& graph,
     std::vector<std::size_t> tree_arcs;
     std::vector<std::size_t> chords;
     std::vector<double> cycle_sums;
-    for (const auto& [number, tree] : solution.trees) {
+    for (const auto& [number, tree] : solution.trees()) {
         tree_arcs.insert(tree_arcs.end(), tree.tree_idxs.begin(), tree.tree_idxs.end());
         chords.insert(chords.end(), tree.chords_idxs.begin(), tree.chords_idxs.end());
         cycle_sums.insert(cycle_sums.end(), tree.chord_inconsistency.begin(),

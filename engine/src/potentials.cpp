@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <map>
 #include <span>
 #include <string>
 #include <utility>
@@ -45,6 +46,12 @@ Solved solve_gathered(Graph& graph, const ComponentArcs& arcs, const GraphCosmet
 }
 
 }  // namespace
+
+Solution::Solution(std::map<std::size_t, SpanningTree> trees,
+                   std::map<std::size_t, OrdinalInconsistency> fits) {
+    for (auto& [number, tree] : trees) trees_.emplace_hint(trees_.end(), number, std::move(tree));
+    for (auto& [number, fit] : fits) fits_.emplace_hint(fits_.end(), number, std::move(fit));
+}
 
 tl::expected<OrdinalInconsistency, std::string> solve_potential(Graph& sub, Graph& full,
                                                                 const GraphCosmetics& cosmetics) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -46,6 +48,19 @@ const std::string kSemanticTable =
     "     i   j       f-diff       p-diff \n"
     "   --- ---      -------      -------\n";
 const std::string kNoViolation = "\n   No weak semantic preference violence detected.\n\n";
+
+// A solution's trees and fit data copied out, to be changed and made into a solution again.
+struct Entries {
+    std::map<std::size_t, engine::SpanningTree> trees;
+    std::map<std::size_t, OrdinalInconsistency> fits;
+
+    engine::Solution solution() { return {std::move(trees), std::move(fits)}; }
+};
+
+Entries entries_of(const engine::Solution& solution) {
+    return {{solution.trees().begin(), solution.trees().end()},
+            {solution.fits().begin(), solution.fits().end()}};
+}
 
 FlowArgs with_flow_analysis() {
     FlowArgs args;
@@ -107,10 +122,11 @@ TEST(InconsistencyReport, MissingTreeOrCycleSumStopsTheReport) {
         "  ------------\n" +
         kCycleTable;
 
-    engine::Solution no_tree = report_graphs::solve(graph);
+    Entries no_tree = entries_of(report_graphs::solve(graph));
     no_tree.trees.erase(2);
     my::StringSink sink;
-    auto result = engine::display_flow_analysis(graph, with_flow_analysis(), sink, no_tree);
+    auto result =
+        engine::display_flow_analysis(graph, with_flow_analysis(), sink, no_tree.solution());
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Get tree");
     EXPECT_EQ(sink.text(), kCyclesHeading + first_component +
@@ -120,10 +136,11 @@ TEST(InconsistencyReport, MissingTreeOrCycleSumStopsTheReport) {
                                "  ------------\n");
 
     Graph same_graph = report_graphs::demo_graph();
-    engine::Solution no_sum = report_graphs::solve(same_graph);
+    Entries no_sum = entries_of(report_graphs::solve(same_graph));
     no_sum.trees.at(0).chord_inconsistency.clear();
     my::StringSink stopped;
-    result = engine::display_flow_analysis(same_graph, with_flow_analysis(), stopped, no_sum);
+    result =
+        engine::display_flow_analysis(same_graph, with_flow_analysis(), stopped, no_sum.solution());
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Getting inc of 'chord_inconsistency'");
     EXPECT_EQ(stopped.text(), kCyclesHeading + first_component);
@@ -146,7 +163,7 @@ TEST(InconsistencyReport, CycleSumsAreRoundedToTwoDecimalsInPlainForm) {
             make_graph({"A", "B", "C"}, {{0, 1, 1}, {1, 2, 1}, {0, 2, c.third_flow}}, "T");
         const engine::Solution solution = report_graphs::solve(graph);
         my::StringSink sink;
-        EXPECT_TRUE(engine::display_inconsistency_by_cycles(solution.trees.at(0), sink));
+        EXPECT_TRUE(engine::display_inconsistency_by_cycles(solution.trees().at(0), sink));
         EXPECT_EQ(sink.text(), kCycleTable + c.row) << c.third_flow;
     }
 }
@@ -159,7 +176,7 @@ TEST(InconsistencyReport, CycleRowsFollowTheChordOrder) {
                    {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {0, 3, 2}, {0, 2, 2}, {1, 3, 3}}, "S");
     const engine::Solution solution = report_graphs::solve(graph);
     my::StringSink sink;
-    EXPECT_TRUE(engine::display_inconsistency_by_cycles(solution.trees.at(0), sink));
+    EXPECT_TRUE(engine::display_inconsistency_by_cycles(solution.trees().at(0), sink));
     EXPECT_EQ(sink.text(), kCycleTable +
                                "                2-3-1-2      0\n"
                                "                3-4-1-3      1\n"
@@ -212,9 +229,8 @@ TEST(InconsistencyReport, TheNoneTextFollowsTheFinerSemanticTest) {
     Graph graph = make_graph({"A", "B"}, {});
     graph.components = {{0, 1}};
     graph.active = {0, 1};
-    engine::Solution solution;
-    solution.trees[0] = engine::SpanningTree{};
-    solution.fits[0] = OrdinalInconsistency{{1.00004, 1.0}, {1.0001, 1.0}};
+    const engine::Solution solution({{0, engine::SpanningTree{}}},
+                                    {{0, OrdinalInconsistency{{1.00004, 1.0}, {1.0001, 1.0}}}});
     my::StringSink sink;
     EXPECT_TRUE(engine::display_flow_analysis(graph, with_flow_analysis(), sink, solution));
     EXPECT_EQ(sink.text(), kCyclesHeading + "  No inconsistent cycles detected.\n\n\n" +
@@ -249,9 +265,9 @@ TEST(InconsistencyReport, ALargeSemanticTableReachesTheSinkAsItIsWritten) {
     Graph graph = make_graph({"A", "B"}, {});
     graph.components = {{0, 1}};
     graph.active = {0, 1};
-    engine::Solution solution;
-    solution.trees[0] = engine::SpanningTree{};
-    OrdinalInconsistency& fit = solution.fits[0];
+    Entries entries;
+    entries.trees[0] = engine::SpanningTree{};
+    OrdinalInconsistency& fit = entries.fits[0];
     std::string ordinal_rows;
     std::string semantic_rows;
     for (std::size_t i = 1; i <= kArcs; ++i) {
@@ -265,6 +281,7 @@ TEST(InconsistencyReport, ALargeSemanticTableReachesTheSinkAsItIsWritten) {
                 fmt::format("   {:>3} {:>3} {:>12.4f} {:>12.4f}\n", i, j, -difference, difference);
         }
     }
+    const engine::Solution solution = entries.solution();
     PiecesSink sink;
     EXPECT_TRUE(engine::display_flow_analysis(graph, with_flow_analysis(), sink, solution));
     EXPECT_LT(sink.largest, std::size_t{2} << 20);
@@ -293,7 +310,7 @@ TEST(InconsistencyReport, LongCyclesReachTheSinkAsTheyAreWritten) {
     Graph graph = make_graph(names, arcs);
     const engine::Solution solution = report_graphs::solve(graph);
     my::StringSink tree_alone;
-    ASSERT_TRUE(engine::display_inconsistency_by_cycles(solution.trees.at(0), tree_alone));
+    ASSERT_TRUE(engine::display_inconsistency_by_cycles(solution.trees().at(0), tree_alone));
     ASSERT_GT(tree_alone.text().size(), std::size_t{10} << 20);
     PiecesSink sink;
     EXPECT_TRUE(engine::display_flow_analysis(graph, with_flow_analysis(), sink, solution));

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -134,11 +136,12 @@ TEST_F(IoTest, GraphDataRealFormsAndTreesInComponentOrder) {
     graph.arcs = {{0, 1, 0, -0.04}, {1, 3, 2, 1e16}, {2, 2, 3, -kInf}};
     graph.components = {{0, 1}, {2, 3}, {4}};
     graph.active = {0, 1, 2, 3};
-    engine::Solution solution;
-    solution.trees[1].tree_idxs = {1};
-    solution.trees[1].chords_idxs = {2};
-    solution.trees[1].chord_inconsistency = {-2.25};
-    solution.trees[0].tree_idxs = {0};
+    std::map<std::size_t, engine::SpanningTree> trees;
+    trees[1].tree_idxs = {1};
+    trees[1].chords_idxs = {2};
+    trees[1].chord_inconsistency = {-2.25};
+    trees[0].tree_idxs = {0};
+    const engine::Solution solution(std::move(trees), {});
     const std::string path = dir_.file("h.graph_data.txt");
 
     ASSERT_TRUE(engine::load_graph_input_data(graph, path, solution));

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -51,9 +54,9 @@ TEST(SolveByComponents, TwoNodes) {
     EXPECT_EQ(my::round_to(graph.nodes[0].log_weight, 4), -1.4759);
     EXPECT_EQ(my::round_to(graph.nodes[1].log_weight, 4), -0.2595);
     EXPECT_EQ(graph.inc_angles, (std::map<std::size_t, double>{{0, 0.0}}));
-    ASSERT_EQ(solution.fits.count(0), 1u);
-    EXPECT_EQ(solution.fits.at(0).flows, (std::pmr::vector<double>{3.0}));
-    EXPECT_NEAR(solution.fits.at(0).projections[0], 3.0, 1e-12);
+    ASSERT_EQ(solution.fits().count(0), 1u);
+    EXPECT_EQ(solution.fits().at(0).flows, (std::pmr::vector<double>{3.0}));
+    EXPECT_NEAR(solution.fits().at(0).projections[0], 3.0, 1e-12);
 }
 
 TEST(SolveByComponents, ThreeNodeCycle) {
@@ -62,7 +65,7 @@ TEST(SolveByComponents, ThreeNodeCycle) {
     EXPECT_NEAR(graph.nodes[0].potential, -4.0 / 3, 1e-12);
     EXPECT_NEAR(graph.nodes[1].potential, 0.0, 1e-12);
     EXPECT_NEAR(graph.nodes[2].potential, 4.0 / 3, 1e-12);
-    const auto& projections = solution.fits.at(0).projections;
+    const auto& projections = solution.fits().at(0).projections;
     EXPECT_NEAR(projections[0], 4.0 / 3, 1e-12);
     EXPECT_NEAR(projections[1], 4.0 / 3, 1e-12);
     EXPECT_NEAR(projections[2], 8.0 / 3, 1e-12);
@@ -92,10 +95,10 @@ TEST(SolveByComponents, TurnsNegativeArcsRound) {
 TEST(SolveByComponents, KeysFollowComponentNumbers) {
     Graph graph = make_graph({"A", "B", "C", "D", "E"}, {{0, 1, 1.0}, {3, 4, 2.0}});
     const Solution solution = solve(graph);
-    EXPECT_EQ(solution.trees.size(), 2u);
-    EXPECT_EQ(solution.trees.count(0), 1u);
-    EXPECT_EQ(solution.trees.count(2), 1u);
-    EXPECT_EQ(solution.fits.count(2), 1u);
+    EXPECT_EQ(solution.trees().size(), 2u);
+    EXPECT_EQ(solution.trees().count(0), 1u);
+    EXPECT_EQ(solution.trees().count(2), 1u);
+    EXPECT_EQ(solution.fits().count(2), 1u);
     EXPECT_EQ(graph.inc_angles.size(), 2u);
     EXPECT_EQ(graph.nodes[2].potential, 0.0);
     EXPECT_EQ(graph.nodes[2].weight, 0.0);
@@ -211,9 +214,25 @@ void expect_fit_of(const OrdinalInconsistency& fit, const SquaresBlock& block,
     }
 }
 
-// A tree or fit data taken out of a solution, by a move into a list or onto one that
-// exists, stays whole after the solution has ended.
-TEST(SolveByComponents, TakenTreesAndFitDataOutliveTheSolution) {
+// A caller reaches a solution's maps, and through them its trees and fit data, only to read
+// them: nothing made in the solution's memory can be moved or extracted out of it. Trees and
+// fit data of the caller's own move as any value does.
+template <typename Map>
+concept Extractable = requires(Map map) {
+    map.extract(map.begin());
+};
+using TreesSeen = decltype(std::declval<Solution&>().trees());
+using FitsSeen = decltype(std::declval<Solution&>().fits());
+static_assert(std::is_same_v<TreesSeen, const Solution::Trees&>);
+static_assert(std::is_same_v<FitsSeen, const Solution::Fits&>);
+static_assert(Extractable<Solution::Trees&> && !Extractable<TreesSeen>);
+static_assert(Extractable<Solution::Fits&> && !Extractable<FitsSeen>);
+static_assert(std::is_nothrow_move_constructible_v<SpanningTree>);
+static_assert(std::is_nothrow_move_constructible_v<OrdinalInconsistency>);
+
+// A tree or fit data copied out of a solution, into a list or onto one that exists, and a
+// copy of a whole map, stay whole after the solution has ended.
+TEST(SolveByComponents, CopiedTreesAndFitDataOutliveTheSolution) {
     const std::vector<SquaresBlock> blocks{{0, 40, 5}, {40, 7, 2}};
     const std::vector<testing::ArcSpec> arcs = square_arcs(blocks);
     std::vector<std::string> names;
@@ -224,22 +243,41 @@ TEST(SolveByComponents, TakenTreesAndFitDataOutliveTheSolution) {
     std::vector<OrdinalInconsistency> kept_fits;
     SpanningTree assigned_tree;
     OrdinalInconsistency assigned_fit;
+    std::optional<Solution::Trees> all_trees;
+    std::optional<Solution::Fits> all_fits;
     {
         Graph graph = make_graph(names, arcs);
-        Solution solution = solve(graph);
-        ASSERT_EQ(solution.trees.size(), 2u);
+        const Solution solution = solve(graph);
+        ASSERT_EQ(solution.trees().size(), 2u);
         // Made in the solution's memory, which ends before they are read.
-        ASSERT_EQ(solution.trees.at(0).node_idxs.get_allocator().resource(), solution.memory.get());
-        ASSERT_EQ(solution.fits.at(0).flows.get_allocator().resource(), solution.memory.get());
-        kept_trees.push_back(std::move(solution.trees.at(0)));
-        kept_fits.push_back(std::move(solution.fits.at(0)));
-        assigned_tree = std::move(solution.trees.at(1));
-        assigned_fit = std::move(solution.fits.at(1));
+        const std::pmr::memory_resource* memory = solution.trees().get_allocator().resource();
+        ASSERT_NE(memory, std::pmr::get_default_resource());
+        ASSERT_EQ(solution.trees().at(0).node_idxs.get_allocator().resource(), memory);
+        ASSERT_EQ(solution.fits().at(0).flows.get_allocator().resource(), memory);
+        kept_trees.push_back(solution.trees().at(0));
+        kept_fits.push_back(solution.fits().at(0));
+        assigned_tree = solution.trees().at(1);
+        assigned_fit = solution.fits().at(1);
+        all_trees.emplace(solution.trees());
+        all_fits.emplace(solution.fits());
     }
+    // The copies are in the default memory, which a sanitizer-free build could not tell.
+    const std::pmr::memory_resource* taker = std::pmr::get_default_resource();
+    EXPECT_EQ(kept_trees.front().node_idxs.get_allocator().resource(), taker);
+    EXPECT_EQ(kept_fits.front().flows.get_allocator().resource(), taker);
+    EXPECT_EQ(assigned_tree.root_sums.get_allocator().resource(), taker);
+    EXPECT_EQ(assigned_fit.projections.get_allocator().resource(), taker);
+    EXPECT_EQ(all_trees->get_allocator().resource(), taker);
+    EXPECT_EQ(all_trees->at(0).graph.edges().get_allocator().resource(), taker);
+    EXPECT_EQ(all_fits->at(1).flows.get_allocator().resource(), taker);
     expect_tree_of(kept_trees.front(), blocks[0], arcs);
     expect_fit_of(kept_fits.front(), blocks[0], arcs);
     expect_tree_of(assigned_tree, blocks[1], arcs);
     expect_fit_of(assigned_fit, blocks[1], arcs);
+    for (std::size_t c = 0; c < blocks.size(); ++c) {
+        expect_tree_of(all_trees->at(c), blocks[c], arcs);
+        expect_fit_of(all_fits->at(c), blocks[c], arcs);
+    }
 }
 
 TEST(SolveByComponents, RepeatedNamesGetTheirOwnValues) {
@@ -470,19 +508,20 @@ TEST(SolveNodeValuesByComponents, ManyComponentsGetTheirExactValuesOnAnyNumberOf
     };
     const Solution alone = solution_on(1);
     const Solution shared = solution_on(4);
-    ASSERT_EQ(shared.trees.size(), kSmall + 1);
-    ASSERT_EQ(shared.fits.size(), kSmall + 1);
+    const std::pmr::memory_resource* memory = shared.trees().get_allocator().resource();
+    ASSERT_NE(memory, std::pmr::get_default_resource());
+    ASSERT_EQ(shared.trees().size(), kSmall + 1);
+    ASSERT_EQ(shared.fits().size(), kSmall + 1);
     for (std::size_t c = 0; c <= kSmall; ++c) {
-        const SpanningTree& tree = shared.trees.at(c);
-        ASSERT_EQ(tree.root_sums.get_allocator().resource(), shared.memory.get()) << c;
-        ASSERT_EQ(shared.fits.at(c).projections.get_allocator().resource(), shared.memory.get())
-            << c;
+        const SpanningTree& tree = shared.trees().at(c);
+        ASSERT_EQ(tree.root_sums.get_allocator().resource(), memory) << c;
+        ASSERT_EQ(shared.fits().at(c).projections.get_allocator().resource(), memory) << c;
         ASSERT_EQ(tree.tree_idxs.size(), size_of(c) - 1) << c;
-        ASSERT_EQ(tree.tree_idxs, alone.trees.at(c).tree_idxs) << c;
-        ASSERT_EQ(tree.chords_idxs, alone.trees.at(c).chords_idxs) << c;
+        ASSERT_EQ(tree.tree_idxs, alone.trees().at(c).tree_idxs) << c;
+        ASSERT_EQ(tree.chords_idxs, alone.trees().at(c).chords_idxs) << c;
         for (const double sum : tree.chord_inconsistency) ASSERT_EQ(sum, 0.0) << c;
-        ASSERT_EQ(shared.fits.at(c).flows, alone.fits.at(c).flows) << c;
-        ASSERT_EQ(shared.fits.at(c).projections, alone.fits.at(c).projections) << c;
+        ASSERT_EQ(shared.fits().at(c).flows, alone.fits().at(c).flows) << c;
+        ASSERT_EQ(shared.fits().at(c).projections, alone.fits().at(c).projections) << c;
     }
 }
 

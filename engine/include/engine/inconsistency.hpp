@@ -18,13 +18,8 @@ namespace engine {
 // Arc flows (after arcs of negative flow were turned round) and fitted flows of one
 // component, both in the component's arc order. The lists are made in the memory their
 // owner chooses: a solve makes those of all its components in pools that live as long as
-// its Solution.
-//
-// Fit data taken out of a solution is the taker's and outlives it: a copy or a move makes
-// its lists in the default memory, a move taking them over as they are only when they are
-// there already and else copying them (a solve's fit data costs one copy of its numbers); a
-// move onto fit data that exists puts the numbers in that one's memory. One list moved out
-// on its own keeps the memory it was made in: copy it instead.
+// its Solution, which hands them out only to be read. A copy makes its lists in the default
+// memory; a move keeps the memory they are in.
 struct OrdinalInconsistency {
     OrdinalInconsistency() = default;
     // Empty lists, made in `memory`.
@@ -32,13 +27,6 @@ struct OrdinalInconsistency {
         : flows(memory), projections(memory) {}
     OrdinalInconsistency(std::pmr::vector<double> observed, std::pmr::vector<double> fitted)
         : flows(std::move(observed)), projections(std::move(fitted)) {}
-    OrdinalInconsistency(const OrdinalInconsistency&) = default;
-    // A list's own move would keep the memory it was made in, which may end first.
-    OrdinalInconsistency(OrdinalInconsistency&& other) : OrdinalInconsistency() {
-        *this = std::move(other);
-    }
-    OrdinalInconsistency& operator=(const OrdinalInconsistency&) = default;
-    OrdinalInconsistency& operator=(OrdinalInconsistency&&) = default;
 
     std::pmr::vector<double> flows;
     std::pmr::vector<double> projections;
@@ -50,12 +38,8 @@ struct OrdinalInconsistency {
 };
 
 // The spanning tree of one solved component. Node handle k is the sub-graph's k-th node and
-// edge handle r its r-th arc (edges run from tail to head and carry the flow).
-//
-// A tree taken out of a solution is the taker's and outlives it, as fit data does: a copy or
-// a move makes its lists in the default memory (a solve's tree costs one copy of its lists),
-// a move onto a tree that exists puts them in that one's memory, and one list or the
-// container moved out on its own keeps the memory it was made in.
+// edge handle r its r-th arc (edges run from tail to head and carry the flow). Its lists are
+// made in memory chosen as fit data's are, and are copied and moved as theirs are.
 struct SpanningTree {
     using Container = DiGraph<std::size_t, double>;
     using Handle = Container::Handle;
@@ -73,11 +57,6 @@ struct SpanningTree {
           edge_arcs(memory),
           chord_inconsistency(memory),
           root_sums(memory) {}
-    SpanningTree(const SpanningTree&) = default;
-    // As OrdinalInconsistency's: into the default memory.
-    SpanningTree(SpanningTree&& other) : SpanningTree() { *this = std::move(other); }
-    SpanningTree& operator=(const SpanningTree&) = default;
-    SpanningTree& operator=(SpanningTree&&) = default;
 
     Container graph;
     my::TreeParents parents;                    // by node handle; the root (handle 0) has none

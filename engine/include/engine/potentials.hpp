@@ -17,21 +17,37 @@
 
 namespace engine {
 
-// Per solved component (two or more nodes), keyed by component number. Moved, never copied
-// or assigned: the maps, their entries and the entries' lists are in its memory, which ends
-// with it. The caller owns it and may take any tree or fit data out of it, by a move or a
-// copy of the entry (inconsistency.hpp says what that costs): what it takes is its own and
-// outlives the solution. The maps themselves, and nodes extracted from them, stay with it.
-struct Solution {
+class GatheredSolve;
+
+// Per solved component (two or more nodes), keyed by component number, a tree and fit data,
+// owned by the caller that holds the solution. The maps, their entries and the entries' lists
+// are made in the solution's own memory, which ends with it: they are handed out only to be
+// read, so that nothing made there can be moved or extracted out of it. A copy of a tree, of
+// fit data or of a whole map is made in the default memory and is the copier's.
+class Solution {
+  public:
+    using Trees = std::pmr::map<std::size_t, SpanningTree>;
+    using Fits = std::pmr::map<std::size_t, OrdinalInconsistency>;
+
     Solution() = default;
+    // A solution of trees and fit data made elsewhere, whose lists stay where they are.
+    Solution(std::map<std::size_t, SpanningTree> trees,
+             std::map<std::size_t, OrdinalInconsistency> fits);
     Solution(Solution&&) = default;
     Solution& operator=(Solution&&) = delete;
 
+    const Trees& trees() const { return trees_; }
+    const Fits& fits() const { return fits_; }
+
+  private:
+    // The solve makes the entries in the memory and links them in.
+    friend class GatheredSolve;
+
     // First, so that it outlives the entries made in it; on the heap, so that they find it
     // where it was when the solution moves.
-    std::unique_ptr<SolutionMemory> memory = std::make_unique<SolutionMemory>();
-    std::pmr::map<std::size_t, SpanningTree> trees{memory.get()};
-    std::pmr::map<std::size_t, OrdinalInconsistency> fits{memory.get()};
+    std::unique_ptr<SolutionMemory> memory_ = std::make_unique<SolutionMemory>();
+    Trees trees_{memory_.get()};
+    Fits fits_{memory_.get()};
 };
 
 // Turns every arc of negative flow round, then solves every component of two or more nodes
