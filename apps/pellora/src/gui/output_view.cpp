@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 
 #include "pellora/gui/style.hpp"
 
@@ -63,6 +64,28 @@ QString shown_text(std::string_view bytes, const QFontMetrics& metrics) {
 
 std::string_view bytes_of(const TextLines& lines, std::size_t begin, std::size_t end) {
     return std::string_view(lines.text()).substr(begin, end - begin);
+}
+
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The UTF-16 units that the UTF-8 `bytes` take: two for a code point of four bytes.
+qsizetype utf16_length(std::string_view bytes) {
+    qsizetype units = 0;
+    for (const char byte : bytes) {
+        if (!is_continuation(byte)) units += static_cast<unsigned char>(byte) >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// The bytes of UTF-8 `bytes` that their first `units` UTF-16 units take.
+std::size_t utf8_length(std::string_view bytes, qsizetype units) {
+    std::size_t at = 0;
+    while (at < bytes.size() && units > 0) {
+        units -= static_cast<unsigned char>(bytes[at]) >= 0xF0 ? 2 : 1;
+        ++at;
+        while (at < bytes.size() && is_continuation(bytes[at])) ++at;
+    }
+    return at;
 }
 
 }  // namespace
@@ -196,43 +219,103 @@ std::vector<OutputView::ShownRow> OutputView::shownRows() const {
     const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
     const std::size_t end = std::min(
         rowCount(), first + (viewport()->height() + height - 1) / static_cast<std::size_t>(height));
-    const auto [low, high] = selection();
     for (std::size_t row = first; row < end; ++row) {
         ShownRow painted;
         painted.rect = QRect(kPadding, static_cast<int>(row - first) * height,
                              viewport()->width() - 2 * kPadding, height);
-        painted.selected = low <= row && row <= high;
         const Source from = source(row);
         painted.separator = from.rows == nullptr;
         const bool error = from.rows == &*err_rows_;
-        painted.colour = painted.selected ? palette().color(QPalette::HighlightedText)
-                         : error          ? error_colour
-                                          : palette().color(QPalette::Text);
-        if (from.rows) {
-            const WrappedLines::Row bytes = from.rows->row(from.row);
-            const TextLines& lines = error ? shown_->stderr_text : shown_->stdout_text;
-            painted.text = shown_text(bytes_of(lines, bytes.begin, bytes.end), fontMetrics());
-        }
+        painted.colour = error ? error_colour : palette().color(QPalette::Text);
+        painted.text = shown_text(bytesOf(row), fontMetrics());
+        showSelection(row, painted);
         shown.push_back(std::move(painted));
     }
     return shown;
+}
+
+std::string_view OutputView::bytesOf(std::size_t row) const {
+    const Span bytes = spanOf(row);
+    if (bytes.begin.part == Place::Part::separator) return {};
+    const std::size_t start = linesOf(bytes.begin.part).start(bytes.begin.line);
+    return bytes_of(linesOf(bytes.begin.part), start + bytes.begin.offset,
+                    start + bytes.end.offset);
+}
+
+void OutputView::showSelection(std::size_t row, ShownRow& shown) const {
+    if (!anchor_) return;
+    const Span chosen = selectedBytes();
+    const Span bytes = spanOf(row);
+    const Place from = std::max(chosen.begin, bytes.begin);
+    const Place to = std::min(chosen.end, bytes.end);
+    if (from < to) {
+        const std::string_view text = bytesOf(row);
+        shown.selected_from = utf16_length(text.substr(0, from.offset - bytes.begin.offset));
+        shown.selected_to = utf16_length(text.substr(0, to.offset - bytes.begin.offset));
+    }
+    // The break after the row is its line's when the row ends that line; the separator is a
+    // line of its own.
+    const bool ends_line = bytes.begin.part == Place::Part::separator ||
+                           bytes.end.offset == linesOf(bytes.end.part).line(bytes.end.line).size();
+    shown.break_selected = ends_line && chosen.begin <= bytes.end && bytes.end < chosen.end;
+}
+
+OutputView::Place OutputView::placeAt(std::size_t row, int x) const {
+    const Span bytes = spanOf(row);
+    if (bytes.begin.part == Place::Part::separator) return bytes.begin;
+    const std::string_view text = bytesOf(row);
+    const QString shown = shown_text(text, fontMetrics());
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Grapheme, shown);
+    qsizetype nearest = 0;
+    int distance = INT_MAX;
+    for (qsizetype at = 0; at >= 0; at = breaks.toNextBoundary()) {
+        const int from_x = std::abs(kPadding + fontMetrics().horizontalAdvance(shown.left(at)) - x);
+        if (from_x < distance) {
+            distance = from_x;
+            nearest = at;
+        }
+    }
+    Place place = bytes.begin;
+    place.offset += utf8_length(text, nearest);
+    return place;
 }
 
 void OutputView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const int ascent = fontMetrics().ascent();
     const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
+    const int column = fontMetrics().horizontalAdvance(QLatin1Char(' '));
     for (const ShownRow& row : shownRows()) {
-        const QRect across(0, row.rect.top(), viewport()->width(), row.rect.height());
-        if (row.selected) painter.fillRect(across, palette().color(QPalette::Highlight));
+        const auto x = [&](qsizetype at) {
+            return row.rect.left() + fontMetrics().horizontalAdvance(row.text.left(at));
+        };
+        // The selected characters, and a column after the row's end for a selected break.
+        QRegion selected;
+        if (row.selected_from < row.selected_to) {
+            selected += QRect(x(row.selected_from), row.rect.top(),
+                              x(row.selected_to) - x(row.selected_from), row.rect.height());
+        }
+        if (row.break_selected) {
+            selected += QRect(x(row.text.size()), row.rect.top(), column, row.rect.height());
+        }
+        for (const QRect& part : selected) {
+            painter.fillRect(part, palette().color(QPalette::Highlight));
+        }
         if (row.separator) {
             painter.setPen(palette().color(QPalette::Mid));
-            painter.drawLine(across.left(), across.center().y(), across.right(),
-                             across.center().y());
+            painter.drawLine(0, row.rect.center().y(), viewport()->width() - 1,
+                             row.rect.center().y());
             continue;
         }
+        const QPoint baseline(row.rect.left(), row.rect.top() + ascent);
         painter.setPen(row.colour);
-        painter.drawText(QPoint(row.rect.left(), row.rect.top() + ascent), row.text);
+        painter.drawText(baseline, row.text);
+        if (selected.isEmpty()) continue;
+        painter.save();
+        painter.setClipRegion(selected);
+        painter.setPen(palette().color(QPalette::HighlightedText));
+        painter.drawText(baseline, row.text);
+        painter.restore();
     }
     // The keys move the cursor row (the rows that now hold it): it is outlined while they
     // reach the view.
@@ -289,6 +372,20 @@ void OutputView::moveCursor(std::size_t row, bool extend) {
     const std::size_t at = std::min(row, rows - 1);
     cursor_ = spanOf(at);
     if (!extend || !anchor_) anchor_ = cursor_;
+    scrollTo(at);
+}
+
+void OutputView::moveCursorTo(std::size_t row, QPoint point, bool extend) {
+    const std::size_t rows = rowCount();
+    if (rows == 0) return;
+    const std::size_t at = std::min(row, rows - 1);
+    const Place place = placeAt(at, point.x());
+    cursor_ = {place, place};
+    if (!extend || !anchor_) anchor_ = cursor_;
+    scrollTo(at);
+}
+
+void OutputView::scrollTo(std::size_t at) {
     QScrollBar* bar = verticalScrollBar();
     const auto first = static_cast<std::size_t>(bar->value());
     const auto in_sight = static_cast<std::size_t>(rowsInSight());
@@ -303,7 +400,9 @@ void OutputView::moveCursor(std::size_t row, bool extend) {
 void OutputView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         // With nothing selected the clipboard keeps what it holds.
-        if (anchor_) QApplication::clipboard()->setText(selectedText());
+        if (anchor_ && selectedBytes().begin < selectedBytes().end) {
+            QApplication::clipboard()->setText(selectedText());
+        }
         return;
     }
     const std::size_t rows = rowCount();
@@ -343,11 +442,6 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-std::pair<std::size_t, std::size_t> OutputView::selection() const {
-    if (!anchor_) return {1, 0};
-    return rowsOf(selectedBytes());
-}
-
 OutputView::Span OutputView::selectedBytes() const {
     return {std::min(anchor_->begin, cursor_.begin), std::max(anchor_->end, cursor_.end)};
 }
@@ -365,22 +459,23 @@ void OutputView::mousePressEvent(QMouseEvent* event) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    if (const auto row = rowAt(event->position().toPoint().y())) {
-        moveCursor(*row, event->modifiers().testFlag(Qt::ShiftModifier));
+    const QPoint point = event->position().toPoint();
+    if (const auto row = rowAt(point.y())) {
+        moveCursorTo(*row, point, event->modifiers().testFlag(Qt::ShiftModifier));
     }
 }
 
 void OutputView::mouseMoveEvent(QMouseEvent* event) {
     if (!event->buttons().testFlag(Qt::LeftButton) || !anchor_) return;
-    const int y = event->position().toPoint().y();
+    const QPoint point = event->position().toPoint();
     const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
     // Dragged above or below the rows, the selection goes on a row at a time.
-    if (y < 0) {
-        moveCursor(first == 0 ? 0 : first - 1, true);
-    } else if (const auto row = rowAt(y)) {
-        moveCursor(*row, true);
+    if (point.y() < 0) {
+        moveCursorTo(first == 0 ? 0 : first - 1, point, true);
+    } else if (const auto row = rowAt(point.y())) {
+        moveCursorTo(*row, point, true);
     } else {
-        moveCursor(first + static_cast<std::size_t>(rowsInSight()), true);
+        moveCursorTo(first + static_cast<std::size_t>(rowsInSight()), point, true);
     }
 }
 

@@ -92,21 +92,26 @@ class WindowTest : public QObject {
         window_->resize(width, window_->height());
         return QTest::qWaitFor([&] { return output->width() != before; });
     }
-    // The selected rows in sight joined, with the lengths of the first and the last.
-    struct Highlighted {
-        QString text;
-        qsizetype first = 0;
-        qsizetype last = 0;
-    };
-    static Highlighted highlighted(OutputView* view) {
-        Highlighted shown;
+    // The highlighted text of the rows in sight, with a line feed for each highlighted break.
+    static QString highlighted(OutputView* view) {
+        QString shown;
         for (const OutputView::ShownRow& row : view->shownRows()) {
-            if (!row.selected) continue;
-            if (shown.text.isEmpty()) shown.first = row.text.size();
-            shown.text += row.text;
-            shown.last = row.text.size();
+            shown += row.text.mid(row.selected_from, row.selected_to - row.selected_from);
+            if (row.break_selected) shown += '\n';
         }
         return shown;
+    }
+    // The point a quarter of a column into character `at` of `row`: the place before it.
+    static QPoint before(OutputView* view, const OutputView::ShownRow& row, qsizetype at) {
+        const QFontMetrics& metrics = view->fontMetrics();
+        return QPoint(row.rect.left() + metrics.horizontalAdvance(row.text.left(at)) +
+                          metrics.horizontalAdvance(QLatin1Char('0')) / 4,
+                      row.rect.center().y());
+    }
+    static void drag(OutputView* view, QPoint from, QPoint to) {
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(view->viewport(), to);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
     }
     // The view's point at the given barycentric mix of the current triangle, in pixels.
     QPoint pointAt(float la, float lb, float lc) {
@@ -301,7 +306,8 @@ class WindowTest : public QObject {
                                                         : shown[at] == c.last[at];
                 QVERIFY2(matches, qPrintable(c.name + ": " + shown));
             }
-            QVERIFY(output->shownRows().back().selected);
+            const OutputView::ShownRow last = output->shownRows().back();
+            QCOMPARE(last.selected_to - last.selected_from, last.text.size());
             QCOMPARE(window_->width(), 500);
 
             QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
@@ -336,11 +342,12 @@ class WindowTest : public QObject {
         QCOMPARE(bottom.back().colour, error_colour);
         QVERIFY(output->viewport()->rect().contains(bottom.back().rect));
 
-        // A click selects a row, Shift and Down take the one under it, Ctrl+C copies both.
+        // A click at a row's start puts the cursor there, Shift and Down take the rows under
+        // it, Ctrl+C copies from the click to the end of the row reached.
         bar->setValue(38);
         const auto rows = output->shownRows();
         QCOMPARE(rows.front().text, QString("out 39"));
-        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, rows[1].rect.center());
+        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, before(output, rows[1], 0));
         for (int down = 0; down < 2; ++down) {
             QTest::keyClick(output, Qt::Key_Down, Qt::ShiftModifier);
         }
@@ -366,7 +373,7 @@ class WindowTest : public QObject {
         OutputView* output = child<OutputView>();
         const auto rows = output->shownRows();
         QCOMPARE(rows[1].text, QString("out 2"));
-        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, rows[1].rect.center());
+        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, before(output, rows[1], 0));
         QTest::keyClick(output, Qt::Key_End, Qt::ShiftModifier);
         const QString selected = "out 2\n" + long_line + "\nout 3\n\nerr 1\nerr 2";
         QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
@@ -384,36 +391,50 @@ class WindowTest : public QObject {
                  "out 1\nout 2\n" + long_line + "\nout 3\n\nerr 1\nerr 2");
     }
 
-    // A selection holds the bytes chosen at every width: one row from the middle of a long
-    // line copies the same text at narrower and wider widths, is shown as the rows that hold
-    // it (it begins in the first, ends in the last) and is that one row again when the width
-    // comes back.
-    void aSelectionHoldsTheBytesChosenAtEveryWidth() {
+    // The highlight is what Ctrl+C copies. A drag from a character of a row of a long line to
+    // a character of a row further down copies the text between them and highlights exactly
+    // that text at every width; a drag inside one row takes the characters dragged over, one
+    // on to standard error the line breaks between; a click alone clears the selection.
+    void theHighlightIsWhatCtrlCCopies() {
         QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
         QString long_line;
-        for (int token = 0; token < 600; ++token) {
-            long_line += QString("<%1>").arg(token, 3, 10, QChar('0'));
+        for (int token = 0; token < 1500; ++token) {
+            long_line += QString("<%1>").arg(token, 4, 10, QChar('0'));
         }
         setResult("head\n" + long_line + "\ntail", "");
         OutputView* output = child<OutputView>();
         const int start_width = window_->width();
-        const auto rows = output->shownRows();
-        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, rows[3].rect.center());
-        QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
-        const QString chosen = QApplication::clipboard()->text();
-        QCOMPARE(chosen, rows[3].text);
-        QVERIFY(long_line.indexOf(chosen) > 0);
-        for (const int width : {460, start_width, 1200, start_width, 800, start_width}) {
-            QVERIFY2(resizeWindow(width), qPrintable(QString::number(window_->width())));
-            QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
-            QCOMPARE(QApplication::clipboard()->text(), chosen);
-            const Highlighted shown = highlighted(output);
-            const qsizetype at = shown.text.indexOf(chosen);
-            QVERIFY2(
-                at >= 0 && at < shown.first && at + chosen.size() > shown.text.size() - shown.last,
-                qPrintable(QString::number(width) + ": " + shown.text));
-            if (width == start_width) QCOMPARE(shown.text, chosen);
+        struct Case {
+            int from_row;
+            qsizetype from_at;
+            int to_row;
+            qsizetype to_at;
+        };
+        for (const Case& c : {Case{2, 3, 9, 5}, Case{4, 2, 4, 11}}) {
+            const auto rows = output->shownRows();
+            const qsizetype from = long_line.indexOf(rows[c.from_row].text) + c.from_at;
+            const qsizetype to = long_line.indexOf(rows[c.to_row].text) + c.to_at;
+            drag(output, before(output, rows[c.from_row], c.from_at),
+                 before(output, rows[c.to_row], c.to_at));
+            const QString chosen = long_line.mid(from, to - from);
+            for (const int width : {460, 1200, start_width, 800, start_width}) {
+                QVERIFY2(resizeWindow(width), qPrintable(QString::number(window_->width())));
+                QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+                QCOMPARE(QApplication::clipboard()->text(), chosen);
+                QCOMPARE(highlighted(output), chosen);
+            }
         }
+
+        setResult("out 1\ntail", "err 1");
+        auto rows = output->shownRows();
+        drag(output, before(output, rows[1], 1), before(output, rows[3], 3));
+        QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("ail\n\nerr"));
+        QCOMPARE(highlighted(output), QString("ail\n\nerr"));
+        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, before(output, rows[0], 2));
+        QCOMPARE(highlighted(output), QString());
+        QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("ail\n\nerr"));
     }
 
     // A new width keeps the reading place: the byte at the top of the view stays in the top
@@ -516,7 +537,7 @@ class WindowTest : public QObject {
     }
 
     // Ctrl+C with nothing selected leaves the clipboard as it was, after a new output too; a
-    // click on a row then copies that row.
+    // drag over a row then copies that row.
     void copyingWithNothingSelectedKeepsTheClipboard() {
         QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
         OutputView* output = child<OutputView>();
@@ -525,8 +546,8 @@ class WindowTest : public QObject {
         output->setFocus();
         QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QString("copied before"));
-        QTest::mouseClick(output->viewport(), Qt::LeftButton, {},
-                          output->shownRows()[1].rect.center());
+        const OutputView::ShownRow row = output->shownRows()[1];
+        drag(output, before(output, row, 0), before(output, row, row.text.size()));
         QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QString("out 2"));
         setResult("new out", "");

@@ -3,14 +3,17 @@
 // (WrappedLines), so every character of a line of megabytes can be scrolled to; the view
 // paints only the rows in sight, so millions of lines cost no more to show, scroll or resize
 // than a few. The view is as high as its rows, at most the height it is given, and scrolls
-// beyond; a new width keeps the byte at the top in the top row. Rows are selected with the
-// mouse or the keys (arrows, pages, Home and End, with Shift to extend, Ctrl+A for all) and
-// copied with Ctrl+C as the solver printed them, control characters included.
+// beyond; a new width keeps the byte at the top in the top row. A drag selects from the
+// character pressed to the one released, a click alone clears the selection; the keys select
+// whole rows (arrows, pages, Home and End, with Shift to extend, Ctrl+A for all). Ctrl+C
+// copies the selection as the solver printed it, control characters included, and exactly
+// what it copies is highlighted.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,11 +33,15 @@ class OutputView : public QAbstractScrollArea {
     struct ShownRow {
         QRect rect;
         QString text;
-        // The text's colour: the palette's, the error colour for standard error, the
-        // highlighted text's on a selected row.
+        // The text's colour: the palette's, or the error colour for standard error; its
+        // selected part takes the highlighted text's.
         QColor colour;
         bool separator = false;
-        bool selected = false;
+        // The selected part of `text`, [selected_from, selected_to), and whether the line
+        // break after the row is selected too (the row ends its line, or is the separator).
+        qsizetype selected_from = 0;
+        qsizetype selected_to = 0;
+        bool break_selected = false;
     };
 
     explicit OutputView(QWidget* parent = nullptr);
@@ -100,13 +107,21 @@ class OutputView : public QAbstractScrollArea {
     int rowHeight() const;
     int rowsInSight() const;
     std::optional<std::size_t> rowAt(int y) const;
-    // The first and the last selected row; the first after the last when none is.
-    std::pair<std::size_t, std::size_t> selection() const;
     // The bytes from the anchor's to the cursor's, whichever comes first (with an anchor).
     Span selectedBytes() const;
+    // Marks the selected part of `shown`, the painted form of `row`.
+    void showSelection(std::size_t row, ShownRow& shown) const;
+    // The place between two characters of `row` nearest to `x`.
+    Place placeAt(std::size_t row, int x) const;
+    // The bytes of `row`: none for the separator.
+    std::string_view bytesOf(std::size_t row) const;
     // Moves the cursor to `row`, extending the selection or starting a new one there, and
     // scrolls it into sight.
     void moveCursor(std::size_t row, bool extend);
+    // Moves the cursor to the place nearest to `point` in row `row`, extending the selection
+    // or starting an empty one there, and scrolls that row into sight.
+    void moveCursorTo(std::size_t row, QPoint point, bool extend);
+    void scrollTo(std::size_t row);
 
     std::shared_ptr<const SolverResult> shown_;
     std::optional<WrappedLines> out_rows_;
@@ -114,9 +129,10 @@ class OutputView : public QAbstractScrollArea {
     // The columns the rows were wrapped at.
     std::size_t wrapped_at_ = 0;
     int greatest_height_ = 0;
-    // The selection runs from the anchor row to the cursor row, both included. Each is kept
-    // as the bytes it held when it was chosen, so that a new width, which shows them in other
-    // rows, neither widens nor moves what is selected.
+    // The selection runs from the anchor to the cursor: rows chosen with the keys, or the
+    // places between two characters that the mouse chose (empty spans). Each is kept as the
+    // bytes it held when it was chosen, so that a new width, which shows them in other rows,
+    // neither widens nor moves what is selected.
     std::optional<Span> anchor_;
     Span cursor_;
     // The byte kept at the top when the rows were last wrapped anew, and the scroll value that
