@@ -8,13 +8,16 @@
 // the time with 0 bytes leaves the cost of showing the output; subtracting the time without
 // resizes, divided by their number, leaves the cost of one resize.
 //
-//   pellora_results_bench --arrive <stdout bytes> <stderr bytes> [line length]
+//   pellora_results_bench --arrive <stdout bytes> <stderr bytes> [line length [text [width]]]
 //
 // "▶  Run" is clicked; the `rovude` beside this program (a link to it, made by the build)
-// writes the given bytes in lines of [line length] characters (100 when not given, the line
-// feed included; with an "r" after the number each line ends in a carriage return instead, so
-// that the whole output is one line, as a progress counter writes it) while the window waits
-// for it. Printed, in milliseconds:
+// writes the given bytes in lines of [line length] bytes or a little less (100 when not
+// given, the line feed included; with an "r" after the number each line ends in a carriage return
+// instead, so that the whole output is one line, as a progress counter writes it) while the window
+// waits for it. Each line repeats [text] ("e" when not given; "e\xCC\x81", a letter with its
+// accent, or "\xE5\xAD\x97", a wide character, show rows that are not one byte a column) as often
+// as it fits. The window is [width] pixels wide (500 when not given; 0: as narrow as it can be).
+// Printed, in milliseconds:
 // - the window thread's CPU time from the click until half a second after the outputs are
 //   shown, in which the window is refreshed 10 times as by a click (each click refreshes it),
 //   and the longest gap between two ticks of a 1 ms timer on that thread, the longest the
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -51,9 +55,13 @@ namespace {
 
 constexpr const char* kSizes = "PELLORA_BENCH_SOLVER_PRINTS";
 
-// `bytes` or a little less of lines of `length` characters, the line end included.
-std::string lines_of(unsigned long long bytes, unsigned long long length = 100, char end = '\n') {
-    const std::string line = std::string(std::max(length, 1ULL) - 1, 'e') + end;
+// `bytes` or a little less of lines of `length` bytes or a little less, the line end included,
+// each `repeated` as often as it fits.
+std::string lines_of(unsigned long long bytes, unsigned long long length = 100, char end = '\n',
+                     const std::string& repeated = "e") {
+    std::string line;
+    while (line.size() + repeated.size() < std::max(length, 1ULL)) line += repeated;
+    line += end;
     std::string text;
     text.reserve(bytes);
     while (text.size() + line.size() <= bytes) text += line;
@@ -75,8 +83,9 @@ int print_as_solver() {
     const auto err_bytes = std::strtoull(rest + 1, &rest, 10);
     const auto length = std::strtoull(rest + 1, &rest, 10);
     const char end = *rest == 'r' ? '\r' : '\n';
-    const std::string out = lines_of(out_bytes, length, end);
-    const std::string err = lines_of(err_bytes, length, end);
+    const std::string text = std::strchr(rest, ',') + 1;
+    const std::string out = lines_of(out_bytes, length, end, text);
+    const std::string err = lines_of(err_bytes, length, end, text);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fwrite(err.data(), 1, err.size(), stderr);
     return 0;
@@ -140,8 +149,8 @@ class TimedApplication : public QApplication {
 };
 
 int arrive(pellora::MainWindow& window, const std::string& out_bytes, const std::string& err_bytes,
-           const std::string& line_length) {
-    ::setenv(kSizes, (out_bytes + "," + err_bytes + "," + line_length).c_str(), 1);
+           const std::string& line_length, const std::string& text) {
+    ::setenv(kSizes, (out_bytes + "," + err_bytes + "," + line_length + "," + text).c_str(), 1);
     QElapsedTimer since_tick;
     qint64 longest_gap = 0;
     QTimer heartbeat;
@@ -184,7 +193,7 @@ int arrive(pellora::MainWindow& window, const std::string& out_bytes, const std:
 int main(int argc, char** argv) {
     if (std::filesystem::path(argv[0]).filename() == "rovude") return print_as_solver();
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (argc < 2 || (mode == "--arrive" && argc != 4 && argc != 5)) return 2;
+    if (argc < 2 || (mode == "--arrive" && (argc < 4 || argc > 7))) return 2;
     TimedApplication application(argc, argv);
     pellora::apply_style(application);
     // The entries file of a run goes to a folder of its own.
@@ -194,7 +203,11 @@ int main(int argc, char** argv) {
     window.show();
     window.app().skip_all();
     window.refresh();
-    if (mode == "--arrive") return arrive(window, argv[2], argv[3], argc == 5 ? argv[4] : "100");
+    if (mode == "--arrive") {
+        if (argc > 6) window.resize(std::atoi(argv[6]), window.height());
+        return arrive(window, argv[2], argv[3], argc > 4 ? argv[4] : "100",
+                      argc > 5 ? argv[5] : "e");
+    }
 
     const auto bytes = std::strtoull(argv[1], nullptr, 10);
     const int resizes = argc > 2 ? std::atoi(argv[2]) : 0;

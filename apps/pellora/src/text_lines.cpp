@@ -1,7 +1,9 @@
 #include "pellora/text_lines.hpp"
 
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,86 +15,151 @@ namespace pellora {
 
 namespace {
 
-// How far before a row the rules of characters as the user sees them read to find the breaks
-// in it: further than any character but a run of flags reaches, the longest emoji sequence
-// joined by zero-width joiners included.
-constexpr std::size_t kContext = 64;
-// How many halves of flags the rules count back to pair them from the start of their run: a
-// longer run is no text anyone reads, and its halves pair from where the count stops, so that
-// a row of it costs no more than one of any other text.
-constexpr std::size_t kIndicators = 4096;
-
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 bool is_ascii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
 
-// The start of the code point that holds byte `at` of `text`.
-std::size_t code_point_start(std::string_view text, std::size_t at) {
-    while (at > 0 && is_continuation(text[at])) --at;
-    return at;
+bool all_ascii(std::string_view text) { return std::all_of(text.begin(), text.end(), is_ascii); }
+
+// The code point that starts at byte `at` of `text`, and the byte after it.
+std::pair<UChar32, std::size_t> code_point_at(std::string_view text, std::size_t at) {
+    UChar32 code = 0;
+    auto next = static_cast<std::int32_t>(at);
+    U8_NEXT(text.data(), next, static_cast<std::int32_t>(text.size()), code);
+    return {code, static_cast<std::size_t>(next)};
 }
 
-// Whether a regional indicator (U+1F1E6 to U+1F1FF, half a flag) ends at byte `end`.
-bool indicator_before(std::string_view text, std::size_t end) {
-    return end >= 4 && text.substr(end - 4, 3) == "\xF0\x9F\x87" &&
-           static_cast<unsigned char>(text[end - 1]) >= 0xA6;
-}
-
-// Where the rules of characters as the user sees them start reading so as to find the breaks
-// after byte `from` as they would from the line's start: the code point kContext bytes before
-// it, moved back to the start of a flag whose second half it is (the halves of flags pair
-// from the start of their run).
-std::size_t reading_start(std::string_view text, std::size_t from) {
-    const std::size_t start = code_point_start(text, from > kContext ? from - kContext : 0);
-    std::size_t indicators = 0;
-    for (std::size_t end = start; indicators < kIndicators && indicator_before(text, end);
-         end -= 4) {
-        ++indicators;
+// The columns of one character, `bytes`, from its first code point: its second may ask for
+// the emoji form (U+FE0F).
+unsigned width_of(std::string_view bytes) {
+    if (is_ascii(bytes.front())) return 1;
+    const auto [code, next] = code_point_at(bytes, 0);
+    const auto width = u_getIntPropertyValue(code, UCHAR_EAST_ASIAN_WIDTH);
+    if (width == U_EA_WIDE || width == U_EA_FULLWIDTH ||
+        u_hasBinaryProperty(code, UCHAR_EMOJI_PRESENTATION) ||
+        (next < bytes.size() && code_point_at(bytes, next).first == 0xFE0F)) {
+        return 2;
     }
-    return indicators % 2 == 0 ? start : start - 4;
+    const auto type = u_charType(code);
+    // The vowels and final consonants of a Hangul syllable written in letters join its
+    // first consonant, which holds the syllable's two columns.
+    const bool joins = code >= 0x1160 && code <= 0x11FF;
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_FORMAT_CHAR || joins
+               ? 0
+               : 1;
 }
 
-// The last break between characters as the user sees them (grapheme clusters: a letter with
-// its accents, an emoji with its skin tone, a flag) after byte `after` of `text` and at most
-// at byte `at` (below the text's size); when a character is longer than that, so that there
-// is none, the start of the code point that holds `at`.
-std::size_t character_start(std::string_view text, std::size_t after, std::size_t at) {
-    // Two ASCII characters are always apart: a carriage return and a line feed never meet in
-    // a line.
-    if (is_ascii(text[at - 1]) && is_ascii(text[at])) return at;
-    const std::size_t last = code_point_start(text, at);
-    const std::size_t start = reading_start(text, after);
-    // A break is decided by the code point after it, which the four bytes after `last` hold.
-    const std::size_t end = std::min(text.size(), last + 4);
+// Calls `found` with the bytes [begin, end) of every character of `text` (valid UTF-8), in
+// order, by the rules of characters as the user sees them.
+template <typename Found>
+void for_each_character(std::string_view text, Found found) {
+    if (text.empty()) return;
     // One for each thread: making one costs several times what using it does.
     thread_local UErrorCode made = U_ZERO_ERROR;
     thread_local const std::unique_ptr<icu::BreakIterator> breaks(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), made));
     UErrorCode status = made;
-    UText window = UTEXT_INITIALIZER;
-    utext_openUTF8(&window, text.data() + start, static_cast<std::int64_t>(end - start), &status);
-    if (U_SUCCESS(status)) breaks->setText(&window, status);
-    std::size_t found = 0;
+    UText shown = UTEXT_INITIALIZER;
+    utext_openUTF8(&shown, text.data(), static_cast<std::int64_t>(text.size()), &status);
+    if (U_SUCCESS(status)) breaks->setText(&shown, status);
     if (U_SUCCESS(status)) {
-        const auto local = static_cast<std::int32_t>(last - start);
-        const std::int32_t before = breaks->isBoundary(local) ? local : breaks->preceding(local);
-        if (before != icu::BreakIterator::DONE) found = start + static_cast<std::size_t>(before);
+        std::size_t begin = 0;
+        for (std::int32_t end = breaks->next(); end != icu::BreakIterator::DONE;
+             end = breaks->next()) {
+            found(begin, static_cast<std::size_t>(end));
+            begin = static_cast<std::size_t>(end);
+        }
+    } else {
+        // Without the rules every code point is a character.
+        for (std::size_t begin = 0; begin < text.size();) {
+            const std::size_t end = code_point_at(text, begin).second;
+            found(begin, end);
+            begin = end;
+        }
     }
-    utext_close(&window);
-    return found > after ? found : last;
+    utext_close(&shown);
 }
 
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 }  // namespace
+
+std::vector<Character> characters_of(std::string_view text) {
+    std::vector<Character> found;
+    if (all_ascii(text)) {
+        for (std::size_t at = 0; at < text.size(); ++at) found.push_back({at, at + 1, 1});
+        return found;
+    }
+    for_each_character(text, [&](std::size_t begin, std::size_t end) {
+        found.push_back({begin, end, width_of(text.substr(begin, end - begin))});
+    });
+    return found;
+}
+
+std::size_t utf16_length(std::string_view bytes) {
+    std::size_t units = 0;
+    for (const char byte : bytes) {
+        if (!is_continuation(byte)) units += static_cast<unsigned char>(byte) >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+std::size_t utf8_length(std::string_view bytes, std::size_t units) {
+    std::size_t at = 0;
+    for (std::size_t taken = 0; at < bytes.size() && taken < units;) {
+        taken += static_cast<unsigned char>(bytes[at]) >= 0xF0 ? 2 : 1;
+        ++at;
+        while (at < bytes.size() && is_continuation(bytes[at])) ++at;
+    }
+    return at;
+}
 
 TextLines::TextLines(std::string text) : text_(std::move(text)) {
     std::size_t start = 0;
     for (;;) {
         starts_.push_back(start);
         const std::size_t end = std::min(text_.find('\n', start), text_.size());
-        longest_ = std::max(longest_, end - start);
+        const std::string_view line = std::string_view(text_).substr(start, end - start);
+        std::size_t columns = line.size();
+        if (!all_ascii(line)) {
+            mixed_lines_.push_back(starts_.size() - 1);
+            columns = add_runs(line);
+            mixed_columns_ += columns;
+        }
+        widest_ = std::max(widest_, columns);
         if (end == text_.size()) break;
         start = end + 1;
     }
+}
+
+std::size_t TextLines::add_runs(std::string_view line) {
+    std::size_t columns = 0;
+    Run run{0};
+    const auto add = [&](unsigned width, std::size_t bytes, std::size_t count) {
+        run.value = static_cast<std::uint16_t>(width << 14 | bytes << 9 | count);
+        runs_.push_back(run);
+    };
+    for_each_character(line, [&](std::size_t begin, std::size_t end) {
+        const unsigned width = width_of(line.substr(begin, end - begin));
+        columns += width;
+        const std::size_t bytes = end - begin;
+        if (!runs_.empty() && run_starts_.back() < runs_.size() && !run.continued() &&
+            run.width() == width && run.bytes() == bytes && run.count() < Run::kMostCount) {
+            runs_.back().value = ++run.value;
+            return;
+        }
+        if (bytes <= Run::kMostBytes) {
+            add(width, bytes, 1);
+            return;
+        }
+        // Pieces of a long character end between code points.
+        for (unsigned kind = width; begin < end; kind = 3) {
+            std::size_t piece_end = std::min(end, begin + Run::kMostBytes);
+            while (piece_end < end && is_continuation(line[piece_end])) --piece_end;
+            add(kind, piece_end - begin, 1);
+            begin = piece_end;
+        }
+    });
+    run_starts_.push_back(runs_.size());
+    return columns;
 }
 
 std::string_view TextLines::line(std::size_t at) const {
@@ -102,61 +169,129 @@ std::string_view TextLines::line(std::size_t at) const {
 }
 
 WrappedLines::WrappedLines(const TextLines& lines, std::size_t columns)
-    : lines_(&lines), columns_(std::max<std::size_t>(columns, 4)) {
-    if (lines.longest() <= columns_) {
+    : lines_(&lines), columns_(std::max<std::size_t>(columns, 2)), row_starts_from_{0} {
+    if (lines.widest() <= columns_) {
         size_ = lines.size();
         return;
     }
     first_rows_.reserve(lines.size() / kNoteEvery + 1);
+    row_starts_.reserve(lines.mixed_columns() / columns_);
+    row_starts_from_.reserve(lines.mixed_lines().size() + 1);
+    std::size_t mixed = 0;
     for (std::size_t at = 0; at < lines.size(); ++at) {
         if (at % kNoteEvery == 0) first_rows_.push_back(size_);
-        size_ += rows_of(at);
+        if (mixed < lines.mixed_lines().size() && lines.mixed_lines()[mixed] == at) {
+            add_row_starts(mixed);
+        }
+        size_ += rows_of(at, mixed);
     }
 }
 
-std::size_t WrappedLines::rows_of(std::size_t line) const {
+void WrappedLines::add_row_starts(std::size_t mixed) {
+    const std::size_t most_bytes = kRowBytes * columns_;
+    std::size_t width = 0;
+    std::size_t bytes = 0;
+    std::size_t at = 0;
+    const TextLines::Run* end = lines_->runs_end(mixed);
+    for (const TextLines::Run* run = lines_->runs_begin(mixed); run != end; ++run) {
+        // A character begins a row when it does not fit whole; only one longer than a row is
+        // cut, where its pieces reach beyond the row's bytes.
+        std::size_t whole = run->bytes();
+        for (const TextLines::Run* more = run + 1;
+             !run->continued() && more != end && more->continued(); ++more) {
+            whole += more->bytes();
+        }
+        for (std::size_t left = run->count(); left > 0;) {
+            const std::size_t by_width =
+                run->width() == 0 ? left : (columns_ - width) / run->width();
+            const std::size_t by_bytes =
+                bytes + whole <= most_bytes ? 1 + (most_bytes - bytes - whole) / run->bytes() : 0;
+            const std::size_t fit = std::min({left, by_width, by_bytes});
+            if (fit == 0 && bytes > 0) {
+                row_starts_.push_back(at);
+                width = 0;
+                bytes = 0;
+                continue;
+            }
+            const std::size_t taken = std::max<std::size_t>(fit, 1);
+            width += taken * run->width();
+            bytes += taken * run->bytes();
+            at += taken * run->bytes();
+            left -= taken;
+        }
+    }
+    row_starts_from_.push_back(row_starts_.size());
+}
+
+std::size_t WrappedLines::rows_of(std::size_t line, std::size_t& mixed) const {
+    const std::vector<std::size_t>& mixed_lines = lines_->mixed_lines();
+    if (mixed < mixed_lines.size() && mixed_lines[mixed] == line) {
+        const std::size_t rows = row_starts_from_[mixed + 1] - row_starts_from_[mixed] + 1;
+        ++mixed;
+        return rows;
+    }
     const std::size_t length = lines_->line(line).size();
     return length <= columns_ ? 1 : (length + columns_ - 1) / columns_;
 }
 
-std::size_t WrappedLines::row_end(std::size_t line, std::size_t nth) const {
-    const std::string_view text = lines_->line(line);
-    const std::size_t end = (nth + 1) * columns_;
-    if (end >= text.size()) return text.size();
-    return character_start(text, nth * columns_, end);
+std::size_t WrappedLines::mixed_from(std::size_t line) const {
+    const std::vector<std::size_t>& mixed_lines = lines_->mixed_lines();
+    return static_cast<std::size_t>(std::lower_bound(mixed_lines.begin(), mixed_lines.end(), line) -
+                                    mixed_lines.begin());
+}
+
+std::size_t WrappedLines::row_begin(std::size_t line, std::size_t mixed, std::size_t nth) const {
+    const std::size_t length = lines_->line(line).size();
+    if (nth == 0) return 0;
+    if (mixed >= lines_->mixed_lines().size() || lines_->mixed_lines()[mixed] != line) {
+        return std::min(nth * columns_, length);
+    }
+    const std::size_t at = row_starts_from_[mixed] + nth - 1;
+    return at < row_starts_from_[mixed + 1] ? row_starts_[at] : length;
+}
+
+std::pair<std::size_t, std::size_t> WrappedLines::first_row(std::size_t line) const {
+    std::size_t first = first_rows_[line / kNoteEvery];
+    std::size_t before = line - line % kNoteEvery;
+    std::size_t mixed = mixed_from(before);
+    for (; before < line; ++before) first += rows_of(before, mixed);
+    return {first, mixed};
 }
 
 WrappedLines::Row WrappedLines::row(std::size_t at) const {
-    std::size_t line = at;
-    std::size_t nth = 0;
-    if (!first_rows_.empty()) {
-        const auto note = std::prev(std::upper_bound(first_rows_.begin(), first_rows_.end(), at));
-        line = static_cast<std::size_t>(note - first_rows_.begin()) * kNoteEvery;
-        nth = at - *note;
-        for (std::size_t rows = rows_of(line); nth >= rows; rows = rows_of(line)) {
-            nth -= rows;
-            ++line;
-        }
+    if (first_rows_.empty()) {
+        const std::size_t start = lines_->start(at);
+        return {at, start, start + lines_->line(at).size()};
+    }
+    const auto note = std::prev(std::upper_bound(first_rows_.begin(), first_rows_.end(), at));
+    std::size_t line = static_cast<std::size_t>(note - first_rows_.begin()) * kNoteEvery;
+    std::size_t nth = at - *note;
+    std::size_t mixed = mixed_from(line);
+    for (;;) {
+        std::size_t after = mixed;
+        const std::size_t rows = rows_of(line, after);
+        if (nth < rows) break;
+        nth -= rows;
+        mixed = after;
+        ++line;
     }
     const std::size_t start = lines_->start(line);
-    const std::size_t begin = nth == 0 ? 0 : row_end(line, nth - 1);
-    return {line, start + begin, start + row_end(line, nth)};
+    return {line, start + row_begin(line, mixed, nth), start + row_begin(line, mixed, nth + 1)};
 }
 
 std::size_t WrappedLines::row_of(std::size_t line, std::size_t offset) const {
-    std::size_t first = line;
-    if (!first_rows_.empty()) {
-        first = first_rows_[line / kNoteEvery];
-        for (std::size_t before = line - line % kNoteEvery; before < line; ++before) {
-            first += rows_of(before);
-        }
-    }
-    // Row n ends after n * columns bytes (each row holds at least a byte), at the latest
-    // after (n + 1) * columns: the byte lies in the row its offset names or the next.
-    const std::size_t rows = rows_of(line);
-    std::size_t nth = std::min(offset / columns_, rows - 1);
-    if (nth + 1 < rows && row_end(line, nth) <= offset) ++nth;
-    return first + nth;
+    if (first_rows_.empty()) return line;
+    const auto [first, mixed] = first_row(line);
+    std::size_t after = mixed;
+    const std::size_t rows = rows_of(line, after);
+    if (after == mixed) return first + std::min(offset / columns_, rows - 1);
+    const auto starts = row_starts_.begin();
+    return first +
+           static_cast<std::size_t>(
+               std::upper_bound(starts + static_cast<std::ptrdiff_t>(row_starts_from_[mixed]),
+                                starts + static_cast<std::ptrdiff_t>(row_starts_from_[mixed + 1]),
+                                offset) -
+               (starts + static_cast<std::ptrdiff_t>(row_starts_from_[mixed])));
 }
 
 }  // namespace pellora

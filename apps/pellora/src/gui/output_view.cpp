@@ -66,28 +66,6 @@ std::string_view bytes_of(const TextLines& lines, std::size_t begin, std::size_t
     return std::string_view(lines.text()).substr(begin, end - begin);
 }
 
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-// The UTF-16 units that the UTF-8 `bytes` take: two for a code point of four bytes.
-qsizetype utf16_length(std::string_view bytes) {
-    qsizetype units = 0;
-    for (const char byte : bytes) {
-        if (!is_continuation(byte)) units += static_cast<unsigned char>(byte) >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
-
-// The bytes of UTF-8 `bytes` that their first `units` UTF-16 units take.
-std::size_t utf8_length(std::string_view bytes, qsizetype units) {
-    std::size_t at = 0;
-    while (at < bytes.size() && units > 0) {
-        units -= static_cast<unsigned char>(bytes[at]) >= 0xF0 ? 2 : 1;
-        ++at;
-        while (at < bytes.size() && is_continuation(bytes[at])) ++at;
-    }
-    return at;
-}
-
 }  // namespace
 
 OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -120,20 +98,23 @@ void OutputView::show(std::shared_ptr<const SolverResult> result, int greatest_h
 
 int OutputView::rowHeight() const { return fontMetrics().lineSpacing(); }
 
+int OutputView::column() const {
+    return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
+}
+
 int OutputView::rowsInSight() const { return std::max(1, viewport()->height() / rowHeight()); }
 
 void OutputView::fitRows() {
     const int frame = 2 * frameWidth();
-    const int advance = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    const int advance = column();
     QScrollBar* bar = verticalScrollBar();
     // The byte that new rows keep at the top: the first in sight, or the one kept there before
     // while the view has not been scrolled since.
     std::optional<Place> top;
     const auto wrap_at = [&](int viewport_width) {
         if (!shown_) return;
-        // One column is kept free for a wide character that begins a row.
         const auto columns =
-            static_cast<std::size_t>(std::max(1, (viewport_width - 2 * kPadding) / advance - 1));
+            static_cast<std::size_t>(std::max(1, (viewport_width - 2 * kPadding) / advance));
         if (out_rows_ && columns == wrapped_at_) return;
         if (out_rows_ && !top) {
             const bool kept = reading_place_ && reading_place_->value == bar->value();
@@ -143,8 +124,15 @@ void OutputView::fitRows() {
         out_rows_.emplace(shown_->stdout_text, columns);
         err_rows_.emplace(shown_->stderr_text, columns);
     };
-    wrap_at(width() - frame);
-    const auto needed = static_cast<long long>(rowCount()) * rowHeight() + frame;
+    // Lines that take more than the height as a row each scroll at any width: they are
+    // wrapped once, beside the scroll bar.
+    const bool lines_scroll =
+        shown_ && static_cast<long long>(shown_->stdout_text.size() + shown_->stderr_text.size()) *
+                          rowHeight() >
+                      greatest_height_;
+    if (!lines_scroll) wrap_at(width() - frame);
+    const auto needed =
+        lines_scroll ? LLONG_MAX : static_cast<long long>(rowCount()) * rowHeight() + frame;
     const bool scrolls = needed > greatest_height_;
     if (scrolls) {
         wrap_at(width() - frame - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
@@ -220,18 +208,33 @@ std::vector<OutputView::ShownRow> OutputView::shownRows() const {
     const std::size_t end = std::min(
         rowCount(), first + (viewport()->height() + height - 1) / static_cast<std::size_t>(height));
     for (std::size_t row = first; row < end; ++row) {
-        ShownRow painted;
-        painted.rect = QRect(kPadding, static_cast<int>(row - first) * height,
-                             viewport()->width() - 2 * kPadding, height);
-        const Source from = source(row);
-        painted.separator = from.rows == nullptr;
-        const bool error = from.rows == &*err_rows_;
-        painted.colour = error ? error_colour : palette().color(QPalette::Text);
-        painted.text = shown_text(bytesOf(row), fontMetrics());
-        showSelection(row, painted);
-        shown.push_back(std::move(painted));
+        shown.push_back(shownRow(row, static_cast<int>(row - first) * height));
     }
     return shown;
+}
+
+OutputView::ShownRow OutputView::shownRow(std::size_t row, int top) const {
+    ShownRow painted;
+    painted.rect = QRect(kPadding, top, viewport()->width() - 2 * kPadding, rowHeight());
+    const Source from = source(row);
+    painted.separator = from.rows == nullptr;
+    const bool error = from.rows == &*err_rows_;
+    painted.colour = error ? error_colour : palette().color(QPalette::Text);
+    const std::string_view bytes = bytesOf(row);
+    painted.text = shown_text(bytes, fontMetrics());
+    // Each character begins at the column after those before it.
+    qsizetype at = 0;
+    std::size_t byte = 0;
+    int x = painted.rect.left();
+    for (const Character& character : characters_of(bytes)) {
+        at += static_cast<qsizetype>(utf16_length(bytes.substr(byte, character.begin - byte)));
+        byte = character.begin;
+        painted.characters.emplace_back(at, x);
+        x += static_cast<int>(character.width) * column();
+    }
+    painted.characters.emplace_back(painted.text.size(), x);
+    showSelection(row, painted);
+    return painted;
 }
 
 std::string_view OutputView::bytesOf(std::size_t row) const {
@@ -250,8 +253,10 @@ void OutputView::showSelection(std::size_t row, ShownRow& shown) const {
     const Place to = std::min(chosen.end, bytes.end);
     if (from < to) {
         const std::string_view text = bytesOf(row);
-        shown.selected_from = utf16_length(text.substr(0, from.offset - bytes.begin.offset));
-        shown.selected_to = utf16_length(text.substr(0, to.offset - bytes.begin.offset));
+        shown.selected_from =
+            static_cast<qsizetype>(utf16_length(text.substr(0, from.offset - bytes.begin.offset)));
+        shown.selected_to =
+            static_cast<qsizetype>(utf16_length(text.substr(0, to.offset - bytes.begin.offset)));
     }
     // The break after the row is its line's when the row ends that line; the separator is a
     // line of its own.
@@ -261,33 +266,43 @@ void OutputView::showSelection(std::size_t row, ShownRow& shown) const {
 }
 
 OutputView::Place OutputView::placeAt(std::size_t row, int x) const {
-    const Span bytes = spanOf(row);
-    if (bytes.begin.part == Place::Part::separator) return bytes.begin;
-    const std::string_view text = bytesOf(row);
-    const QString shown = shown_text(text, fontMetrics());
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Grapheme, shown);
-    qsizetype nearest = 0;
-    int distance = INT_MAX;
-    for (qsizetype at = 0; at >= 0; at = breaks.toNextBoundary()) {
-        const int from_x = std::abs(kPadding + fontMetrics().horizontalAdvance(shown.left(at)) - x);
-        if (from_x < distance) {
-            distance = from_x;
-            nearest = at;
-        }
-    }
-    Place place = bytes.begin;
-    place.offset += utf8_length(text, nearest);
+    Place place = spanOf(row).begin;
+    if (place.part == Place::Part::separator) return place;
+    const ShownRow shown = shownRow(row, 0);
+    const auto nearest = std::min_element(
+        shown.characters.begin(), shown.characters.end(), [x](const auto& a, const auto& b) {
+            return std::abs(a.second - x) < std::abs(b.second - x);
+        });
+    place.offset += utf8_length(bytesOf(row), static_cast<std::size_t>(nearest->first));
     return place;
+}
+
+void OutputView::paintText(QPainter& painter, const ShownRow& row, int ascent) const {
+    const int baseline = row.rect.top() + ascent;
+    // A row whose characters the font draws a column each is drawn at once; any other, a
+    // character at a time, each at its column, so that a wide one takes two columns whatever
+    // width the font gives it.
+    if (fontMetrics().horizontalAdvance(row.text) ==
+        row.characters.back().second - row.rect.left()) {
+        painter.drawText(QPoint(row.rect.left(), baseline), row.text);
+        return;
+    }
+    for (std::size_t at = 0; at + 1 < row.characters.size(); ++at) {
+        const auto [begin, x] = row.characters[at];
+        const qsizetype end = row.characters[at + 1].first;
+        painter.drawText(QPoint(x, baseline), row.text.mid(begin, end - begin));
+    }
 }
 
 void OutputView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const int ascent = fontMetrics().ascent();
     const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
-    const int column = fontMetrics().horizontalAdvance(QLatin1Char(' '));
     for (const ShownRow& row : shownRows()) {
         const auto x = [&](qsizetype at) {
-            return row.rect.left() + fontMetrics().horizontalAdvance(row.text.left(at));
+            return std::lower_bound(row.characters.begin(), row.characters.end(),
+                                    std::pair(at, INT_MIN))
+                ->second;
         };
         // The selected characters, and a column after the row's end for a selected break.
         QRegion selected;
@@ -296,7 +311,8 @@ void OutputView::paintEvent(QPaintEvent*) {
                               x(row.selected_to) - x(row.selected_from), row.rect.height());
         }
         if (row.break_selected) {
-            selected += QRect(x(row.text.size()), row.rect.top(), column, row.rect.height());
+            selected +=
+                QRect(row.characters.back().second, row.rect.top(), column(), row.rect.height());
         }
         for (const QRect& part : selected) {
             painter.fillRect(part, palette().color(QPalette::Highlight));
@@ -307,14 +323,13 @@ void OutputView::paintEvent(QPaintEvent*) {
                              row.rect.center().y());
             continue;
         }
-        const QPoint baseline(row.rect.left(), row.rect.top() + ascent);
         painter.setPen(row.colour);
-        painter.drawText(baseline, row.text);
+        paintText(painter, row, ascent);
         if (selected.isEmpty()) continue;
         painter.save();
         painter.setClipRegion(selected);
         painter.setPen(palette().color(QPalette::HighlightedText));
-        painter.drawText(baseline, row.text);
+        paintText(painter, row, ascent);
         painter.restore();
     }
     // The keys move the cursor row (the rows that now hold it): it is outlined while they
@@ -366,21 +381,16 @@ QString OutputView::selectedText() const {
     return QString::fromStdString(copied);
 }
 
-void OutputView::moveCursor(std::size_t row, bool extend) {
+void OutputView::moveCursor(std::size_t row, std::optional<int> x, bool extend) {
     const std::size_t rows = rowCount();
     if (rows == 0) return;
     const std::size_t at = std::min(row, rows - 1);
-    cursor_ = spanOf(at);
-    if (!extend || !anchor_) anchor_ = cursor_;
-    scrollTo(at);
-}
-
-void OutputView::moveCursorTo(std::size_t row, QPoint point, bool extend) {
-    const std::size_t rows = rowCount();
-    if (rows == 0) return;
-    const std::size_t at = std::min(row, rows - 1);
-    const Place place = placeAt(at, point.x());
-    cursor_ = {place, place};
+    if (x) {
+        const Place place = placeAt(at, *x);
+        cursor_ = {place, place};
+    } else {
+        cursor_ = spanOf(at);
+    }
     if (!extend || !anchor_) anchor_ = cursor_;
     scrollTo(at);
 }
@@ -420,22 +430,22 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
     const auto page = static_cast<std::size_t>(rowsInSight());
     switch (event->key()) {
         case Qt::Key_Up:
-            moveCursor(top == 0 ? 0 : top - 1, extend);
+            moveCursor(top == 0 ? 0 : top - 1, std::nullopt, extend);
             return;
         case Qt::Key_Down:
-            moveCursor(anchor_ ? bottom + 1 : bottom, extend);
+            moveCursor(anchor_ ? bottom + 1 : bottom, std::nullopt, extend);
             return;
         case Qt::Key_PageUp:
-            moveCursor(top - std::min(top, page), extend);
+            moveCursor(top - std::min(top, page), std::nullopt, extend);
             return;
         case Qt::Key_PageDown:
-            moveCursor(bottom + page, extend);
+            moveCursor(bottom + page, std::nullopt, extend);
             return;
         case Qt::Key_Home:
-            moveCursor(0, extend);
+            moveCursor(0, std::nullopt, extend);
             return;
         case Qt::Key_End:
-            moveCursor(rows == 0 ? 0 : rows - 1, extend);
+            moveCursor(rows == 0 ? 0 : rows - 1, std::nullopt, extend);
             return;
         default:
             QAbstractScrollArea::keyPressEvent(event);
@@ -461,7 +471,7 @@ void OutputView::mousePressEvent(QMouseEvent* event) {
     }
     const QPoint point = event->position().toPoint();
     if (const auto row = rowAt(point.y())) {
-        moveCursorTo(*row, point, event->modifiers().testFlag(Qt::ShiftModifier));
+        moveCursor(*row, point.x(), event->modifiers().testFlag(Qt::ShiftModifier));
     }
 }
 
@@ -471,11 +481,11 @@ void OutputView::mouseMoveEvent(QMouseEvent* event) {
     const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
     // Dragged above or below the rows, the selection goes on a row at a time.
     if (point.y() < 0) {
-        moveCursorTo(first == 0 ? 0 : first - 1, point, true);
+        moveCursor(first == 0 ? 0 : first - 1, point.x(), true);
     } else if (const auto row = rowAt(point.y())) {
-        moveCursorTo(*row, point, true);
+        moveCursor(*row, point.x(), true);
     } else {
-        moveCursorTo(first + static_cast<std::size_t>(rowsInSight()), point, true);
+        moveCursor(first + static_cast<std::size_t>(rowsInSight()), point.x(), true);
     }
 }
 

@@ -555,32 +555,71 @@ class WindowTest : public QObject {
         QCOMPARE(QApplication::clipboard()->text(), QString("out 2"));
     }
 
-    // Rows break between characters as the user sees them: a line of letters with a
-    // combining accent (U+0301) and thumbs with a skin tone (U+1F44D U+1F3FD) shows whole at
-    // each width, every row inside the view and beginning where Qt's own rules put a break.
+    // The rightmost column of `band` of `image` that holds ink (a pixel nearer the text's
+    // colour than the background's), -1 when none does.
+    static int inkRight(OutputView* view, const QImage& image, const QRect& band) {
+        const QColor text = view->palette().color(QPalette::Text);
+        const QColor background = view->viewport()->palette().color(QPalette::Base);
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        for (int x = image.width() - 1; x >= 0; --x) {
+            for (int y = band.top(); y <= band.bottom(); ++y) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (distance(pixel, text) < distance(pixel, background)) return x;
+            }
+        }
+        return -1;
+    }
+
+    // Rows break between characters as the user sees them and are as wide as the view: lines
+    // of letters with a combining accent (U+0301), of wide characters (U+5B57), of thumbs
+    // with a skin tone (U+1F44D U+1F3FD) and of all three with letters, show whole at each
+    // width, every row beginning where Qt's own rules put a break and painted inside the
+    // view, and each row but the last painted to within a column or two of the view's edge
+    // (a wide character may find one column left), whatever the font.
     void rowsBreakBetweenCharactersAsTheUserSeesThem() {
         QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
-        QString line;
+        const QString accented = QString::fromUtf8("e\xCC\x81");
+        const QString wide = QString::fromUtf8("\xE5\xAD\x97");
+        const QString thumb = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
+        QString mixed;
         for (int at = 0; at < 150; ++at) {
-            line += at % 5 == 4 ? QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD")
-                                : QString::fromUtf8("e\xCC\x81");
+            mixed += at % 5 == 4 ? thumb : at % 5 == 2 ? wide : at % 5 == 1 ? "a" : accented;
         }
-        // Narrowest first: each width shows all the rows in the height the first gave the view.
-        window_->resize(460, window_->height());
-        setResult(line, "");
+        const QString lines[] = {accented.repeated(300), wide.repeated(150), thumb.repeated(100),
+                                 mixed};
         OutputView* output = child<OutputView>();
-        QTRY_VERIFY(!output->verticalScrollBar()->isVisible());
-        for (const int width : {460, 500, 1200}) {
-            if (width != window_->width()) QVERIFY(resizeWindow(width));
-            QTRY_COMPARE(shownText(output), line);
-            verifyRowsInside(output, QString::number(width));
-            QTextBoundaryFinder breaks(QTextBoundaryFinder::Grapheme, line);
-            qsizetype at = 0;
-            for (const OutputView::ShownRow& row : output->shownRows()) {
-                breaks.setPosition(at);
-                QVERIFY2(breaks.isAtBoundary(),
-                         qPrintable(QString::number(width) + ": " + row.text));
-                at += row.text.size();
+        for (const QString& line : lines) {
+            // Narrowest first: each width shows all the rows in the height the first gave the
+            // view.
+            window_->resize(460, window_->height());
+            setResult(line, "");
+            QTRY_VERIFY(!output->verticalScrollBar()->isVisible());
+            for (const int width : {460, 500, 1200}) {
+                if (width != window_->width()) QVERIFY(resizeWindow(width));
+                const QString at_width = QString::number(width) + ": ";
+                QTRY_COMPARE(shownText(output), line);
+                QTextBoundaryFinder breaks(QTextBoundaryFinder::Grapheme, line);
+                qsizetype at = 0;
+                const QImage painted = output->viewport()->grab().toImage();
+                const int column = output->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+                const auto rows = output->shownRows();
+                for (const OutputView::ShownRow& row : rows) {
+                    breaks.setPosition(at);
+                    QVERIFY2(breaks.isAtBoundary(), qPrintable(at_width + row.text));
+                    at += row.text.size();
+                    const int right = inkRight(output, painted, row.rect);
+                    QVERIFY2(right <= row.rect.right() + 2,
+                             qPrintable(at_width + QString::number(right) + " " + row.text));
+                    if (&row == &rows.back()) continue;
+                    QVERIFY2(
+                        right >= painted.width() - 3 * column,
+                        qPrintable(at_width +
+                                   QString("%1 of %2 px: ").arg(right + 1).arg(painted.width()) +
+                                   row.text));
+                }
             }
         }
     }

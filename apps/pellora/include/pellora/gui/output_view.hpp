@@ -19,6 +19,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QPainter>
 #include <QString>
 
 #include "pellora/solver.hpp"
@@ -42,6 +43,10 @@ class OutputView : public QAbstractScrollArea {
         qsizetype selected_from = 0;
         qsizetype selected_to = 0;
         bool break_selected = false;
+        // Where each character of `text` begins in it and the x at which it is painted, a
+        // column after the one before or two after a wide one; then the text's end and the x
+        // where the row's columns end.
+        std::vector<std::pair<qsizetype, int>> characters;
     };
 
     explicit OutputView(QWidget* parent = nullptr);
@@ -105,6 +110,11 @@ class OutputView : public QAbstractScrollArea {
     std::size_t rowCount() const;
     Source source(std::size_t row) const;
     int rowHeight() const;
+    // The width of a column: that of a digit in the view's monospace font.
+    int column() const;
+    ShownRow shownRow(std::size_t row, int top) const;
+    // Paints `row`'s characters each at its x.
+    void paintText(QPainter& painter, const ShownRow& row, int ascent) const;
     int rowsInSight() const;
     std::optional<std::size_t> rowAt(int y) const;
     // The bytes from the anchor's to the cursor's, whichever comes first (with an anchor).
@@ -115,12 +125,9 @@ class OutputView : public QAbstractScrollArea {
     Place placeAt(std::size_t row, int x) const;
     // The bytes of `row`: none for the separator.
     std::string_view bytesOf(std::size_t row) const;
-    // Moves the cursor to `row`, extending the selection or starting a new one there, and
-    // scrolls it into sight.
-    void moveCursor(std::size_t row, bool extend);
-    // Moves the cursor to the place nearest to `point` in row `row`, extending the selection
-    // or starting an empty one there, and scrolls that row into sight.
-    void moveCursorTo(std::size_t row, QPoint point, bool extend);
+    // Moves the cursor to `row`, or to the place in it nearest to `x`, extending the
+    // selection or starting a new one there (empty at a place), and scrolls it into sight.
+    void moveCursor(std::size_t row, std::optional<int> x, bool extend);
     void scrollTo(std::size_t row);
 
     std::shared_ptr<const SolverResult> shown_;
