@@ -39,6 +39,8 @@ MainWindow::MainWindow(App app, QWidget* parent)
     restart_->setObjectName("restart");
     run_->setObjectName("run");
     progress_->setAccessibleName("Progress");
+    // With a wide font the progress goes on in a second line rather than widening the window.
+    progress_->setWordWrap(true);
     status_->setAccessibleName("Status");
     status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);

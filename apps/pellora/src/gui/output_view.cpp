@@ -27,12 +27,12 @@ namespace {
 // Space between the frame and the text, left and right.
 constexpr int kPadding = 4;
 
-// The first of `choices` that the font draws one column wide, else "?": a mark that stands in
-// for a character must take that character's one column.
-QChar one_column_mark(const QFontMetrics& metrics, std::initializer_list<char16_t> choices) {
-    const int column = metrics.horizontalAdvance(QLatin1Char('0'));
+// The first of `choices` that the font draws in one `column`, else "?": a mark that stands in
+// for a character must take no more than that character's one column.
+QChar one_column_mark(const QFontMetrics& metrics, int column,
+                      std::initializer_list<char16_t> choices) {
     for (const char16_t choice : choices) {
-        if (metrics.inFont(QChar(choice)) && metrics.horizontalAdvance(QChar(choice)) == column) {
+        if (metrics.inFont(QChar(choice)) && metrics.horizontalAdvance(QChar(choice)) <= column) {
             return QChar(choice);
         }
     }
@@ -42,7 +42,7 @@ QChar one_column_mark(const QFontMetrics& metrics, std::initializer_list<char16_
 // Control characters would move or hide the text after them (a carriage return, a tab to
 // its next stop): each is shown in one column, a carriage return (a progress counter's) as
 // an arrow, a tab as a blank, any other as the replacement character.
-QString shown_text(std::string_view bytes, const QFontMetrics& metrics) {
+QString shown_text(std::string_view bytes, const QFontMetrics& metrics, int column) {
     QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     std::optional<QChar> carriage_return;
     std::optional<QChar> other;
@@ -50,12 +50,12 @@ QString shown_text(std::string_view bytes, const QFontMetrics& metrics) {
         const char16_t code = character.unicode();
         if (code == u'\r') {
             if (!carriage_return)
-                carriage_return = one_column_mark(metrics, {u'\u21B5', u'\u2190'});
+                carriage_return = one_column_mark(metrics, column, {u'\u21B5', u'\u2190'});
             character = *carriage_return;
         } else if (code == u'\t') {
             character = u' ';
         } else if (code < 0x20 || code == 0x7F) {
-            if (!other) other = one_column_mark(metrics, {QChar::ReplacementCharacter});
+            if (!other) other = one_column_mark(metrics, column, {QChar::ReplacementCharacter});
             character = *other;
         }
     }
@@ -70,6 +70,10 @@ std::string_view bytes_of(const TextLines& lines, std::size_t begin, std::size_t
 
 OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFont(text_style(TextStyle::monospace));
+    // A column holds any letter, digit or sign, should the font in use not be monospace.
+    for (char16_t code = 0x20; code < 0x7F; ++code) {
+        column_ = std::max(column_, fontMetrics().horizontalAdvance(QChar(code)));
+    }
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -98,9 +102,7 @@ void OutputView::show(std::shared_ptr<const SolverResult> result, int greatest_h
 
 int OutputView::rowHeight() const { return fontMetrics().lineSpacing(); }
 
-int OutputView::column() const {
-    return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
-}
+int OutputView::column() const { return column_; }
 
 int OutputView::rowsInSight() const { return std::max(1, viewport()->height() / rowHeight()); }
 
@@ -221,7 +223,7 @@ OutputView::ShownRow OutputView::shownRow(std::size_t row, int top) const {
     const bool error = from.rows == &*err_rows_;
     painted.colour = error ? error_colour : palette().color(QPalette::Text);
     const std::string_view bytes = bytesOf(row);
-    painted.text = shown_text(bytes, fontMetrics());
+    painted.text = shown_text(bytes, fontMetrics(), column());
     // Each character begins at the column after those before it.
     qsizetype at = 0;
     std::size_t byte = 0;

@@ -101,12 +101,9 @@ class WindowTest : public QObject {
         }
         return shown;
     }
-    // The point a quarter of a column into character `at` of `row`: the place before it.
-    static QPoint before(OutputView* view, const OutputView::ShownRow& row, qsizetype at) {
-        const QFontMetrics& metrics = view->fontMetrics();
-        return QPoint(row.rect.left() + metrics.horizontalAdvance(row.text.left(at)) +
-                          metrics.horizontalAdvance(QLatin1Char('0')) / 4,
-                      row.rect.center().y());
+    // A point just right of where character `at` of `row` is painted: the place before it.
+    static QPoint before(const OutputView::ShownRow& row, qsizetype at) {
+        return QPoint(row.characters.at(at).second + 1, row.rect.center().y());
     }
     static void drag(OutputView* view, QPoint from, QPoint to) {
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
@@ -347,7 +344,7 @@ class WindowTest : public QObject {
         bar->setValue(38);
         const auto rows = output->shownRows();
         QCOMPARE(rows.front().text, QString("out 39"));
-        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, before(output, rows[1], 0));
+        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, before(rows[1], 0));
         for (int down = 0; down < 2; ++down) {
             QTest::keyClick(output, Qt::Key_Down, Qt::ShiftModifier);
         }
@@ -373,7 +370,7 @@ class WindowTest : public QObject {
         OutputView* output = child<OutputView>();
         const auto rows = output->shownRows();
         QCOMPARE(rows[1].text, QString("out 2"));
-        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, before(output, rows[1], 0));
+        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, before(rows[1], 0));
         QTest::keyClick(output, Qt::Key_End, Qt::ShiftModifier);
         const QString selected = "out 2\n" + long_line + "\nout 3\n\nerr 1\nerr 2";
         QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
@@ -414,8 +411,7 @@ class WindowTest : public QObject {
             const auto rows = output->shownRows();
             const qsizetype from = long_line.indexOf(rows[c.from_row].text) + c.from_at;
             const qsizetype to = long_line.indexOf(rows[c.to_row].text) + c.to_at;
-            drag(output, before(output, rows[c.from_row], c.from_at),
-                 before(output, rows[c.to_row], c.to_at));
+            drag(output, before(rows[c.from_row], c.from_at), before(rows[c.to_row], c.to_at));
             const QString chosen = long_line.mid(from, to - from);
             for (const int width : {460, 1200, start_width, 800, start_width}) {
                 QVERIFY2(resizeWindow(width), qPrintable(QString::number(window_->width())));
@@ -427,11 +423,11 @@ class WindowTest : public QObject {
 
         setResult("out 1\ntail", "err 1");
         auto rows = output->shownRows();
-        drag(output, before(output, rows[1], 1), before(output, rows[3], 3));
+        drag(output, before(rows[1], 1), before(rows[3], 3));
         QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QString("ail\n\nerr"));
         QCOMPARE(highlighted(output), QString("ail\n\nerr"));
-        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, before(output, rows[0], 2));
+        QTest::mouseClick(output->viewport(), Qt::LeftButton, {}, before(rows[0], 2));
         QCOMPARE(highlighted(output), QString());
         QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QString("ail\n\nerr"));
@@ -493,16 +489,23 @@ class WindowTest : public QObject {
     // A short output shows whole at every width: made narrower, the window's view grows with
     // the rows its lines wrap into and shows the last of them at its bottom; made wider, it
     // shrinks to the fewer rows again. Its text area is as high as its rows, with no scroll
-    // bar. Lines of 100 characters take one row at 1200 pixels, two at 500 and three at the
-    // narrowest window.
+    // bar. Lines twice as long as a row at 500 pixels take one row at 1200 pixels, two at 500
+    // and more at the narrowest window, whatever the font.
     void aShortOutputShowsWholeWhenTheRowsWrapAgain() {
         QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
-        QStringList lines;
-        for (int line = 1; line <= 5; ++line) {
-            lines << QString("line %1 ").arg(line) + QString(93, QChar('a' + line));
-        }
-        setResult(lines.join('\n'), "");
         OutputView* output = child<OutputView>();
+        setResult(QString(1000, 'x'), "");
+        const auto row_length = output->shownRows().front().text.size();
+        const auto lines_of = [&](int count) {
+            QStringList lines;
+            for (int line = 1; line <= count; ++line) {
+                const QString head = QString("line %1 ").arg(line);
+                lines << head + QString(2 * row_length - head.size(), QChar('a' + line % 26));
+            }
+            return lines;
+        };
+        const QStringList lines = lines_of(5);
+        setResult(lines.join('\n'), "");
         const QString all = lines.join("");
         QCOMPARE(shownText(output), all);
         for (const int width : {300, 1200, 500, 300, 500}) {
@@ -520,17 +523,18 @@ class WindowTest : public QObject {
             QVERIFY(!output->verticalScrollBar()->isVisible());
         }
 
-        // Eight such lines fit at 500 pixels; at the narrowest window they scroll, and End
+        // As many such lines as fit at 500 pixels scroll at the narrowest window, and End
         // fills the view with the rows that end the text.
-        const QStringList eight = lines + lines.mid(0, 3);
-        setResult(eight.join('\n'), "");
+        const QStringList many =
+            lines_of((int(app().results_height) - 4) / (2 * output->fontMetrics().lineSpacing()));
+        setResult(many.join('\n'), "");
         QTRY_VERIFY(!output->verticalScrollBar()->isVisible());
         QVERIFY(resizeWindow(300));
         QTRY_VERIFY(output->verticalScrollBar()->isVisible());
         QCOMPARE(output->height(), int(app().results_height));
         output->setFocus();
         QTest::keyClick(output, Qt::Key_End);
-        QVERIFY(eight.join("").endsWith(shownText(output)));
+        QVERIFY(many.join("").endsWith(shownText(output)));
         verifyRowsInside(output, "scrolled");
         QCOMPARE(int(output->shownRows().size()),
                  output->viewport()->height() / output->fontMetrics().lineSpacing());
@@ -547,7 +551,7 @@ class WindowTest : public QObject {
         QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QString("copied before"));
         const OutputView::ShownRow row = output->shownRows()[1];
-        drag(output, before(output, row, 0), before(output, row, row.text.size()));
+        drag(output, before(row, 0), before(row, row.text.size()));
         QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QString("out 2"));
         setResult("new out", "");
@@ -577,8 +581,9 @@ class WindowTest : public QObject {
     // of letters with a combining accent (U+0301), of wide characters (U+5B57), of thumbs
     // with a skin tone (U+1F44D U+1F3FD) and of all three with letters, show whole at each
     // width, every row beginning where Qt's own rules put a break and painted inside the
-    // view, and each row but the last painted to within a column or two of the view's edge
-    // (a wide character may find one column left), whatever the font.
+    // view, and each row but the last painted to within a few columns of the view's edge (a
+    // wide character may find one column left, and a glyph need not fill its columns),
+    // whatever the font.
     void rowsBreakBetweenCharactersAsTheUserSeesThem() {
         QTest::mouseClick(child<QPushButton>("skip_all"), Qt::LeftButton);
         const QString accented = QString::fromUtf8("e\xCC\x81");
@@ -604,7 +609,11 @@ class WindowTest : public QObject {
                 QTextBoundaryFinder breaks(QTextBoundaryFinder::Grapheme, line);
                 qsizetype at = 0;
                 const QImage painted = output->viewport()->grab().toImage();
-                const int column = output->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+                // A column holds any letter, digit or sign of the font.
+                int column = 0;
+                for (char16_t code = 0x20; code < 0x7F; ++code) {
+                    column = std::max(column, output->fontMetrics().horizontalAdvance(QChar(code)));
+                }
                 const auto rows = output->shownRows();
                 for (const OutputView::ShownRow& row : rows) {
                     breaks.setPosition(at);
@@ -615,7 +624,7 @@ class WindowTest : public QObject {
                              qPrintable(at_width + QString::number(right) + " " + row.text));
                     if (&row == &rows.back()) continue;
                     QVERIFY2(
-                        right >= painted.width() - 3 * column,
+                        right >= painted.width() - 4 * column,
                         qPrintable(at_width +
                                    QString("%1 of %2 px: ").arg(right + 1).arg(painted.width()) +
                                    row.text));

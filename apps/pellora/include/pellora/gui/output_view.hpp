@@ -110,7 +110,7 @@ class OutputView : public QAbstractScrollArea {
     std::size_t rowCount() const;
     Source source(std::size_t row) const;
     int rowHeight() const;
-    // The width of a column: that of a digit in the view's monospace font.
+    // The width of a column: that of a character of the view's monospace font.
     int column() const;
     ShownRow shownRow(std::size_t row, int top) const;
     // Paints `row`'s characters each at its x.
@@ -136,6 +136,7 @@ class OutputView : public QAbstractScrollArea {
     // The columns the rows were wrapped at.
     std::size_t wrapped_at_ = 0;
     int greatest_height_ = 0;
+    int column_ = 1;
     // The selection runs from the anchor to the cursor: rows chosen with the keys, or the
     // places between two characters that the mouse chose (empty spans). Each is kept as the
     // bytes it held when it was chosen, so that a new width, which shows them in other rows,
