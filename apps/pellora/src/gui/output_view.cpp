@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -16,7 +15,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextBoundaryFinder>
 
 #include "pellora/gui/style.hpp"
 
@@ -62,10 +60,6 @@ QString shown_text(std::string_view bytes, const QFontMetrics& metrics, int colu
     return text;
 }
 
-std::string_view bytes_of(const TextLines& lines, std::size_t begin, std::size_t end) {
-    return std::string_view(lines.text()).substr(begin, end - begin);
-}
-
 }  // namespace
 
 OutputView::OutputView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -88,11 +82,9 @@ void OutputView::show(std::shared_ptr<const SolverResult> result, int greatest_h
     if (result == shown_ && greatest_height == greatest_height_) return;
     if (result != shown_) {
         shown_ = std::move(result);
-        out_rows_.reset();
-        err_rows_.reset();
-        anchor_.reset();
-        cursor_ = {};
-        reading_place_.reset();
+        rows_.reset();
+        selection_.clear();
+        reading_place_.clear();
         verticalScrollBar()->setValue(0);
     }
     greatest_height_ = greatest_height;
@@ -117,14 +109,10 @@ void OutputView::fitRows() {
         if (!shown_) return;
         const auto columns =
             static_cast<std::size_t>(std::max(1, (viewport_width - 2 * kPadding) / advance));
-        if (out_rows_ && columns == wrapped_at_) return;
-        if (out_rows_ && !top) {
-            const bool kept = reading_place_ && reading_place_->value == bar->value();
-            top = kept ? reading_place_->top : spanOf(static_cast<std::size_t>(bar->value())).begin;
-        }
+        if (rows_ && columns == wrapped_at_) return;
+        if (rows_ && !top) top = reading_place_.top(*rows_, static_cast<std::size_t>(bar->value()));
         wrapped_at_ = columns;
-        out_rows_.emplace(shown_->stdout_text, columns);
-        err_rows_.emplace(shown_->stderr_text, columns);
+        rows_.emplace(shown_->stdout_text, shown_->stderr_text, columns);
     };
     // Lines that take more than the height as a row each scroll at any width: they are
     // wrapped once, beside the scroll bar.
@@ -147,8 +135,8 @@ void OutputView::fitRows() {
     bar->setRange(0, static_cast<int>(std::clamp<long long>(rows - in_sight, 0, INT_MAX)));
     bar->setPageStep(in_sight);
     if (top) {
-        bar->setValue(static_cast<int>(std::min<std::size_t>(rowOf(*top), INT_MAX)));
-        reading_place_ = {*top, bar->value()};
+        bar->setValue(static_cast<int>(std::min<std::size_t>(rows_->row_of(*top), INT_MAX)));
+        reading_place_.keep(*top, static_cast<std::size_t>(bar->value()));
     }
 }
 
@@ -158,50 +146,7 @@ bool OutputView::event(QEvent* event) {
     return handled;
 }
 
-std::size_t OutputView::rowCount() const {
-    if (!shown_ || !out_rows_) return 0;
-    const bool has_stderr = !shown_->stderr_text.text().empty();
-    return out_rows_->size() + (has_stderr ? 1 + err_rows_->size() : 0);
-}
-
-OutputView::Source OutputView::source(std::size_t row) const {
-    if (row < out_rows_->size()) return {&*out_rows_, row};
-    if (row == out_rows_->size()) return {};
-    return {&*err_rows_, row - out_rows_->size() - 1};
-}
-
-const TextLines& OutputView::linesOf(Place::Part part) const {
-    return part == Place::Part::err ? shown_->stderr_text : shown_->stdout_text;
-}
-
-OutputView::Span OutputView::spanOf(std::size_t row) const {
-    const Source from = source(row);
-    if (!from.rows) return {{Place::Part::separator}, {Place::Part::separator}};
-    const auto part = from.rows == &*err_rows_ ? Place::Part::err : Place::Part::out;
-    const WrappedLines::Row bytes = from.rows->row(from.row);
-    const std::size_t start = linesOf(part).start(bytes.line);
-    return {{part, bytes.line, bytes.begin - start}, {part, bytes.line, bytes.end - start}};
-}
-
-std::size_t OutputView::rowOf(const Place& place) const {
-    switch (place.part) {
-        case Place::Part::out:
-            return out_rows_->row_of(place.line, place.offset);
-        case Place::Part::separator:
-            return out_rows_->size();
-        case Place::Part::err:
-            return out_rows_->size() + 1 + err_rows_->row_of(place.line, place.offset);
-    }
-    return 0;
-}
-
-std::pair<std::size_t, std::size_t> OutputView::rowsOf(const Span& span) const {
-    // Only an empty row ends at its line's start; any other ends after its last byte.
-    const Place last =
-        span.end.offset == 0 ? span.end : Place{span.end.part, span.end.line, span.end.offset - 1};
-    const std::size_t first = rowOf(span.begin);
-    return {first, std::max(first, rowOf(last))};
-}
+std::size_t OutputView::rowCount() const { return rows_ ? rows_->size() : 0; }
 
 std::vector<OutputView::ShownRow> OutputView::shownRows() const {
     std::vector<ShownRow> shown;
@@ -218,11 +163,10 @@ std::vector<OutputView::ShownRow> OutputView::shownRows() const {
 OutputView::ShownRow OutputView::shownRow(std::size_t row, int top) const {
     ShownRow painted;
     painted.rect = QRect(kPadding, top, viewport()->width() - 2 * kPadding, rowHeight());
-    const Source from = source(row);
-    painted.separator = from.rows == nullptr;
-    const bool error = from.rows == &*err_rows_;
-    painted.colour = error ? error_colour : palette().color(QPalette::Text);
-    const std::string_view bytes = bytesOf(row);
+    const Place::Part part = rows_->span(row).begin.part;
+    painted.separator = part == Place::Part::separator;
+    painted.colour = part == Place::Part::err ? error_colour : palette().color(QPalette::Text);
+    const std::string_view bytes = rows_->bytes(row);
     painted.text = shown_text(bytes, fontMetrics(), column());
     // Each character begins at the column after those before it.
     qsizetype at = 0;
@@ -235,47 +179,23 @@ OutputView::ShownRow OutputView::shownRow(std::size_t row, int top) const {
         x += static_cast<int>(character.width) * column();
     }
     painted.characters.emplace_back(painted.text.size(), x);
-    showSelection(row, painted);
+    // The selected bytes as characters of the text.
+    const Selection::InRow selected = selection_.in_row(*rows_, row);
+    painted.selected_from = static_cast<qsizetype>(utf16_length(bytes.substr(0, selected.from)));
+    painted.selected_to = static_cast<qsizetype>(utf16_length(bytes.substr(0, selected.to)));
+    painted.break_selected = selected.line_break;
     return painted;
 }
 
-std::string_view OutputView::bytesOf(std::size_t row) const {
-    const Span bytes = spanOf(row);
-    if (bytes.begin.part == Place::Part::separator) return {};
-    const std::size_t start = linesOf(bytes.begin.part).start(bytes.begin.line);
-    return bytes_of(linesOf(bytes.begin.part), start + bytes.begin.offset,
-                    start + bytes.end.offset);
-}
-
-void OutputView::showSelection(std::size_t row, ShownRow& shown) const {
-    if (!anchor_) return;
-    const Span chosen = selectedBytes();
-    const Span bytes = spanOf(row);
-    const Place from = std::max(chosen.begin, bytes.begin);
-    const Place to = std::min(chosen.end, bytes.end);
-    if (from < to) {
-        const std::string_view text = bytesOf(row);
-        shown.selected_from =
-            static_cast<qsizetype>(utf16_length(text.substr(0, from.offset - bytes.begin.offset)));
-        shown.selected_to =
-            static_cast<qsizetype>(utf16_length(text.substr(0, to.offset - bytes.begin.offset)));
-    }
-    // The break after the row is its line's when the row ends that line; the separator is a
-    // line of its own.
-    const bool ends_line = bytes.begin.part == Place::Part::separator ||
-                           bytes.end.offset == linesOf(bytes.end.part).line(bytes.end.line).size();
-    shown.break_selected = ends_line && chosen.begin <= bytes.end && bytes.end < chosen.end;
-}
-
-OutputView::Place OutputView::placeAt(std::size_t row, int x) const {
-    Place place = spanOf(row).begin;
+Place OutputView::placeAt(std::size_t row, int x) const {
+    Place place = rows_->span(row).begin;
     if (place.part == Place::Part::separator) return place;
     const ShownRow shown = shownRow(row, 0);
     const auto nearest = std::min_element(
         shown.characters.begin(), shown.characters.end(), [x](const auto& a, const auto& b) {
             return std::abs(a.second - x) < std::abs(b.second - x);
         });
-    place.offset += utf8_length(bytesOf(row), static_cast<std::size_t>(nearest->first));
+    place.offset += utf8_length(rows_->bytes(row), static_cast<std::size_t>(nearest->first));
     return place;
 }
 
@@ -336,8 +256,8 @@ void OutputView::paintEvent(QPaintEvent*) {
     }
     // The keys move the cursor row (the rows that now hold it): it is outlined while they
     // reach the view.
-    if (!hasFocus() || !anchor_) return;
-    const auto [top, bottom] = rowsOf(cursor_);
+    if (!hasFocus() || !selection_.active()) return;
+    const auto [top, bottom] = rows_->rows_of(selection_.cursor());
     if (top < first) return;
     const auto at = static_cast<long long>(top - first) * rowHeight();
     if (at < viewport()->height()) {
@@ -359,41 +279,16 @@ QString OutputView::text() const {
 }
 
 QString OutputView::selectedText() const {
-    if (!anchor_ || rowCount() == 0) return {};
-    using Part = Place::Part;
-    const auto [from, to] = selectedBytes();
-    const auto at = [&](const Place& place) {
-        return linesOf(place.part).start(place.line) + place.offset;
-    };
-    std::string copied;
-    bool first = true;
-    const auto add = [&](std::string_view piece) {
-        if (!first) copied += '\n';
-        copied += piece;
-        first = false;
-    };
-    if (from.part == Part::out) {
-        const TextLines& out = shown_->stdout_text;
-        add(bytes_of(out, at(from), to.part == Part::out ? at(to) : out.text().size()));
-    }
-    if (from.part != Part::err && to.part != Part::out) add({});
-    if (to.part == Part::err) {
-        add(bytes_of(shown_->stderr_text, from.part == Part::err ? at(from) : 0, at(to)));
-    }
-    return QString::fromStdString(copied);
+    if (!selection_.active() || rowCount() == 0) return {};
+    return QString::fromStdString(selection_.text(*rows_));
 }
 
 void OutputView::moveCursor(std::size_t row, std::optional<int> x, bool extend) {
     const std::size_t rows = rowCount();
     if (rows == 0) return;
     const std::size_t at = std::min(row, rows - 1);
-    if (x) {
-        const Place place = placeAt(at, *x);
-        cursor_ = {place, place};
-    } else {
-        cursor_ = spanOf(at);
-    }
-    if (!extend || !anchor_) anchor_ = cursor_;
+    const Place place = x ? placeAt(at, *x) : Place{};
+    selection_.move_to(x ? Span{place, place} : rows_->span(at), extend);
     scrollTo(at);
 }
 
@@ -412,15 +307,15 @@ void OutputView::scrollTo(std::size_t at) {
 void OutputView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         // With nothing selected the clipboard keeps what it holds.
-        if (anchor_ && selectedBytes().begin < selectedBytes().end) {
+        if (!selection_.bytes().empty()) {
             QApplication::clipboard()->setText(selectedText());
         }
         return;
     }
     const std::size_t rows = rowCount();
     if (event->matches(QKeySequence::SelectAll) && rows > 0) {
-        anchor_ = spanOf(0);
-        cursor_ = spanOf(rows - 1);
+        selection_.move_to(rows_->span(0), false);
+        selection_.move_to(rows_->span(rows - 1), true);
         viewport()->update();
         return;
     }
@@ -428,14 +323,16 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
     // With nothing selected yet, the keys start from the first row in sight; upwards they
     // start from the cursor's first row, downwards from its last.
     const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
-    const auto [top, bottom] = anchor_ ? rowsOf(cursor_) : std::pair(first, first);
+    const bool active = selection_.active();
+    const auto [top, bottom] =
+        active ? rows_->rows_of(selection_.cursor()) : std::pair(first, first);
     const auto page = static_cast<std::size_t>(rowsInSight());
     switch (event->key()) {
         case Qt::Key_Up:
             moveCursor(top == 0 ? 0 : top - 1, std::nullopt, extend);
             return;
         case Qt::Key_Down:
-            moveCursor(anchor_ ? bottom + 1 : bottom, std::nullopt, extend);
+            moveCursor(active ? bottom + 1 : bottom, std::nullopt, extend);
             return;
         case Qt::Key_PageUp:
             moveCursor(top - std::min(top, page), std::nullopt, extend);
@@ -452,10 +349,6 @@ void OutputView::keyPressEvent(QKeyEvent* event) {
         default:
             QAbstractScrollArea::keyPressEvent(event);
     }
-}
-
-OutputView::Span OutputView::selectedBytes() const {
-    return {std::min(anchor_->begin, cursor_.begin), std::max(anchor_->end, cursor_.end)};
 }
 
 std::optional<std::size_t> OutputView::rowAt(int y) const {
@@ -478,7 +371,7 @@ void OutputView::mousePressEvent(QMouseEvent* event) {
 }
 
 void OutputView::mouseMoveEvent(QMouseEvent* event) {
-    if (!event->buttons().testFlag(Qt::LeftButton) || !anchor_) return;
+    if (!event->buttons().testFlag(Qt::LeftButton) || !selection_.active()) return;
     const QPoint point = event->position().toPoint();
     const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
     // Dragged above or below the rows, the selection goes on a row at a time.

@@ -1,6 +1,6 @@
 // What the solver printed: standard output, then, when there is any, an empty row with a line
 // across and standard error in the error colour. Lines wider than the view wrap at its width
-// (WrappedLines), so every character of a line of megabytes can be scrolled to; the view
+// (OutputRows), so every character of a line of megabytes can be scrolled to; the view
 // paints only the rows in sight, so millions of lines cost no more to show, scroll or resize
 // than a few. The view is as high as its rows, at most the height it is given, and scrolls
 // beyond; a new width keeps the byte at the top in the top row. A drag selects from the
@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,8 +21,8 @@
 #include <QPainter>
 #include <QString>
 
+#include "pellora/output_rows.hpp"
 #include "pellora/solver.hpp"
-#include "pellora/text_lines.hpp"
 
 namespace pellora {
 
@@ -72,43 +71,10 @@ class OutputView : public QAbstractScrollArea {
     void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
-    // Where a row of the whole view comes from: a row of standard output, the separator, or
-    // a row of standard error.
-    struct Source {
-        const WrappedLines* rows = nullptr;
-        std::size_t row = 0;
-    };
-
-    // A byte of the shown text, which a new width keeps where it numbers the rows afresh:
-    // the part it is in, and its line and its place in that line.
-    struct Place {
-        enum class Part { out, separator, err } part = Part::out;
-        std::size_t line = 0;
-        std::size_t offset = 0;
-
-        auto operator<=>(const Place&) const = default;
-    };
-    // Bytes of the shown text, [begin, end): a row's as it was chosen.
-    struct Span {
-        Place begin;
-        Place end;
-    };
-    // A byte at the top of the view and the scroll value that shows it there.
-    struct ReadingPlace {
-        Place top;
-        int value = 0;
-    };
-
     // Wraps the outputs at the view's width when it changed, then fits the view's height and
     // the scroll range to the rows.
     void fitRows();
-    Span spanOf(std::size_t row) const;
-    std::size_t rowOf(const Place& place) const;
-    // The first and the last row that hold `span`: the row of its begin when it is empty.
-    std::pair<std::size_t, std::size_t> rowsOf(const Span& span) const;
-    const TextLines& linesOf(Place::Part part) const;
     std::size_t rowCount() const;
-    Source source(std::size_t row) const;
     int rowHeight() const;
     // The width of a column: that of a character of the view's monospace font.
     int column() const;
@@ -117,36 +83,21 @@ class OutputView : public QAbstractScrollArea {
     void paintText(QPainter& painter, const ShownRow& row, int ascent) const;
     int rowsInSight() const;
     std::optional<std::size_t> rowAt(int y) const;
-    // The bytes from the anchor's to the cursor's, whichever comes first (with an anchor).
-    Span selectedBytes() const;
-    // Marks the selected part of `shown`, the painted form of `row`.
-    void showSelection(std::size_t row, ShownRow& shown) const;
     // The place between two characters of `row` nearest to `x`.
     Place placeAt(std::size_t row, int x) const;
-    // The bytes of `row`: none for the separator.
-    std::string_view bytesOf(std::size_t row) const;
     // Moves the cursor to `row`, or to the place in it nearest to `x`, extending the
     // selection or starting a new one there (empty at a place), and scrolls it into sight.
     void moveCursor(std::size_t row, std::optional<int> x, bool extend);
     void scrollTo(std::size_t row);
 
     std::shared_ptr<const SolverResult> shown_;
-    std::optional<WrappedLines> out_rows_;
-    std::optional<WrappedLines> err_rows_;
+    std::optional<OutputRows> rows_;
     // The columns the rows were wrapped at.
     std::size_t wrapped_at_ = 0;
     int greatest_height_ = 0;
     int column_ = 1;
-    // The selection runs from the anchor to the cursor: rows chosen with the keys, or the
-    // places between two characters that the mouse chose (empty spans). Each is kept as the
-    // bytes it held when it was chosen, so that a new width, which shows them in other rows,
-    // neither widens nor moves what is selected.
-    std::optional<Span> anchor_;
-    Span cursor_;
-    // The byte kept at the top when the rows were last wrapped anew, and the scroll value that
-    // showed it: until the view is scrolled, a new width keeps that byte at the top, not the
-    // first byte of the row that held it.
-    std::optional<ReadingPlace> reading_place_;
+    Selection selection_;
+    ReadingPlace reading_place_;
 };
 
 }  // namespace pellora
