@@ -11,11 +11,13 @@
 #include "window_kit/widgets.hpp"
 
 int main(int argc, char** argv) {
-    const morvane::Config config = morvane::read_config("config.toml");
-    const auto application = window_kit::start_application(argc, argv);
-    QApplication::setApplicationName(window_kit::text_of(morvane::kWindowTitle));
-    morvane::apply_look(*application, config.fonts);
-    morvane::MainWindow window(config.fonts, morvane::open_table_dialog);
-    window.show();
-    return QApplication::exec();
+    return window_kit::run_window_program("morvane", "Error: ", [&] {
+        const morvane::Config config = morvane::read_config("config.toml");
+        const auto application = window_kit::start_application(argc, argv);
+        QApplication::setApplicationName(window_kit::text_of(morvane::kWindowTitle));
+        morvane::apply_look(*application, config.fonts);
+        morvane::MainWindow window(config.fonts, morvane::open_table_dialog);
+        window.show();
+        return QApplication::exec();
+    });
 }

@@ -2,6 +2,7 @@
 // outside solver `rovude`.
 #include <QApplication>
 #include <iostream>
+#include <string_view>
 #include <utility>
 
 #include "my/executable.hpp"
@@ -14,18 +15,21 @@
 #include "window_kit/widgets.hpp"
 
 int main(int argc, char* argv[]) {
-    auto startup = pellora::start_up(my::executable_path());
-    if (!startup) {
-        std::cerr << startup.error() << '\n';
-        return 1;
-    }
-    // A shell that cannot start is reported like every other start-up failure: its message
-    // alone, then status 1.
-    const auto application = window_kit::start_application(argc, argv, "");
-    QApplication::setApplicationName(window_kit::text_of(pellora::kWindowTitle));
-    pellora::apply_style(*application);
-    pellora::MainWindow window(
-        pellora::App(std::move(startup->paths), std::move(startup->names), startup->base_dir));
-    window.show();
-    return QApplication::exec();
+    // Every failure that ends the program is reported the same way: its message alone, then
+    // status 1.
+    constexpr std::string_view kFailureLead;
+    return window_kit::run_window_program("pellora", kFailureLead, [&] {
+        auto startup = pellora::start_up(my::executable_path());
+        if (!startup) {
+            std::cerr << startup.error() << '\n';
+            return 1;
+        }
+        const auto application = window_kit::start_application(argc, argv, kFailureLead);
+        QApplication::setApplicationName(window_kit::text_of(pellora::kWindowTitle));
+        pellora::apply_style(*application);
+        pellora::MainWindow window(
+            pellora::App(std::move(startup->paths), std::move(startup->names), startup->base_dir));
+        window.show();
+        return QApplication::exec();
+    });
 }

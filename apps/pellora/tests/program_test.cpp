@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "my/process.hpp"
+#include "varnel_testing/limited_start.hpp"
+#include "varnel_testing/memory.hpp"
 #include "varnel_testing/started_program.hpp"
 #include "varnel_testing/temp_dir.hpp"
 #include "varnel_testing/without_display.hpp"
@@ -74,6 +76,29 @@ TEST(Program, AWriteBeyondTheFileSizeLimitLeavesTheWindowAlive) {
     dir.write("names.txt", "Anna, Bob, Cara\n");
     varnel_testing::StartedProgram window(PELLORA_PROGRAM);
     EXPECT_TRUE(window.ignores(SIGXFSZ));
+}
+
+// Under address-space limits from what the loader needs up to above what the window needs:
+// where memory runs out, in the program's code or in Qt's under it, the program ends with
+// its message and status 1. The other ends are Qt's and fontconfig's own, which no handler
+// of the program reaches: a platform plugin that cannot be loaded (Qt's message, status 1),
+// an abort in Qt's static initialisers before main, a segfault in fontconfig, painting that
+// waits for threads that could not be started. So a signal or a hang is tolerated here; the
+// message must appear, and every status 1 must carry one of the two texts whole.
+TEST(Program, MemoryRunningOutEndsWithItsMessageAndStatusOne) {
+    if (varnel_testing::sanitized) GTEST_SKIP() << "the sanitizer reserves terabytes";
+    const varnel_testing::TempDir dir("pellora_program_");
+    const varnel_testing::WorkingDirectory cwd(dir.path());
+    dir.write("rovude.config", "");
+    dir.write("data/zuzezo_devu/gui_names.txt", "Anna\nBob\nCara\n");
+    const std::vector<std::string> lines = {
+        "not enough memory for running pellora",
+        "This application failed to start because no Qt platform plugin could be "
+        "initialized. Reinstalling the application may fix this problem."};
+    const auto sweep = varnel_testing::sweep_start_up(PELLORA_PROGRAM, dir.path(), lines);
+    EXPECT_EQ(sweep.other, std::vector<std::string>{});
+    EXPECT_GT(sweep.reported[0], 0);
+    EXPECT_GT(sweep.opened, 0);
 }
 
 }  // namespace

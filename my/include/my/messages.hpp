@@ -34,4 +34,8 @@ inline constexpr std::string_view kOsError = "{} (os error {})";
 // socket), which the readers and writers refuse (files.hpp, replacing_file.hpp).
 inline constexpr std::string_view kNotRegularFile = "Not a regular file";
 
+// Memory that runs out (a tight `ulimit -v`) where no step names it, anywhere in a window
+// program: the program's name.
+inline constexpr std::string_view kNotEnoughMemoryToRun = "not enough memory for running {}";
+
 }  // namespace my

@@ -1,6 +1,7 @@
 // The start of a window program's application object.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -17,5 +18,13 @@ namespace window_kit {
 // SIGQUIT remove the output files being written before they end it (my/signal_cleanup.hpp).
 std::unique_ptr<QApplication> start_application(int& argc, char** argv,
                                                 std::string_view failure_lead = "Error: ");
+
+// Runs `start`, the whole of the window program `program` (its start-up, window and event
+// loop), and returns its exit status. An exception that nothing catches ends the program
+// with status 1 and `failure_lead` and a message on standard error: "not enough memory for
+// running {program}" when memory ran out (a tight `ulimit -v`), else the exception's text.
+// Nothing is taken apart on the way out.
+int run_window_program(std::string_view program, std::string_view failure_lead,
+                       const std::function<int()>& start);
 
 }  // namespace window_kit
