@@ -32,10 +32,13 @@ tl::unexpected<RunFailure> failed(RunStep step, my::SystemError error) {
 
 // The ranking report and, when asked for, the inconsistency report.
 tl::expected<void, RunFailure> write_reports(const Graph& graph, const FlowArgs& args,
-                                             const Solution& solution, my::OutputSink& sink) {
+                                             const Solution& solution, my::OutputSink& sink,
+                                             RunProgress& progress) {
+    progress.step = kRankingReportStep;
     if (auto shown = display_results(graph, args.cosmetics, sink); !shown) {
         return failed(RunStep::report, std::move(shown.error()));
     }
+    progress.step = kInconsistencyReportStep;
     if (auto shown = display_flow_analysis(graph, args, sink, solution); !shown) {
         return failed(RunStep::report, std::move(shown.error()));
     }
@@ -43,10 +46,15 @@ tl::expected<void, RunFailure> write_reports(const Graph& graph, const FlowArgs&
 }
 
 tl::expected<void, RunFailure> save_results(const Graph& graph, const FlowArgs& args,
-                                            const Solution& solution, const std::string& folder) {
+                                            const Solution& solution, const std::string& folder,
+                                            RunProgress& progress) {
+    progress.step = kResultsFileStep;
     auto sink = my::FileSink::create(create_output_file(folder, args.file));
     if (!sink) return failed(RunStep::results_file, std::move(sink.error()));
-    if (auto written = write_reports(graph, args, solution, *sink); !written) return written;
+    if (auto written = write_reports(graph, args, solution, *sink, progress); !written) {
+        return written;
+    }
+    progress.step = kResultsFileStep;
     sink->emit(summary_text(args));
     // The sink lets each failed write pass; a results file shorter than the report must
     // still fail the run.
@@ -87,17 +95,17 @@ tl::expected<my::AppConfig, std::string> load_run_config(const std::string& path
 
 namespace {
 
-// The steps of run_potentials; `graph_size` is set once the flow file is read.
+// The steps of run_potentials; `progress` follows them from the reading of the flow file on.
 tl::expected<void, RunFailure> run_steps(FlowArgs& args, const my::AppConfig& config,
                                          my::OutputSink& sink, const RunSettings& settings,
-                                         std::optional<GraphSize>& graph_size) {
+                                         RunProgress& progress) {
     auto flow = load_graph_dsl(args.file);
     if (!flow) {
         return failed(RunStep::read,
                       fmt::format(kImproperInput, my::debug_text(args.file), flow.error()));
     }
     Graph& graph = flow->graph;
-    graph_size = GraphSize{graph.nodes.size(), graph.arcs.size()};
+    progress = {GraphSize{graph.nodes.size(), graph.arcs.size()}, kFlowGraphStep};
     if (settings.file_options) {
         if (auto merged = FlowArgs::update_cosmetics(args.cosmetics, flow->cosmetics, graph.arcs);
             !merged) {
@@ -114,15 +122,22 @@ tl::expected<void, RunFailure> run_steps(FlowArgs& args, const my::AppConfig& co
         trees ? solve_by_components(graph, cosmetics)
               : solve_node_values_by_components(graph, cosmetics).map([] { return Solution{}; });
     if (!solution) return failed(RunStep::solve, solve_failure_text(solution.error()));
-    if (auto written = write_reports(graph, args, *solution, sink); !written) return written;
+    if (auto written = write_reports(graph, args, *solution, sink, progress); !written) {
+        return written;
+    }
 
     if (!args.save_results && !args.draw_graph && !args.show_graph) return {};
+    // The output folder is made for the results file, or else for the drawing.
+    progress.step = args.save_results ? kResultsFileStep : kDrawingStep;
     const auto folder = create_output_folder(args.file);
     if (!folder) return failed(RunStep::output_folder, folder.error());
     if (args.save_results) {
-        if (auto saved = save_results(graph, args, *solution, *folder); !saved) return saved;
+        if (auto saved = save_results(graph, args, *solution, *folder, progress); !saved) {
+            return saved;
+        }
     }
     if (args.draw_graph || args.show_graph) {
+        progress.step = kDrawingStep;
         return draw(graph, args, *solution, *folder, config, settings);
     }
     return {};
@@ -132,17 +147,18 @@ tl::expected<void, RunFailure> run_steps(FlowArgs& args, const my::AppConfig& co
 
 tl::expected<void, RunFailure> run_potentials(FlowArgs& args, const my::AppConfig& config,
                                               my::OutputSink& sink, const RunSettings& settings) {
-    std::optional<GraphSize> graph_size;
+    RunProgress progress;
     try {
-        return run_steps(args, config, sink, settings, graph_size);
+        return run_steps(args, config, sink, settings, progress);
     } catch (const std::bad_alloc&) {
-        return failed(RunStep::memory, not_enough_memory_text(args.file, graph_size));
+        return failed(RunStep::memory, not_enough_memory_text(args.file, progress));
     }
 }
 
-std::string not_enough_memory_text(const std::string& file, std::optional<GraphSize> graph) {
-    if (!graph) return fmt::format(kNotEnoughMemoryForFile, my::debug_text(file));
-    return fmt::format(kNotEnoughMemoryForGraph, graph->nodes, graph->arcs);
+std::string not_enough_memory_text(const std::string& file, const RunProgress& progress) {
+    if (!progress.graph) return fmt::format(kNotEnoughMemoryForFile, my::debug_text(file));
+    return fmt::format(kNotEnoughMemoryForStep, progress.step, progress.graph->nodes,
+                       progress.graph->arcs);
 }
 
 std::string solve_failure_text(const std::string& message) {

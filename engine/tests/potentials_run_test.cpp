@@ -60,7 +60,7 @@ TEST(RunOutOfMemory, OnAThreadOfAParallelPassEndsWithTheMessage) {
     }
     ASSERT_FALSE(ran.has_value());
     EXPECT_EQ(ran.error().step, engine::RunStep::memory);
-    EXPECT_EQ(ran.error().text, "not enough memory for the flow graph: 12000 nodes, 6000 arcs");
+    EXPECT_EQ(ran.error().text, "not enough memory for the ranking report: 12000 nodes, 6000 arcs");
     my::StringSink sink;
     const auto again = engine::run_potentials(args, config, sink, settings);
     EXPECT_TRUE(again.has_value()) << again.error().text;

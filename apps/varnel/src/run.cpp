@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,7 @@
 #include "engine/potentials_run.hpp"
 #include "my/buffered_writer.hpp"
 #include "my/config.hpp"
+#include "my/messages.hpp"
 #include "my/numbers.hpp"
 #include "my/output.hpp"
 #include "varnel/messages.hpp"
@@ -141,7 +143,11 @@ int run_guarded(const std::vector<std::string>& args, std::ostream& out, std::os
 }  // namespace
 
 int show_unexpected_failure(const std::exception& failure, std::ostream& err) {
-    err << fmt::format(engine::kErrorLine, my::debug_text(failure.what()));
+    // The run names its own steps when their memory runs out: this is what comes before.
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&failure) != nullptr;
+    err << fmt::format(engine::kErrorLine, memory
+                                               ? fmt::format(my::kNotEnoughMemoryToStart, "varnel")
+                                               : my::debug_text(failure.what()));
     return 1;
 }
 

@@ -878,7 +878,7 @@ TEST_F(VarnelTest, MemoryRunningOutAtStartUpEndsWithItsMessageAndStatusOne) {
     if (varnel_testing::sanitized) GTEST_SKIP() << "the sanitizer reserves terabytes";
     dir_.write("tiny.dat", kTiny);
     set_path(old_path_);
-    const std::string startup = "Error: \"std::bad_alloc\"\n";
+    const std::string startup = "Error: not enough memory for starting varnel\n";
     const std::string reading = "Error: not enough memory for reading the flow file \"tiny.dat\"\n";
     bool startup_failed = false, succeeded = false;
     for (long kibibytes = 32 << 10; kibibytes <= 64 << 10; kibibytes += 256) {
@@ -902,6 +902,40 @@ TEST_F(VarnelTest, MemoryRunningOutAtStartUpEndsWithItsMessageAndStatusOne) {
     }
     EXPECT_TRUE(startup_failed);
     EXPECT_TRUE(succeeded);
+}
+
+// Under address-space limits from where the program's libraries load up to the first under
+// which the whole run fits, a quarter MiB apart: every run that fails names the step that
+// ran out, the inconsistency report at some of them, long after the graph was solved.
+TEST_F(VarnelTest, MemoryRunningOutNamesTheStepThatRanOut) {
+    if (varnel_testing::sanitized) GTEST_SKIP() << "the sanitizer reserves terabytes";
+    dir_.write("ring.dat", varnel_testing::ring_flow_file(300));
+    set_path(old_path_);
+    const std::string shape = ": 300 nodes, 600 arcs\n";
+    const std::string startup = "Error: not enough memory for starting varnel\n";
+    const std::string reading = "Error: not enough memory for reading the flow file \"ring.dat\"\n";
+    const std::string solving = "Error: not enough memory for the flow graph" + shape;
+    const std::string ranking = "Error: not enough memory for the ranking report" + shape;
+    const std::string analysis = "Error: not enough memory for the inconsistency report" + shape;
+    bool analysis_failed = false;
+    for (long kibibytes = 32 << 10; kibibytes <= 128 << 10; kibibytes += 256) {
+        const auto run =
+            my::run_captured("prlimit", {"--as=" + std::to_string(kibibytes << 10), VARNEL_PROGRAM,
+                                         "-f", "ring.dat", "--flow-analysis"});
+        ASSERT_TRUE(run.has_value());
+        ASSERT_TRUE(run->status.code.has_value())
+            << kibibytes << " KiB: signal " << *run->status.signal << "\n"
+            << run->err;
+        // The loader could not map the program's libraries: it never started.
+        if (run->status.code == 127) continue;
+        if (run->status.code == 0) break;
+        EXPECT_EQ(run->status.code, 1) << kibibytes << " KiB";
+        EXPECT_TRUE(run->err == startup || run->err == reading || run->err == solving ||
+                    run->err == ranking || run->err == analysis)
+            << kibibytes << " KiB: " << run->err;
+        analysis_failed = analysis_failed || run->err == analysis;
+    }
+    EXPECT_TRUE(analysis_failed);
 }
 
 // Reports of large potentials, from the program as started; every number is known from the

@@ -82,8 +82,14 @@ inline constexpr std::string_view kConfigLoadFailed = "Failed to load config: {}
 inline constexpr std::string_view kImproperInput =
     "Improper input formatting: {}\n  [Caused by] {}";
 inline constexpr std::string_view kSolveFailed = "  [Error] Enable to solve by components {}";
-inline constexpr std::string_view kNotEnoughMemoryForGraph =
-    "not enough memory for the flow graph: {} nodes, {} arcs";
+// Memory that ran out once the flow file was read: the step under way, then the graph's size.
+inline constexpr std::string_view kNotEnoughMemoryForStep =
+    "not enough memory for {}: {} nodes, {} arcs";
+inline constexpr std::string_view kFlowGraphStep = "the flow graph";
+inline constexpr std::string_view kRankingReportStep = "the ranking report";
+inline constexpr std::string_view kInconsistencyReportStep = "the inconsistency report";
+inline constexpr std::string_view kResultsFileStep = "the results file";
+inline constexpr std::string_view kDrawingStep = "the drawing";
 inline constexpr std::string_view kNotEnoughMemoryForFile =
     "not enough memory for reading the flow file {}";
 // The line of a failure that ends a step after the run's reports, here and in varnel.

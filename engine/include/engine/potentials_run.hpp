@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <tl/expected.hpp>
 
@@ -58,6 +59,14 @@ struct GraphSize {
     std::size_t arcs = 0;
 };
 
+// How far a run has got, as a message of memory that ran out names it: the graph's shape
+// once the flow file is read, and the step under way then (one of the step names of
+// messages.hpp).
+struct RunProgress {
+    std::optional<GraphSize> graph;
+    std::string_view step;
+};
+
 // Why a run failed: the step's message, or for the steps that fail with a system error
 // (output_folder, results_write, graph_data) that error as a value, which names the folder
 // or file it concerns and is formatted by the program that shows it.
@@ -86,9 +95,11 @@ struct RunSettings {
 tl::expected<void, RunFailure> run_potentials(FlowArgs& args, const my::AppConfig& config,
                                               my::OutputSink& sink, const RunSettings& settings);
 
-// "not enough memory for the flow graph: {nodes} nodes, {arcs} arcs", or before the graph is
-// read "not enough memory for reading the flow file {path in quoted form}".
-std::string not_enough_memory_text(const std::string& file, std::optional<GraphSize> graph);
+// "not enough memory for {step}: {nodes} nodes, {arcs} arcs", the step being the flow graph
+// (its preparation and solve), the ranking report, the inconsistency report, the results file
+// or the drawing; or before the graph is read "not enough memory for reading the flow file
+// {path in quoted form}".
+std::string not_enough_memory_text(const std::string& file, const RunProgress& progress);
 
 // "  [Error] Enable to solve by components " followed by the solver's message.
 std::string solve_failure_text(const std::string& message);

@@ -34,8 +34,9 @@ inline constexpr std::string_view kOsError = "{} (os error {})";
 // socket), which the readers and writers refuse (files.hpp, replacing_file.hpp).
 inline constexpr std::string_view kNotRegularFile = "Not a regular file";
 
-// Memory that runs out (a tight `ulimit -v`) where no step names it, anywhere in a window
-// program: the program's name.
+// Memory that runs out (a tight `ulimit -v`) where no step names it: the program's name,
+// before varnel's run begins, or anywhere in a window program.
+inline constexpr std::string_view kNotEnoughMemoryToStart = "not enough memory for starting {}";
 inline constexpr std::string_view kNotEnoughMemoryToRun = "not enough memory for running {}";
 
 }  // namespace my

@@ -18,9 +18,9 @@ namespace varnel {
 // and version), 1 on a reported error, 2 on bad arguments.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Shows on `err` a failure that no step turns into a message of its own (memory exhausted,
-// say): "Error: " and the failure's text in debug form, as `Error: "std::bad_alloc"`.
-// Returns the exit status 1.
+// Shows on `err` a failure that no step turns into a message of its own: "Error: " and, for
+// memory that ran out, "not enough memory for starting varnel", else the failure's text in
+// debug form. Returns the exit status 1.
 int show_unexpected_failure(const std::exception& failure, std::ostream& err);
 
 // The debug form of a system error with error number <n> and the system's description
