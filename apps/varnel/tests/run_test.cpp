@@ -27,6 +27,7 @@
 #include "varnel_testing/attributes.hpp"
 #include "varnel_testing/generated_files.hpp"
 #include "varnel_testing/memory.hpp"
+#include "varnel_testing/refused_start.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace {
@@ -888,8 +889,8 @@ TEST_F(VarnelTest, MemoryRunningOutAtStartUpEndsWithItsMessageAndStatusOne) {
         ASSERT_TRUE(run->status.code.has_value())
             << kibibytes << " KiB: signal " << *run->status.signal << "\n"
             << run->err;
-        // The loader could not map the program's libraries: it never started.
-        if (run->status.code == 127) continue;
+        // The program's own code never ran.
+        if (varnel_testing::refused_start(run->status, run->err)) continue;
         if (run->status.code == 0) {
             succeeded = true;
             EXPECT_EQ(run->out, kTinyReport + summary("tiny.dat")) << kibibytes << " KiB";
@@ -926,8 +927,8 @@ TEST_F(VarnelTest, MemoryRunningOutNamesTheStepThatRanOut) {
         ASSERT_TRUE(run->status.code.has_value())
             << kibibytes << " KiB: signal " << *run->status.signal << "\n"
             << run->err;
-        // The loader could not map the program's libraries: it never started.
-        if (run->status.code == 127) continue;
+        // The program's own code never ran.
+        if (varnel_testing::refused_start(run->status, run->err)) continue;
         if (run->status.code == 0) break;
         EXPECT_EQ(run->status.code, 1) << kibibytes << " KiB";
         EXPECT_TRUE(run->err == startup || run->err == reading || run->err == solving ||

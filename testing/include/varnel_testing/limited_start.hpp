@@ -14,8 +14,8 @@
 //     of a MiB apart, from 1 MiB below the first whole MiB from 48 MiB up that its libraries
 //     are loaded under up to 8 MiB above it, or until 16 windows in a row opened, and sorts
 //     the runs: window opened; status 1 with one of `lines` as a whole line of standard
-//     error, counted per line; anything else but a signal, a hang or a loader that could not
-//     map the libraries, described.
+//     error, counted per line; anything else but a signal, a hang or a start refused before
+//     the program's code runs (refused_start.hpp), described.
 #pragma once
 
 #include <fcntl.h>
@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "my/process.hpp"
+#include "varnel_testing/refused_start.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
 namespace varnel_testing {
@@ -192,7 +193,7 @@ inline StartUpSweep sweep_start_up(const std::string& program, const std::filesy
             continue;
         }
         if (run.end == LimitedStart::End::stuck || run.status.signal ||
-            run.status.code == kNotLoaded) {
+            refused_start(run.status, run.err)) {
             continue;
         }
         bool known = false;
