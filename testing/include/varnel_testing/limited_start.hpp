@@ -15,7 +15,9 @@
 //     are loaded under up to 8 MiB above it, or until 16 windows in a row opened, and sorts
 //     the runs: window opened; status 1 with one of `lines` as a whole line of standard
 //     error, counted per line; anything else but a signal, a hang or a start refused before
-//     the program's code runs (refused_start.hpp), described.
+//     the program's code runs (refused_start.hpp), described. Sweeps again, up to three
+//     times in all, a third of a step higher each time, while no run reported the first of
+//     `lines` or none opened its window.
 #pragma once
 
 #include <fcntl.h>
@@ -37,6 +39,7 @@
 #include <vector>
 
 #include "my/process.hpp"
+#include "varnel_testing/default_signals.hpp"
 #include "varnel_testing/refused_start.hpp"
 #include "varnel_testing/temp_dir.hpp"
 
@@ -127,16 +130,10 @@ inline LimitedStart start_limited(const std::string& program, std::uint64_t byte
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err_file.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const DefaultSignals attributes;
     pid_t pid = 0;
     const int started =
-        posix_spawnp(&pid, "prlimit", &files, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
+        posix_spawnp(&pid, "prlimit", &files, attributes.get(), argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&files);
     if (started != 0) throw std::runtime_error("cannot start prlimit");
 
@@ -172,19 +169,16 @@ struct StartUpSweep {
     std::vector<std::string> other;
 };
 
-inline StartUpSweep sweep_start_up(const std::string& program, const std::filesystem::path& folder,
-                                   const std::vector<std::string>& lines) {
-    // The exit status of a program the loader could not map the libraries of.
-    constexpr int kNotLoaded = 127;
+namespace limited_start_detail {
+
+// One sweep of sweep_start_up, a quarter MiB a step from `first` up to 9 MiB above it, its
+// counts added to `sweep`.
+inline void sweep_once(const std::string& program, const std::filesystem::path& folder,
+                       const std::vector<std::string>& lines, std::uint64_t first,
+                       StartUpSweep& sweep) {
     constexpr std::uint64_t kMiB = 1 << 20;
-    // Font caches of its own, written by a start with all the memory it wants.
-    start_limited(program, 4096 * kMiB, folder);
-    std::uint64_t loaded = 48 * kMiB;
-    while (start_limited(program, loaded, folder).status.code == kNotLoaded) loaded += kMiB;
-    StartUpSweep sweep;
-    sweep.reported.assign(lines.size(), 0);
     int opened_in_a_row = 0;
-    for (std::uint64_t bytes = loaded - kMiB; bytes <= loaded + 8 * kMiB && opened_in_a_row < 16;
+    for (std::uint64_t bytes = first; bytes <= first + 9 * kMiB && opened_in_a_row < 16;
          bytes += kMiB / 4) {
         const LimitedStart run = start_limited(program, bytes, folder);
         opened_in_a_row = run.end == LimitedStart::End::opened ? opened_in_a_row + 1 : 0;
@@ -210,6 +204,29 @@ inline StartUpSweep sweep_start_up(const std::string& program, const std::filesy
             sweep.other.push_back(std::to_string(bytes >> 10) + " KiB: status " +
                                   std::to_string(run.status.code.value_or(-1)) + ": " + run.err);
         }
+    }
+}
+
+}  // namespace limited_start_detail
+
+inline StartUpSweep sweep_start_up(const std::string& program, const std::filesystem::path& folder,
+                                   const std::vector<std::string>& lines) {
+    // The exit status of a program the loader could not map the libraries of.
+    constexpr int kNotLoaded = 127;
+    constexpr std::uint64_t kMiB = 1 << 20;
+    // Font caches of its own, written by a start with all the memory it wants.
+    start_limited(program, 4096 * kMiB, folder);
+    std::uint64_t loaded = 48 * kMiB;
+    while (start_limited(program, loaded, folder).status.code == kNotLoaded) loaded += kMiB;
+    StartUpSweep sweep;
+    sweep.reported.assign(lines.size(), 0);
+    // Where memory runs out in the program's own code rather than in Qt's is a band of limits
+    // a few hundred KiB wide, which moves a little from one start to the next (seen on a busy
+    // machine): a sweep that stepped over it is run again, a third of a step higher, up to
+    // three times in all.
+    for (int round = 0; round < 3 && (sweep.reported[0] == 0 || sweep.opened == 0); ++round) {
+        const std::uint64_t first = loaded - kMiB + static_cast<std::uint64_t>(round) * kMiB / 12;
+        limited_start_detail::sweep_once(program, folder, lines, first, sweep);
     }
     return sweep;
 }

@@ -22,22 +22,18 @@
 #include <string>
 #include <thread>
 
+#include "varnel_testing/default_signals.hpp"
+
 namespace varnel_testing {
 
 class StartedProgram {
   public:
     explicit StartedProgram(const std::string& program) {
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t all;
-        sigfillset(&all);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        const DefaultSignals attributes;
         std::string name = program;
         char* const argv[] = {name.data(), nullptr};
         const int started =
-            posix_spawn(&pid_, program.c_str(), nullptr, &attributes, argv, environ);
-        posix_spawnattr_destroy(&attributes);
+            posix_spawn(&pid_, program.c_str(), nullptr, attributes.get(), argv, environ);
         if (started != 0) throw std::runtime_error("cannot start " + program);
     }
     ~StartedProgram() {
