@@ -102,10 +102,7 @@ ExitStatus wait_for(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    ExitStatus result;
-    if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-    return result;
+    return exit_status_of(status);
 }
 
 // Reads both pipes until each reaches its end. A read error ends that stream early rather
@@ -136,6 +133,13 @@ void drain(Fd& out_fd, std::string& out, Fd& err_fd, std::string& err) {
 }
 
 }  // namespace
+
+ExitStatus exit_status_of(int wait_status) {
+    ExitStatus result;
+    if (WIFEXITED(wait_status)) result.code = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+    return result;
+}
 
 tl::expected<CapturedRun, std::error_code> run_captured(const std::string& program,
                                                         const std::vector<std::string>& args) {

@@ -31,6 +31,9 @@ struct ExitStatus {
     bool success() const { return code == 0; }
 };
 
+// How the child whose status waitpid gave as `wait_status` ended.
+ExitStatus exit_status_of(int wait_status);
+
 struct CapturedRun {
     ExitStatus status;
     std::string out;  // everything written to standard output, as bytes

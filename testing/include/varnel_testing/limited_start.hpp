@@ -85,11 +85,6 @@ inline long sleeping_cpu_time(pid_t pid) {
     return state == "R" ? -1 : user + system;
 }
 
-inline my::ExitStatus exit_status(int status) {
-    if (WIFSIGNALED(status)) return {std::nullopt, WTERMSIG(status)};
-    return {WEXITSTATUS(status), std::nullopt};
-}
-
 inline void write_fonts_conf(const std::filesystem::path& folder) {
     std::ofstream(folder / "fonts.conf")
         << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
@@ -158,7 +153,7 @@ inline LimitedStart start_limited(const std::string& program, std::uint64_t byte
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    run.status = detail::exit_status(status);
+    run.status = my::exit_status_of(status);
     run.err = read_file(err_file);
     return run;
 }
