@@ -48,7 +48,6 @@ tl::expected<void, RunFailure> write_reports(const Graph& graph, const FlowArgs&
 tl::expected<void, RunFailure> save_results(const Graph& graph, const FlowArgs& args,
                                             const Solution& solution, const std::string& folder,
                                             RunProgress& progress) {
-    progress.step = kResultsFileStep;
     auto sink = my::FileSink::create(create_output_file(folder, args.file));
     if (!sink) return failed(RunStep::results_file, std::move(sink.error()));
     if (auto written = write_reports(graph, args, solution, *sink, progress); !written) {
